@@ -1,0 +1,76 @@
+#include "shell/commands.h"
+
+#include "shell/window.h"
+
+#include <array>
+#include <variant>
+
+namespace arkvel_lib::commands {
+
+using platform::webview::Call;
+
+const nlohmann::json* Args::find(std::string_view key) const {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+std::string Args::invalid(std::string_view key, const std::string& reason) const {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + reason;
+}
+
+// nlohmann prefixes its messages with "[json.exception.type_error.302] "; the reason is the rest.
+std::string Args::reader_message(const std::exception& e) {
+  std::string_view text = e.what();
+  if (text.starts_with("[json.exception.")) {
+    if (auto end = text.find("] "); end != std::string_view::npos) text.remove_prefix(end + 2);
+  }
+  return std::string(text);
+}
+
+namespace {
+
+// "main thread" bodies answer before the dispatcher returns; task bodies run on the run time
+// and answer when they end, so a slow command never holds up the main thread or another command.
+using MainBody = void (*)(const Context&, const Args&, const Call&);
+using TaskBody = asio::awaitable<void> (*)(Context, nlohmann::json args, Call);
+
+struct Command {
+  std::string_view name;
+  std::variant<MainBody, TaskBody> body;
+};
+
+void show_main_window(const Context& ctx, const Args&, const Call& call) {
+  show_window(ctx.app, *ctx.state);
+  call.reply.resolve("null");
+}
+
+void headless_ready(const Context& ctx, const Args&, const Call& call) {
+  if (ctx.state->probe) ctx.state->probe->report_ready();
+  call.reply.resolve("null");
+}
+
+const std::array kCommands = {
+    Command{"show_main_window", MainBody{show_main_window}},
+    Command{"headless_ready", MainBody{headless_ready}},
+};
+
+} // namespace
+
+bool dispatch(const Context& ctx, Call& call) {
+  const Command* command = nullptr;
+  for (const auto& c : kCommands)
+    if (c.name == call.cmd) command = &c;
+  if (!command) return false;
+
+  auto args = nlohmann::json::parse(call.args_json, nullptr, false);
+  if (args.is_discarded()) args = nlohmann::json::object();
+  if (const auto* main_body = std::get_if<MainBody>(&command->body)) {
+    (*main_body)(ctx, Args{command->name, args}, call);
+  } else {
+    ctx.runtime.spawn(std::get<TaskBody>(command->body)(ctx, std::move(args), call));
+  }
+  return true;
+}
+
+} // namespace arkvel_lib::commands

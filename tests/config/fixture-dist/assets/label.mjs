@@ -1,0 +1,3 @@
+export function label(route) {
+  return route ? `Tesmara · ${route}` : "Tesmara";
+}

@@ -1,0 +1,139 @@
+#include "shell/commands.h"
+#include "shell/startup.h"
+#include "updates/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace wv = platform::webview;
+using arkvel_lib::AppState;
+using arkvel_lib::commands::Args;
+
+namespace {
+
+struct FakeApp : wv::App {
+  std::vector<std::string> requests;
+  void exit(int code) override { requests.push_back("exit " + std::to_string(code)); }
+  void show(std::string_view l) override { requests.push_back("show " + std::string(l)); }
+  void unminimize(std::string_view l) override { requests.push_back("unminimize " + std::string(l)); }
+  void set_focus(std::string_view l) override { requests.push_back("focus " + std::string(l)); }
+  bool has_window(std::string_view) override { return true; }
+  bool is_visible(std::string_view) override { return false; }
+  void emit(std::string_view, std::string) override {}
+  void post(std::function<void()> job) override { job(); }
+};
+
+struct Answer {
+  bool answered = false, ok = false;
+  std::string text;
+};
+
+struct Fixture {
+  platform::runtime::Runtime runtime;
+  FakeApp app;
+
+  // Whether the name was handled; `answer` holds what was answered while dispatching.
+  bool call(std::shared_ptr<AppState> state, std::string cmd, std::string args, Answer& answer) {
+    bool dispatching = true;
+    wv::Call call{std::move(cmd), std::move(args), "main",
+                  wv::Reply([&answer, &dispatching](bool ok, std::string text) {
+                    if (dispatching) answer = {true, ok, std::move(text)};
+                  })};
+    bool handled = arkvel_lib::commands::dispatch({app, std::move(state), runtime}, call);
+    dispatching = false;
+    return handled;
+  }
+};
+
+std::shared_ptr<AppState> interactive() { return std::make_shared<AppState>(std::nullopt, "https://x", false, nullptr); }
+
+} // namespace
+
+TEST(Dispatch, UnknownNamesAreNotHandledAndLetterCaseCounts) {
+  Fixture f;
+  for (const char* name : {"Show_Main_Window", "no_such_command", ""}) {
+    Answer a;
+    EXPECT_FALSE(f.call(interactive(), name, "{}", a)) << name;
+    EXPECT_FALSE(a.answered) << "the window shell answers the not-found text itself";
+  }
+}
+
+TEST(Dispatch, ShowMainWindowShowsUnminimisesAndFocusesOutsideHeadlessMode) {
+  Fixture f;
+  auto state = interactive();
+  Answer a;
+  ASSERT_TRUE(f.call(state, "show_main_window", R"({"extra": 1})", a));
+  EXPECT_TRUE(a.ok);
+  EXPECT_EQ(a.text, "null");
+  EXPECT_EQ(f.app.requests, (std::vector<std::string>{"show main", "unminimize main", "focus main"}));
+  EXPECT_TRUE(state->shown.load());
+}
+
+TEST(Dispatch, HeadlessModeKeepsTheWindowHiddenAndTheFirstReadyReport) {
+  Fixture f;
+  auto started = std::chrono::steady_clock::now() - std::chrono::milliseconds(1500);
+  auto probe = std::make_shared<arkvel_lib::headless::Probe>(f.runtime.executor(), started);
+  auto state = std::make_shared<AppState>(std::nullopt, "https://x", false, probe);
+
+  Answer shown;
+  ASSERT_TRUE(f.call(state, "show_main_window", "{}", shown));
+  EXPECT_EQ(shown.text, "null");
+  EXPECT_TRUE(f.app.requests.empty());
+  EXPECT_FALSE(state->shown.load());
+
+  Answer first, second;
+  ASSERT_TRUE(f.call(state, "headless_ready", "{}", first));
+  auto first_ms = probe->ready_ms.load();
+  EXPECT_TRUE(probe->ready.load());
+  EXPECT_GE(first_ms, 1500u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(f.call(state, "headless_ready", "{}", second));
+  EXPECT_EQ(probe->ready_ms.load(), first_ms);
+  EXPECT_EQ(second.text, "null");
+
+  Answer outside;
+  auto plain = interactive();
+  ASSERT_TRUE(f.call(plain, "headless_ready", "{}", outside));
+  EXPECT_EQ(outside.text, "null");
+}
+
+TEST(Args, TextsOfMissingAndMistypedArguments) {
+  auto object = nlohmann::json::parse(R"({"url": 5, "token": null, "baseUrl": "x"})");
+  Args args{"open_url", object};
+  EXPECT_EQ(args.required<std::string>("path").error(),
+            "invalid args `path` for command `open_url`: command open_url missing required key path");
+  auto wrong = args.required<std::string>("url");
+  ASSERT_FALSE(wrong);
+  EXPECT_TRUE(wrong.error().starts_with("invalid args `url` for command `open_url`: type must be string"))
+      << wrong.error();
+  EXPECT_EQ(args.optional<std::string>("token").value(), std::nullopt) << "null counts as absent";
+  EXPECT_EQ(args.optional<std::string>("saveAs").value(), std::nullopt) << "missing counts as absent";
+  EXPECT_EQ(args.required<std::string>("baseUrl").value(), "x");
+}
+
+TEST(Startup, HeadlessCheckVariableRule) {
+  using arkvel_lib::headless_check_requested;
+  struct Case {
+    const char* value;
+    bool headless;
+  };
+  for (auto [value, headless] : {Case{nullptr, false}, Case{"", false}, Case{"0", false}, Case{"1", true},
+                                 Case{" 0", true}, Case{"00", true}, Case{"false", true}, Case{"no", true},
+                                 Case{"\xff", false}}) {
+    EXPECT_EQ(headless_check_requested(value), headless) << (value ? value : "(unset)");
+  }
+}
+
+TEST(Headless, SecondsHaveOneDecimalAndADecimalComma) {
+  using namespace std::chrono_literals;
+  struct Case {
+    std::chrono::nanoseconds d;
+    const char* text;
+  };
+  for (auto [d, text] : {Case{0ns, "0,0"}, Case{2400ms, "2,4"}, Case{30s, "30,0"}, Case{2160ms, "2,2"},
+                         Case{59999ms, "60,0"}}) {
+    EXPECT_EQ(arkvel_lib::headless::seconds(d), text);
+  }
+}

@@ -1,0 +1,551 @@
+import { apiGet, apiPost, demoActive, proxyBase, type QueryObject } from "./apiClient";
+import { HumanError } from "./apiError";
+import { invokeNative, isNativeShell } from "./bridge";
+import { exportDownloadName, offerDownload } from "./browserDownload";
+import type {
+  AccessKey,
+  ArchivePage,
+  ArchiveReason,
+  BirthdayCalendar,
+  BotAdmin,
+  BusinessType,
+  Campaign,
+  CampaignAction,
+  CampaignPreview,
+  CallerDetail,
+  CallerTouch,
+  Caller,
+  City,
+  CurrentUser,
+  CursorPage,
+  Dataset,
+  DatasetBuild,
+  DatasetFilter,
+  DatasetMethodRow,
+  ExportFormat,
+  ExportTask,
+  HandoffResult,
+  ImportRun,
+  Invite,
+  IssuedAccessKey,
+  LookupMethod,
+  MethodCode,
+  OkvedLookup,
+  Organization,
+  OrganizationCard,
+  Overview,
+  PackCreateRequest,
+  PackPreview,
+  PackRequest,
+  PacksCreated,
+  PilotRun,
+  Pipeline,
+  PlaceCard,
+  PlaceEnrichment,
+  PlaceRow,
+  PlacesFilter,
+  PlacesOverview,
+  PlacesPage,
+  PlacesSummary,
+  PlacesTarget,
+  RegionLookup,
+  RegistryQuery,
+  RegistrySummary,
+  ReviewItem,
+  ReviewSummary,
+  RobotState,
+  SettingsView,
+  StaffAlert,
+  StaffOverview,
+  StaffPack,
+  StaffPeriod,
+  StaffSearchHit,
+  SystemStatus,
+  TaskAccepted,
+  TelegramLogEntry,
+  TelegramRuntime,
+} from "./records";
+
+// ---------------------------------------------------------------------------
+// Path segments
+
+// A value put into a path. The shell's path rule admits letters, digits and
+// "%-._~" only, and refuses empty, "." and ".." segments and escaped "/", "\"
+// and control characters; refusing those here keeps the browser transport
+// from resolving such a segment into another endpoint.
+export function pathSegment(value: string | number): string {
+  const text = String(value);
+  if (text === "" || text === "." || text === ".." || /[/\\\u0000-\u001f\u007f]/.test(text)) {
+    throw new Error(`${JSON.stringify(text)} cannot be put into a request path`);
+  }
+  return encodeURIComponent(text).replace(/[!'()*]/g, (c) => `%${c.charCodeAt(0).toString(16).toUpperCase()}`);
+}
+
+const trimmedOrNull = (text: string | null | undefined) => {
+  const trimmed = text?.trim() ?? "";
+  return trimmed === "" ? null : trimmed;
+};
+
+// ---------------------------------------------------------------------------
+// Shell commands, each with what it does in an ordinary browser
+
+export async function getServerSettings(): Promise<SettingsView> {
+  if (!isNativeShell()) return { baseUrl: proxyBase(), hasToken: true };
+  return (await invokeNative("settings_get", {})) as SettingsView;
+}
+
+export async function setServerSettings(baseUrl: string, token: string | null): Promise<SettingsView> {
+  return (await invokeNative("settings_set", { baseUrl, token })) as SettingsView;
+}
+
+export async function logoutNative(): Promise<SettingsView> {
+  return (await invokeNative("auth_logout", {})) as SettingsView;
+}
+
+// Reports the installation; never fails, and stays quiet in a browser and
+// while the demo server answers.
+export async function pingInstall(): Promise<void> {
+  if (!isNativeShell() || demoActive()) return;
+  try {
+    await invokeNative("install_ping", {});
+  } catch {
+    // The report is best effort.
+  }
+}
+
+// Answers the saved path inside the shell, null in a browser (the browser saves).
+export async function downloadExportFile(exportId: string, fileName: string, title: string | null): Promise<string | null> {
+  if (isNativeShell()) {
+    return (await invokeNative("export_download", { exportId, fileName, saveAs: title })) as string;
+  }
+  const response = await fetch(`${proxyBase()}/v1/exports/${pathSegment(exportId)}/files/${pathSegment(fileName)}`);
+  if (!response.ok) throw new Error(`export ${response.status}`);
+  offerDownload(await response.blob(), exportDownloadName(fileName, title), 0);
+  return null;
+}
+
+export const workbookByteLimit = 8388608;
+export const workbookTooLargeText = "Файл получился слишком большим — выберите меньше мест или один район";
+
+// Inside the shell a larger workbook is refused with a plain text that the
+// caller shows unchanged; a browser takes any size.
+export async function saveWorkbookLocally(
+  fileName: string,
+  bytes: Uint8Array<ArrayBuffer>,
+  contentType: string,
+): Promise<string | null> {
+  if (isNativeShell()) {
+    if (bytes.length > workbookByteLimit) throw workbookTooLargeText;
+    return (await invokeNative("export_save_local", { fileName, bytes: Array.from(bytes) })) as string;
+  }
+  offerDownload(new Blob([bytes], { type: contentType }), fileName, 30000);
+  return null;
+}
+
+export async function revealInFinder(path: string): Promise<void> {
+  if (!isNativeShell()) return;
+  await invokeNative("reveal_file", { path });
+}
+
+export async function openExternalLink(address: string): Promise<void> {
+  if (isNativeShell()) {
+    await invokeNative("open_url", { url: address });
+    return;
+  }
+  window.open(address, "_blank", "noopener,noreferrer");
+}
+
+// ---------------------------------------------------------------------------
+// Identity and access keys
+
+export const getMe = () => apiGet<CurrentUser>("/me", undefined, 15000);
+
+export const listAccessKeys = () => apiGet<{ items: AccessKey[] }>("/access-keys");
+
+export const createAccessKey = (name: string) => apiPost<IssuedAccessKey>("/access-keys", { name });
+
+export const revokeAccessKey = (id: number) => apiPost<unknown>(`/access-keys/${pathSegment(id)}/revoke`);
+
+// ---------------------------------------------------------------------------
+// Dashboards, methods and the Dukhless runtime
+
+export const getOverview = (now: Date = new Date()) =>
+  apiGet<Overview>("/overview", { tz_offset_minutes: -now.getTimezoneOffset() });
+
+export const getPipeline = (method: MethodCode | null = null, limit = 50) =>
+  apiGet<Pipeline>("/pipeline", { method, limit });
+
+export const listMethods = () => apiGet<LookupMethod[]>("/methods");
+
+export const getSystemStatus = () => apiGet<SystemStatus>("/system/status");
+
+export const getTelegramRuntime = () => apiGet<TelegramRuntime>("/telegram/runtime/status");
+
+export const setTelegramSchedule = (enabled: boolean) => apiPost<unknown>("/telegram/runtime/schedule", { enabled });
+
+export const getTelegramLogs = (afterId = 0, limit = 100, category: string | null = null) =>
+  apiGet<{ items: TelegramLogEntry[] }>("/telegram/runtime/logs", { after_id: afterId, limit, category });
+
+// ---------------------------------------------------------------------------
+// Register, companies and look-ups
+
+// The register query in the server's field order; the OKVED mode goes only
+// with OKVED codes.
+export function registryQueryParams(query: RegistryQuery): QueryObject {
+  const hasOkved = (query.okved?.length ?? 0) > 0;
+  return {
+    q: trimmedOrNull(query.q),
+    entity_type: query.entity_type,
+    okved: query.okved,
+    okved_mode: hasOkved ? query.okved_mode || "main" : null,
+    region: query.region,
+    federal_district: query.federal_district,
+    legal_form: query.legal_form,
+    registered_from: query.registered_from,
+    registered_to: query.registered_to,
+    employees_min: query.employees_min,
+    employees_max: query.employees_max,
+    revenue_min: query.revenue_min,
+    revenue_max: query.revenue_max,
+    has_mobile: query.has_mobile,
+    has_email: query.has_email,
+    enrichment_state: query.enrichment_state,
+    dataset_id: query.dataset_id,
+  };
+}
+
+export const getRegistryPage = (query: RegistryQuery, cursor: string | null, signal?: AbortSignal, limit = 100) =>
+  apiGet<CursorPage<Organization>>(
+    "/registry",
+    { ...registryQueryParams(query), limit, cursor, include_total: false },
+    30000,
+    signal,
+  );
+
+export const getRegistrySummary = (query: RegistryQuery, signal?: AbortSignal) =>
+  apiGet<RegistrySummary>("/registry/summary", registryQueryParams(query), 45000, signal);
+
+export const getOrganization = (id: number) =>
+  apiGet<OrganizationCard>(`/organizations/${pathSegment(id)}`, { reveal_sensitive: true });
+
+export const requestRusprofileDetail = (id: number) =>
+  apiPost<unknown>(`/organizations/${pathSegment(id)}/rusprofile-detail`, {});
+
+export const lookupOkved = (q: string, parent: string | null = null) =>
+  apiGet<{ items: OkvedLookup[] }>("/lookups/okved", { q: trimmedOrNull(q), parent, limit: 300 });
+
+export const lookupRegions = (q: string) =>
+  apiGet<{ items: RegionLookup[] }>("/lookups/regions", { q: trimmedOrNull(q), limit: 300 });
+
+// ---------------------------------------------------------------------------
+// Datasets and launches
+
+const isEmptyFilterValue = (value: unknown) =>
+  value === null || value === undefined || value === "" || (Array.isArray(value) && value.length === 0);
+
+// The dataset filter without its empty members; OKVED codes without a mode
+// mean the main activity.
+export function compactFilter(filter: DatasetFilter): DatasetFilter {
+  const compact: Record<string, unknown> = {};
+  for (const [name, value] of Object.entries(filter)) {
+    if (!isEmptyFilterValue(value)) compact[name] = value;
+  }
+  if ("okved" in compact && !("okved_mode" in compact)) compact.okved_mode = "main";
+  return compact as DatasetFilter;
+}
+
+export const createDatasetFromFilter = (name: string, filter: DatasetFilter, idempotencyKey: string) =>
+  apiPost<DatasetBuild>(
+    "/datasets/from-filter",
+    { name, description: null, filter: compactFilter(filter) },
+    { idempotencyKey, timeoutMs: 60000 },
+  );
+
+export const listDatasets = (cursor: string | null = null, limit = 50) =>
+  apiGet<CursorPage<Dataset>>("/datasets", { cursor, limit });
+
+export const getDataset = (id: number) => apiGet<Dataset>(`/datasets/${pathSegment(id)}`);
+
+export const getDatasetMethods = (id: number) => apiGet<DatasetMethodRow[]>(`/datasets/${pathSegment(id)}/methods`);
+
+export const previewCampaign = (datasetId: number, methodCode: MethodCode) =>
+  apiPost<CampaignPreview>(
+    "/campaigns/preview",
+    { dataset_id: datasetId, method_code: methodCode, skip_found_elsewhere: true },
+    { timeoutMs: 90000 },
+  );
+
+export const createCampaign = (name: string, datasetId: number, methodCode: MethodCode) =>
+  apiPost<Campaign>(
+    "/campaigns",
+    { name, dataset_id: datasetId, method_code: methodCode, skip_found_elsewhere: true },
+    { timeoutMs: 90000 },
+  );
+
+export const listCampaigns = (cursor: string | null = null, limit = 50) =>
+  apiGet<CursorPage<Campaign>>("/campaigns", { cursor, limit });
+
+export const getCampaign = (id: number) => apiGet<Campaign>(`/campaigns/${pathSegment(id)}`);
+
+export const queueCampaign = (id: number, confirmLarge = false) =>
+  apiPost<TaskAccepted>(`/campaigns/${pathSegment(id)}/queue`, { confirm_large: confirmLarge });
+
+export const pauseCampaign = (id: number) => apiPost<CampaignAction>(`/campaigns/${pathSegment(id)}/pause`);
+
+export const resumeCampaign = (id: number, reason = "Продолжить из приложения") =>
+  apiPost<CampaignAction>(`/campaigns/${pathSegment(id)}/resume`, { reason, confirmation: "RESUME" });
+
+export const cancelCampaign = (id: number, reason = "Отмена из приложения") =>
+  apiPost<CampaignAction>(`/campaigns/${pathSegment(id)}/cancel`, { reason, confirmation: "CANCEL" });
+
+// ---------------------------------------------------------------------------
+// Review queue, imports and exports
+
+export const getReviewsSummary = () => apiGet<ReviewSummary>("/reviews/summary");
+
+// The total comes with the first page only.
+export const listReviews = (reasonCode: string | null, cursor: string | null = null, limit = 50) =>
+  apiGet<CursorPage<ReviewItem>>("/reviews", {
+    reason_code: reasonCode,
+    cursor,
+    limit,
+    include_total: cursor === null,
+  });
+
+export const resolveReview = (id: number, action: "resolved" | "dismissed", resolution: string) =>
+  apiPost<unknown>(`/reviews/${pathSegment(id)}/resolve`, { action, resolution });
+
+export const bulkResolveReviews = (reasonCode: string, resolution: string) =>
+  apiPost<unknown>("/reviews/bulk-resolve", {
+    reason_code: reasonCode,
+    resolution,
+    action: "dismissed",
+    confirmation: "RESOLVE_ALL",
+  });
+
+export const listImports = (limit = 50) => apiGet<ImportRun[]>("/imports", { limit });
+
+export interface StagedImport {
+  source_code: string;
+  staging_object_id: string;
+  file_name: string;
+  file_hash: string;
+}
+
+export const dryRunImport = (staged: StagedImport) =>
+  apiPost<{ import_run_id: number }>(
+    "/imports/dry-run",
+    {
+      source_code: staged.source_code,
+      staging_object_id: staged.staging_object_id,
+      file_name: staged.file_name,
+      file_hash: staged.file_hash,
+    },
+    { timeoutMs: 60000 },
+  );
+
+export const applyImport = (previewRunId: number, decisionFingerprint: string) =>
+  apiPost<{ import_run_id: number }>(
+    "/imports/apply",
+    { preview_run_id: previewRunId, decision_fingerprint: decisionFingerprint, confirmation: "APPLY" },
+    { timeoutMs: 60000 },
+  );
+
+export const getImport = (id: number) => apiGet<ImportRun>(`/imports/${pathSegment(id)}`);
+
+export const createExport = (format: ExportFormat, datasetId: number | null) =>
+  apiPost<TaskAccepted>("/exports", { format, dataset_id: datasetId });
+
+export const getExport = (taskId: string | number) => apiGet<ExportTask>(`/exports/${pathSegment(taskId)}`);
+
+// ---------------------------------------------------------------------------
+// Places collection
+
+export const getPlacesOverview = () => apiGet<PlacesOverview>("/places/overview");
+
+export const listPlacesTargets = () => apiGet<{ items: PlacesTarget[] }>("/places/targets");
+
+export const createPlacesTarget = (cityCode: string, businessTypeCode: string, idempotencyKey: string, priority = 100) =>
+  apiPost<PlacesTarget>(
+    "/places/targets",
+    { city_code: cityCode, business_type_code: businessTypeCode, priority },
+    { idempotencyKey },
+  );
+
+export const pausePlacesTarget = (id: number) => apiPost<unknown>(`/places/targets/${pathSegment(id)}/pause`);
+
+export const resumePlacesTarget = (id: number, reason = "Продолжить из приложения") =>
+  apiPost<unknown>(`/places/targets/${pathSegment(id)}/resume`, { reason, confirmation: "RESUME" });
+
+export const startPlacesRobot = () => apiPost<RobotState>("/places/robot/start");
+
+export const stopPlacesRobot = () => apiPost<RobotState>("/places/robot/stop");
+
+export const getPlacesSummary = (targetId: number) => apiGet<PlacesSummary>("/places/summary", { target_id: targetId });
+
+function placesQuery(filter: PlacesFilter): QueryObject {
+  return {
+    target_id: filter.target_id,
+    district_id: filter.district_id,
+    okrug: filter.okrug,
+    subtype: filter.subtype,
+    q: trimmedOrNull(filter.q),
+    phone: filter.phone,
+    phone_kind: filter.phone_kind,
+    rating_below: filter.rating_below,
+  };
+}
+
+export const listPlaces = (filter: PlacesFilter, cursor: string | null, signal?: AbortSignal, limit = 50) =>
+  apiGet<PlacesPage>("/places", { ...placesQuery(filter), cursor, limit }, undefined, signal);
+
+export const placesPageSize = 200;
+export const placesPageLimit = 250;
+export const tooManyPlacesText = "Слишком много мест для одной выгрузки";
+
+// Every place of the filter, page by page; more than the page limit allows
+// fails with a sentence for the user.
+export async function fetchAllPlaces(filter: PlacesFilter, signal?: AbortSignal): Promise<PlaceRow[]> {
+  const rows: PlaceRow[] = [];
+  let cursor: string | null = null;
+  for (let page = 1; page <= placesPageLimit; page++) {
+    const answer: PlacesPage = await listPlaces(filter, cursor, signal, placesPageSize);
+    rows.push(...answer.items);
+    cursor = answer.next_cursor ?? null;
+    if (cursor === null) return rows;
+  }
+  throw new HumanError(tooManyPlacesText);
+}
+
+// Chosen places go by their ids alone; without ids the whole filter goes.
+export function bothubHandoff(filter: PlacesFilter, placeIds: number[]) {
+  const byIds = placeIds.length > 0;
+  const member = <T>(value: T | null | undefined) => (byIds ? null : (value ?? null));
+  return apiPost<HandoffResult>("/places/bothub-handoff", {
+    target_id: filter.target_id,
+    place_ids: placeIds,
+    district_id: member(filter.district_id),
+    okrug: member(filter.okrug),
+    subtype: member(filter.subtype),
+    q: member(trimmedOrNull(filter.q)),
+    phone: member(filter.phone),
+    phone_kind: member(filter.phone_kind),
+    rating_below: member(filter.rating_below),
+  });
+}
+
+export const getPlace = (id: number) => apiGet<PlaceCard>(`/places/${pathSegment(id)}`, { reveal_sensitive: true });
+
+export const getPlaceEnrichment = (id: number) => apiGet<PlaceEnrichment>(`/places/${pathSegment(id)}/enrichment`);
+
+export const enrichPlace = (id: number, methodCode: MethodCode) =>
+  apiPost<PlaceEnrichment>(`/places/${pathSegment(id)}/enrich`, { method_code: methodCode });
+
+export const getPlacesPilot = () => apiGet<{ runs: PilotRun[] }>("/places/pilot");
+
+export const createPlacesExport = (targetId: number) => apiPost<TaskAccepted>("/places/exports", { target_id: targetId });
+
+export const listCities = () => apiGet<City[]>("/lookups/cities");
+
+export const listBusinessTypes = () => apiGet<BusinessType[]>("/lookups/business-types");
+
+// ---------------------------------------------------------------------------
+// Birthdays and staff
+
+export const getBirthdayCalendar = (days = 7) => apiGet<BirthdayCalendar>("/birthdays/calendar", { days });
+
+export const getStaffOverview = () => apiGet<StaffOverview>("/staff/overview");
+
+export const listCallers = () => apiGet<{ items: Caller[] }>("/staff/callers");
+
+export interface NewCaller {
+  telegram: string;
+  name: string;
+  max_touches: number;
+}
+
+export const addCaller = (caller: NewCaller) =>
+  apiPost<{ caller: Caller; invite: Invite }>("/staff/callers", {
+    telegram: caller.telegram,
+    name: caller.name,
+    max_touches: caller.max_touches,
+  });
+
+export const getCaller = (id: number, period: StaffPeriod) =>
+  apiGet<CallerDetail>(`/staff/callers/${pathSegment(id)}`, { period });
+
+// Only the changed members carry a value; the others go as null.
+export const updateCaller = (id: number, change: { name?: string | null; max_touches?: number | null }) =>
+  apiPost<unknown>(`/staff/callers/${pathSegment(id)}/update`, {
+    name: change.name ?? null,
+    max_touches: change.max_touches ?? null,
+  });
+
+export const reinviteCaller = (id: number) => apiPost<Invite>(`/staff/callers/${pathSegment(id)}/invite`);
+
+export const pauseCaller = (id: number, reason: string | null = null) =>
+  apiPost<unknown>(`/staff/callers/${pathSegment(id)}/pause`, reason ? { reason } : {});
+
+export const resumeCaller = (id: number) => apiPost<unknown>(`/staff/callers/${pathSegment(id)}/resume`);
+
+export const blockCaller = (id: number, reason: string | null = null) =>
+  apiPost<{ released_packs: number; released_leads: number }>(
+    `/staff/callers/${pathSegment(id)}/block`,
+    reason ? { confirmation: "BLOCK", reason } : { confirmation: "BLOCK" },
+  );
+
+export const unblockCaller = (id: number) => apiPost<unknown>(`/staff/callers/${pathSegment(id)}/unblock`);
+
+export type TouchKind = "talk" | "all";
+
+export const listCallerTouches = (id: number, kind: TouchKind, cursor: string | null = null) =>
+  apiGet<CursorPage<CallerTouch>>(`/staff/callers/${pathSegment(id)}/touches`, { kind, cursor });
+
+export const previewPacks = (request: PackRequest, signal?: AbortSignal) =>
+  apiPost<PackPreview>("/staff/packs/preview", request, { timeoutMs: 45000, signal });
+
+export const createPacks = (request: PackCreateRequest, idempotencyKey: string) =>
+  apiPost<PacksCreated>("/staff/packs", request, { idempotencyKey, timeoutMs: 60000 });
+
+export interface PacksFilter {
+  caller_id?: number | null;
+  pool?: boolean;
+}
+
+export const listPacks = (filter: PacksFilter = {}) =>
+  apiGet<{ items: StaffPack[] }>("/staff/packs", { caller_id: filter.caller_id, pool: filter.pool ? true : null });
+
+export const transferPack = (id: number, callerId: number | null) =>
+  apiPost<unknown>(`/staff/packs/${pathSegment(id)}/transfer`, { caller_id: callerId });
+
+export const closePack = (id: number) => apiPost<unknown>(`/staff/packs/${pathSegment(id)}/close`);
+
+export interface ArchiveFilter {
+  reason?: ArchiveReason | null;
+  due?: boolean;
+}
+
+export const getArchive = (filter: ArchiveFilter = {}, cursor: string | null = null) =>
+  apiGet<ArchivePage>("/staff/archive", { reason: filter.reason, due: filter.due ? true : null, cursor });
+
+export interface AlertsFilter {
+  state: string;
+  caller_id?: number | null;
+}
+
+export const listAlerts = (filter: AlertsFilter) =>
+  apiGet<{ items: StaffAlert[] }>("/staff/alerts", { state: filter.state, caller_id: filter.caller_id });
+
+export const resolveAlert = (id: number, action: "ok" | "pause" | "block") =>
+  apiPost<unknown>(`/staff/alerts/${pathSegment(id)}/resolve`, { action });
+
+export const listAdmins = () => apiGet<{ items: BotAdmin[] }>("/staff/admins");
+
+export const addAdmin = (telegram: string) => apiPost<BotAdmin>("/staff/admins", { telegram });
+
+export const disableAdmin = (username: string) =>
+  apiPost<unknown>(`/staff/admins/${pathSegment(username)}/disable`);
+
+// `phone` in E.164.
+export const searchStaff = (phone: string, signal?: AbortSignal) =>
+  apiGet<{ phone: string; items: StaffSearchHit[] }>("/staff/search", { phone }, undefined, signal);

@@ -1,0 +1,7 @@
+// Build-time settings of the interface, read from the environment of `vite build`.
+interface ImportMetaEnv {
+  // Server base address used outside the shell when the page names none.
+  readonly VITE_ARKVEL_API_BASE?: string;
+  // Where an invited person downloads the program.
+  readonly VITE_ARKVEL_DOWNLOAD_URL?: string;
+}

@@ -1,0 +1,72 @@
+import { MutationCache, QueryCache, QueryClient, type Query, type QueryKey } from "@tanstack/react-query";
+import { ApiError } from "../apiError";
+import { freshMs, queryKeys } from "./keys";
+
+const isUnauthorized = (error: unknown) => error instanceof ApiError && error.status === 401;
+
+const isClientError = (error: unknown) => error instanceof ApiError && error.status >= 400 && error.status <= 499;
+
+// Retry rules: a count of failures so far (0 at the first) and the failure.
+
+// Identity, access keys and staff: a refusal stays a refusal.
+export function noRetryOnClientError(failureCount: number, error: unknown): boolean {
+  return !isClientError(error) && failureCount < 1;
+}
+
+// A place's lookup state: a missing place is final, anything else gets two more tries.
+export function placeLookupRetry(failureCount: number, error: unknown): boolean {
+  return !(error instanceof ApiError && error.status === 404) && failureCount < 2;
+}
+
+// The one query cache of a page load. A rejected key anywhere sends the
+// sign-in gate to ask "me" again; a 401 of "me" itself is the gate's own
+// business, and comparing the whole first element keeps "methods" out of it.
+export function createQueryClient(): QueryClient {
+  const recheckMe = () =>
+    client.invalidateQueries({ queryKey: queryKeys.me(), exact: true }, { cancelRefetch: false });
+  const client: QueryClient = new QueryClient({
+    queryCache: new QueryCache({
+      onError: (error, query) => {
+        if (isUnauthorized(error) && query.queryKey[0] !== queryKeys.me()[0]) void recheckMe();
+      },
+    }),
+    mutationCache: new MutationCache({
+      onError: (error) => {
+        if (isUnauthorized(error)) void recheckMe();
+      },
+    }),
+    defaultOptions: {
+      queries: { retry: 1, refetchOnWindowFocus: true, staleTime: freshMs.default },
+      mutations: { retry: false },
+    },
+  });
+  return client;
+}
+
+const runStateKeys: readonly QueryKey[] = [
+  queryKeys.overview(),
+  queryKeys.telegram(),
+  queryKeys.methods(),
+  queryKeys.campaigns(),
+  queryKeys.pipelineAll(),
+  queryKeys.placesOverview(),
+  queryKeys.placesTargets(),
+];
+
+// After anything that changes what runs: launches, the Dukhless schedule,
+// the places robot and its targets.
+export async function invalidateRunState(client: QueryClient): Promise<void> {
+  await Promise.all(runStateKeys.map((queryKey) => client.invalidateQueries({ queryKey })));
+}
+
+const notStaffData = new Set<string>([queryKeys.staffPreview(null)[0], queryKeys.staffSearch(null)[0]]);
+
+// Staff data: every "staff-" query except a pending pack preview and a phone search.
+export function isStaffQuery(query: Pick<Query, "queryKey">): boolean {
+  const [name] = query.queryKey;
+  return typeof name === "string" && name.startsWith("staff-") && !notStaffData.has(name);
+}
+
+export async function invalidateStaff(client: QueryClient): Promise<void> {
+  await client.invalidateQueries({ predicate: isStaffQuery });
+}

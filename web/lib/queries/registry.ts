@@ -1,0 +1,38 @@
+import { infiniteQueryOptions, keepPreviousData, queryOptions, useInfiniteQuery, useQuery } from "@tanstack/react-query";
+import { getOrganization, getRegistryPage, getRegistrySummary } from "../apiEndpoints";
+import type { RegistryQuery } from "../records";
+import { freshMs, pageSize, queryKeys } from "./keys";
+
+// The register list starts over for a new filter; only its summary keeps the
+// previous numbers while the new ones load.
+export const registryQuery = (query: RegistryQuery) =>
+  infiniteQueryOptions({
+    queryKey: queryKeys.registry(query),
+    queryFn: ({ pageParam, signal }) => getRegistryPage(query, pageParam, signal, pageSize.registry),
+    initialPageParam: null as string | null,
+    getNextPageParam: (last) => last.next_cursor ?? null,
+    staleTime: freshMs.registry,
+    refetchOnWindowFocus: false,
+  });
+
+export const registrySummaryQuery = (query: RegistryQuery, enabled = true) =>
+  queryOptions({
+    queryKey: queryKeys.registrySummary(query),
+    queryFn: ({ signal }) => getRegistrySummary(query, signal),
+    enabled,
+    staleTime: freshMs.registrySummary,
+    placeholderData: keepPreviousData,
+  });
+
+export const organizationQuery = (id: number | null | undefined) =>
+  queryOptions({
+    queryKey: queryKeys.organization(id),
+    queryFn: () => getOrganization(id || 0),
+    enabled: Boolean(id),
+    staleTime: freshMs.organization,
+  });
+
+export const useRegistry = (query: RegistryQuery) => useInfiniteQuery(registryQuery(query));
+export const useRegistrySummary = (query: RegistryQuery, enabled = true) =>
+  useQuery(registrySummaryQuery(query, enabled));
+export const useOrganization = (id: number | null | undefined) => useQuery(organizationQuery(id));

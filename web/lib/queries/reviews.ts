@@ -1,0 +1,25 @@
+import { infiniteQueryOptions, queryOptions, useInfiniteQuery, useQuery } from "@tanstack/react-query";
+import { getReviewsSummary, listImports, listReviews } from "../apiEndpoints";
+import { queryKeys, refreshMs } from "./keys";
+
+export const reviewsSummaryQuery = () =>
+  queryOptions({
+    queryKey: queryKeys.reviewsSummary(),
+    queryFn: getReviewsSummary,
+    refetchInterval: refreshMs.reviewsSummary,
+  });
+
+export const reviewsQuery = (reasonCode: string | null = null) =>
+  infiniteQueryOptions({
+    queryKey: queryKeys.reviews(reasonCode),
+    queryFn: ({ pageParam }) => listReviews(reasonCode, pageParam),
+    initialPageParam: null as string | null,
+    getNextPageParam: (last) => last.next_cursor ?? null,
+  });
+
+export const importsQuery = () =>
+  queryOptions({ queryKey: queryKeys.imports(), queryFn: () => listImports(), refetchInterval: refreshMs.imports });
+
+export const useReviewsSummary = () => useQuery(reviewsSummaryQuery());
+export const useReviews = (reasonCode: string | null = null) => useInfiniteQuery(reviewsQuery(reasonCode));
+export const useImports = () => useQuery(importsQuery());

@@ -1,0 +1,21 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { createBrowserRouter, RouterProvider } from "react-router";
+import { routeOfShellPath } from "./frame/shellPath";
+import { routes } from "./routes";
+import "./frame/app.css";
+
+const { pathname, search, hash } = window.location;
+const route = routeOfShellPath(pathname);
+if (route !== pathname) {
+  window.history.replaceState(window.history.state, "", route + search + hash);
+}
+
+const container = document.getElementById("root");
+if (!container) throw new Error("the page shell has no #root element");
+
+createRoot(container).render(
+  <StrictMode>
+    <RouterProvider router={createBrowserRouter(routes)} />
+  </StrictMode>,
+);

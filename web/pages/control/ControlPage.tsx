@@ -1,0 +1,7 @@
+export function ControlPage() {
+  return (
+    <main className="p-6">
+      <h1 className="text-2xl font-medium">Под вопросом</h1>
+    </main>
+  );
+}
