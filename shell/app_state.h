@@ -2,24 +2,82 @@
 // alive until the process ends.
 #pragma once
 
+#include "platform/runtime/async_mutex.h"
+#include "platform/runtime/runtime.h"
+#include "server/keychain.h"
 #include "updates/probe.h"
 
+#include <asio/awaitable.hpp>
+
 #include <atomic>
+#include <chrono>
+#include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 namespace arkvel_lib {
 
+// The cached access key and what the last look-up (or sign-in, or sign-out) said.
+struct TokenCache {
+  std::vector<std::string> notes;
+  std::optional<std::string> access_key;
+  double modified = 0; // of the keychain item the key came from; 0 for a key given in the program
+  bool from_app_item = false;
+  std::optional<std::chrono::steady_clock::time_point> last_lookup;
+};
+
+// What load_token answers: the key with its source when one is cached, and the notes.
+struct LoadedToken {
+  std::optional<std::string> access_key;
+  double modified = 0;
+  bool from_app_item = false;
+  std::vector<std::string> notes;
+};
+
+// The keychain as the key cache and the settings commands use it (blocking calls; the real
+// keychain in the program, an in-memory one in tests) and the clock of the look-up throttle.
+struct KeyStore {
+  std::function<keychain::Lookup()> load;
+  std::function<std::expected<void, std::string>(std::string_view key)> store;
+  std::function<std::expected<bool, std::string>()> remove;
+  std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
+
+  static KeyStore system();
+};
+
+// The settings file as the settings commands use it (the real file in the program).
+struct SettingsStore {
+  std::function<std::expected<void, std::string>(std::string_view url)> save_base_url;
+  std::function<std::expected<void, std::string>(bool)> save_signed_out;
+
+  static SettingsStore system();
+};
+
+// `SettingsView`: what the settings commands answer.
+struct SettingsView {
+  std::string base_url;
+  bool has_token = false;
+  std::string to_json() const;
+};
+
+struct AppStateInit {
+  std::optional<std::string> install_id;
+  std::string base_url;
+  bool signed_out = false;
+  std::shared_ptr<headless::Probe> probe; // headless-check mode only
+  KeyStore keys = KeyStore::system();
+  SettingsStore settings = SettingsStore::system();
+};
+
 class AppState {
 public:
-  AppState(std::optional<std::string> install_id, std::string base_url, bool signed_out,
-           std::shared_ptr<headless::Probe> probe)
-      : install_id(std::move(install_id)), probe(std::move(probe)), interactive(this->probe == nullptr),
-        signed_out(signed_out), base_url_(std::move(base_url)) {}
+  AppState(platform::runtime::Runtime& runtime, AppStateInit init);
 
   const std::optional<std::string> install_id;
   // Present exactly in headless-check mode.
@@ -27,29 +85,35 @@ public:
   const bool interactive;
   std::atomic<bool> shown{false};
   std::atomic<bool> signed_out;
+  // The window shell's run time: tasks, timers and the blocking pool.
+  platform::runtime::Runtime& runtime;
 
-  std::string base_url() const {
-    std::shared_lock lock(base_url_mutex_);
-    return base_url_;
-  }
-  void set_base_url(std::string url) {
-    std::unique_lock lock(base_url_mutex_);
-    base_url_ = std::move(url);
-  }
+  std::string base_url() const;
+  void set_base_url(std::string url);
+
+  // The access key, or none while signed out or when none can be found. May wait for a
+  // keychain look-up, its own or another caller's.
+  asio::awaitable<std::optional<std::string>> token();
+  // The cache's key and notes, running a look-up when one is due; ignores the signed-out mark.
+  asio::awaitable<LoadedToken> load_token();
+
+  // The settings commands' bodies. Failures are the Russian texts the page shows.
+  asio::awaitable<SettingsView> settings_view();
+  asio::awaitable<std::expected<SettingsView, std::string>> save_settings(std::string base_url,
+                                                                          std::optional<std::string> token);
+  asio::awaitable<std::expected<SettingsView, std::string>> logout();
 
   // Files the user picked for import; only these may be uploaded.
-  void add_picked_import(std::string path) {
-    std::lock_guard lock(picked_mutex_);
-    picked_imports_.insert(std::move(path));
-  }
-  bool was_picked(const std::string& path) const {
-    std::lock_guard lock(picked_mutex_);
-    return picked_imports_.contains(path);
-  }
+  void add_picked_import(std::string path);
+  bool was_picked(const std::string& path) const;
 
 private:
+  KeyStore keys_;
+  SettingsStore settings_;
   mutable std::shared_mutex base_url_mutex_; // guards base_url_
   std::string base_url_;
+  platform::runtime::AsyncMutex token_mutex_; // guards token_cache_, held across a look-up
+  TokenCache token_cache_;
   mutable std::mutex picked_mutex_; // guards picked_imports_
   std::set<std::string> picked_imports_;
 };

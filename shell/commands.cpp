@@ -50,7 +50,35 @@ void headless_ready(const Context& ctx, const Args&, const Call& call) {
   call.reply.resolve("null");
 }
 
+// Answers a SettingsView or the body's failure text.
+void answer(const Call& call, const std::expected<SettingsView, std::string>& view) {
+  if (view)
+    call.reply.resolve(view->to_json());
+  else
+    call.reply.reject(view.error());
+}
+
+asio::awaitable<void> settings_get(Context ctx, nlohmann::json, Call call) {
+  answer(call, co_await ctx.state->settings_view());
+}
+
+asio::awaitable<void> settings_set(Context ctx, nlohmann::json json, Call call) {
+  Args args{"settings_set", json};
+  auto base_url = args.required<std::string>("baseUrl");
+  if (!base_url) co_return call.reply.reject(base_url.error());
+  auto token = args.optional<std::string>("token");
+  if (!token) co_return call.reply.reject(token.error());
+  answer(call, co_await ctx.state->save_settings(std::move(*base_url), std::move(*token)));
+}
+
+asio::awaitable<void> auth_logout(Context ctx, nlohmann::json, Call call) {
+  answer(call, co_await ctx.state->logout());
+}
+
 const std::array kCommands = {
+    Command{"settings_get", TaskBody{settings_get}},
+    Command{"settings_set", TaskBody{settings_set}},
+    Command{"auth_logout", TaskBody{auth_logout}},
     Command{"show_main_window", MainBody{show_main_window}},
     Command{"headless_ready", MainBody{headless_ready}},
 };

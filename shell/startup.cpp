@@ -2,10 +2,13 @@
 
 #include "config/app_config.h"
 #include "config/serve.h"
+#include "platform/keychain/interaction.h"
 #include "platform/runtime/runtime.h"
 #include "platform/webview/window_shell.h"
 #include "shell/app_state.h"
 #include "shell/commands.h"
+#include "shell/store_token.h"
+#include "server/settings.h"
 #include "shell/window.h"
 
 #include <glib.h>
@@ -27,8 +30,6 @@ namespace {
 namespace wv = platform::webview;
 
 constexpr std::size_t kContextStack = 8 * 1024 * 1024;
-
-std::string default_base_url() { return std::string("https://") + ARKVEL_CONTROL_HOST; }
 
 // Runs `job` on a new thread with the given stack size and waits for it.
 bool run_on_thread_with_stack(std::size_t stack, std::function<void()> job, std::string& error) {
@@ -79,6 +80,13 @@ void on_run_event(wv::App& app, const wv::RunEvent& event, const std::shared_ptr
 
 } // namespace
 
+std::optional<std::string> server_address_override(const char* value) {
+  if (!value || !g_utf8_validate(value, -1, nullptr)) return std::nullopt;
+  auto accepted = settings::validate_base_url(value);
+  if (!accepted) return std::nullopt; // a refused address is ignored without a word
+  return std::move(*accepted);
+}
+
 bool headless_check_requested(const char* value) {
   if (!value) return false;
   std::string_view v(value);
@@ -88,14 +96,27 @@ bool headless_check_requested(const char* value) {
 
 int run() {
   const bool headless = headless_check_requested(std::getenv("ARKVEL_HEADLESS_CHECK"));
-  std::string base_url = default_base_url();
+  auto override = server_address_override(std::getenv("ARKVEL_SERVER_URL"));
+  std::string base_url = override ? std::move(*override) : settings::load_base_url();
+
+  std::optional<std::string> install_id;
+  if (!headless) {
+    if (auto id = settings::ensure_install_id())
+      install_id = std::move(*id);
+    else
+      std::fprintf(stderr, "Tesmara: %s\n", id.error().c_str());
+  }
+  const bool signed_out = settings::load_signed_out();
 
   // The run time of the window shell: tasks, timers and the blocking pool.
   platform::runtime::Runtime runtime;
 
   std::shared_ptr<headless::Probe> probe;
   if (headless) probe = std::make_shared<headless::Probe>(runtime.executor(), std::chrono::steady_clock::now());
-  auto state = std::make_shared<AppState>(std::nullopt, std::move(base_url), false, probe);
+  auto state = std::make_shared<AppState>(runtime, AppStateInit{.install_id = std::move(install_id),
+                                                                .base_url = std::move(base_url),
+                                                                .signed_out = signed_out,
+                                                                .probe = probe});
 
   // The compiled-in context, built on its own thread with a large stack.
   std::optional<config::AppContext> context;
@@ -173,8 +194,10 @@ int run() {
 }
 
 int main_entry(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
+  // No keychain window may ever appear, in any launch mode.
+  platform::keychain::set_user_interaction_allowed(false);
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--store-token") == 0) std::exit(store_token_from_stdin());
   return run();
 }
 

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace arkvel_lib {
 
@@ -16,6 +18,10 @@ int main_entry(int argc, char** argv);
 
 // Starts the application and runs the event loop on the calling (main) thread.
 int run();
+
+// ARKVEL_SERVER_URL: the normalised address when the value is valid UTF-8 and passes the address
+// rules; a refused value is ignored.
+std::optional<std::string> server_address_override(const char* value);
 
 // Launch-mode rule of ARKVEL_HEADLESS_CHECK: present, valid UTF-8, not empty and not "0".
 bool headless_check_requested(const char* value);

@@ -43,12 +43,13 @@ public:
   void spawn(asio::awaitable<void> task);
 
   // Runs `job` on the blocking pool; the awaiting task resumes on its own executor.
+  // (A plain function, not a coroutine: the job is moved straight into the pool's closure.)
   template <class F>
   auto blocking(F job) -> asio::awaitable<std::expected<std::invoke_result_t<F&>, std::string>> {
     using R = std::invoke_result_t<F&>;
     using Result = std::expected<R, std::string>;
-    co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(Result)>(
-        [this, job = std::move(job)](auto handler) mutable {
+    return asio::async_initiate<decltype(asio::use_awaitable), void(Result)>(
+        [this](auto handler, F job) {
           auto work = asio::make_work_guard(handler);
           asio::post(pool_, [job = std::move(job), handler = std::move(handler),
                              work = std::move(work)]() mutable {
@@ -59,7 +60,7 @@ public:
             });
           });
         },
-        asio::use_awaitable);
+        asio::use_awaitable, std::move(job));
   }
 
   // Runs `job` on the blocking pool without waiting for it.

@@ -12,12 +12,13 @@
 
 namespace platform::webview {
 
+// A plain function, not a coroutine: the job is moved straight into the main-thread closure.
 template <class F>
 auto on_main(App& app, F job) -> asio::awaitable<std::invoke_result_t<F&>> {
   using R = std::invoke_result_t<F&>;
   static_assert(!std::is_void_v<R>, "on_main answers the job's value");
-  co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(R)>(
-      [&app, job = std::move(job)](auto handler) mutable {
+  return asio::async_initiate<decltype(asio::use_awaitable), void(R)>(
+      [&app](auto handler, F job) {
         auto work = asio::make_work_guard(handler);
         auto state = std::make_shared<std::pair<decltype(handler), decltype(work)>>(std::move(handler),
                                                                                      std::move(work));
@@ -29,7 +30,7 @@ auto on_main(App& app, F job) -> asio::awaitable<std::invoke_result_t<F&>> {
           });
         });
       },
-      asio::use_awaitable);
+      asio::use_awaitable, std::move(job));
 }
 
 } // namespace platform::webview

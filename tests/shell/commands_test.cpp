@@ -47,7 +47,10 @@ struct Fixture {
   }
 };
 
-std::shared_ptr<AppState> interactive() { return std::make_shared<AppState>(std::nullopt, "https://x", false, nullptr); }
+std::shared_ptr<AppState> make_state(platform::runtime::Runtime& runtime,
+                                     std::shared_ptr<arkvel_lib::headless::Probe> probe = nullptr) {
+  return std::make_shared<AppState>(runtime, arkvel_lib::AppStateInit{.base_url = "https://x", .probe = probe});
+}
 
 } // namespace
 
@@ -55,14 +58,14 @@ TEST(Dispatch, UnknownNamesAreNotHandledAndLetterCaseCounts) {
   Fixture f;
   for (const char* name : {"Show_Main_Window", "no_such_command", ""}) {
     Answer a;
-    EXPECT_FALSE(f.call(interactive(), name, "{}", a)) << name;
+    EXPECT_FALSE(f.call(make_state(f.runtime), name, "{}", a)) << name;
     EXPECT_FALSE(a.answered) << "the window shell answers the not-found text itself";
   }
 }
 
 TEST(Dispatch, ShowMainWindowShowsUnminimisesAndFocusesOutsideHeadlessMode) {
   Fixture f;
-  auto state = interactive();
+  auto state = make_state(f.runtime);
   Answer a;
   ASSERT_TRUE(f.call(state, "show_main_window", R"({"extra": 1})", a));
   EXPECT_TRUE(a.ok);
@@ -75,7 +78,7 @@ TEST(Dispatch, HeadlessModeKeepsTheWindowHiddenAndTheFirstReadyReport) {
   Fixture f;
   auto started = std::chrono::steady_clock::now() - std::chrono::milliseconds(1500);
   auto probe = std::make_shared<arkvel_lib::headless::Probe>(f.runtime.executor(), started);
-  auto state = std::make_shared<AppState>(std::nullopt, "https://x", false, probe);
+  auto state = make_state(f.runtime, probe);
 
   Answer shown;
   ASSERT_TRUE(f.call(state, "show_main_window", "{}", shown));
@@ -94,7 +97,7 @@ TEST(Dispatch, HeadlessModeKeepsTheWindowHiddenAndTheFirstReadyReport) {
   EXPECT_EQ(second.text, "null");
 
   Answer outside;
-  auto plain = interactive();
+  auto plain = make_state(f.runtime);
   ASSERT_TRUE(f.call(plain, "headless_ready", "{}", outside));
   EXPECT_EQ(outside.text, "null");
 }
@@ -136,4 +139,12 @@ TEST(Headless, SecondsHaveOneDecimalAndADecimalComma) {
                          Case{59999ms, "60,0"}}) {
     EXPECT_EQ(arkvel_lib::headless::seconds(d), text);
   }
+}
+
+TEST(Startup, ServerAddressOverrideIsNormalisedOrIgnored) {
+  using arkvel_lib::server_address_override;
+  EXPECT_EQ(server_address_override("  http://localhost:8000/api/  "), "http://localhost:8000/api");
+  EXPECT_EQ(server_address_override(nullptr), std::nullopt);
+  EXPECT_EQ(server_address_override("http://example.org"), std::nullopt) << "refused silently";
+  EXPECT_EQ(server_address_override("http://localhost\xff"), std::nullopt) << "not UTF-8";
 }

@@ -1,0 +1,209 @@
+#include "shell/app_state.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+#include <thread>
+
+using arkvel_lib::AppState;
+using arkvel_lib::AppStateInit;
+using arkvel_lib::KeyStore;
+using arkvel_lib::SettingsStore;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A keychain that counts its look-ups and a clock the test moves by hand.
+struct World {
+  std::mutex m;
+  int lookups = 0;
+  std::optional<std::string> stored_key; // what the keychain holds
+  std::chrono::milliseconds lookup_takes{0};
+  std::chrono::steady_clock::time_point clock{std::chrono::hours(1)};
+  std::vector<std::string> writes; // settings file and keychain writes, in order
+  std::optional<std::string> refuse_save;
+  std::optional<std::string> refuse_remove;
+
+  KeyStore keys() {
+    return KeyStore{
+        .load =
+            [this] {
+              std::this_thread::sleep_for(lookup_takes);
+              std::lock_guard lock(m);
+              ++lookups;
+              arkvel_lib::keychain::Lookup l;
+              l.notes = {"заметка " + std::to_string(lookups)};
+              l.access_key = stored_key;
+              l.modified = 5;
+              return l;
+            },
+        .store =
+            [this](std::string_view key) -> std::expected<void, std::string> {
+              std::lock_guard lock(m);
+              writes.push_back("keychain " + std::string(key));
+              return {};
+            },
+        .remove = [this]() -> std::expected<bool, std::string> {
+          std::lock_guard lock(m);
+          writes.push_back("keychain delete");
+          if (refuse_remove) return std::unexpected(*refuse_remove);
+          return true;
+        },
+        .now = [this] {
+          std::lock_guard lock(m);
+          return clock;
+        },
+    };
+  }
+  SettingsStore settings() {
+    return SettingsStore{
+        .save_base_url = [this](std::string_view url) -> std::expected<void, std::string> {
+          std::lock_guard lock(m);
+          if (refuse_save) return std::unexpected(*refuse_save);
+          writes.push_back("baseUrl " + std::string(url));
+          return {};
+        },
+        .save_signed_out = [this](bool v) -> std::expected<void, std::string> {
+          std::lock_guard lock(m);
+          writes.push_back(std::string("signedOut ") + (v ? "true" : "false"));
+          return {};
+        },
+    };
+  }
+  void advance(std::chrono::milliseconds d) {
+    std::lock_guard lock(m);
+    clock += d;
+  }
+};
+
+struct Fixture {
+  platform::runtime::Runtime runtime{4, 4};
+  World world;
+  std::shared_ptr<AppState> state;
+
+  explicit Fixture(bool signed_out = false) {
+    state = std::make_shared<AppState>(runtime, AppStateInit{.base_url = "http://localhost:8000",
+                                                             .signed_out = signed_out,
+                                                             .keys = world.keys(),
+                                                             .settings = world.settings()});
+  }
+
+  template <class T>
+  std::future<T> start(asio::awaitable<T> task) {
+    auto done = std::make_shared<std::promise<T>>();
+    auto f = done->get_future();
+    runtime.spawn([](asio::awaitable<T> t, std::shared_ptr<std::promise<T>> p) -> asio::awaitable<void> {
+      p->set_value(co_await std::move(t));
+    }(std::move(task), done));
+    return f;
+  }
+  template <class T>
+  T run(asio::awaitable<T> task) {
+    return start(std::move(task)).get();
+  }
+};
+
+} // namespace
+
+TEST(KeyCache, ConcurrentCallersShareOneLookUpAndTheThrottleHolds) {
+  Fixture f;
+  f.world.lookup_takes = 100ms;
+  std::vector<std::future<std::optional<std::string>>> calls;
+  for (int i = 0; i < 5; ++i) calls.push_back(f.start(f.state->token()));
+  for (auto& c : calls) EXPECT_EQ(c.get(), std::nullopt);
+  EXPECT_EQ(f.world.lookups, 1);
+
+  f.world.stored_key = "akv_key";
+  f.world.advance(3s);
+  auto later = f.run(f.state->load_token());
+  EXPECT_EQ(later.access_key, std::nullopt) << "no look-up within 10 s of the last one";
+  EXPECT_EQ(later.notes, std::vector<std::string>{"заметка 1"});
+  EXPECT_EQ(f.world.lookups, 1);
+
+  f.world.advance(7s);
+  EXPECT_EQ(f.run(f.state->token()), "akv_key");
+  EXPECT_EQ(f.world.lookups, 2);
+
+  f.world.advance(60s);
+  EXPECT_EQ(f.run(f.state->token()), "akv_key");
+  EXPECT_EQ(f.world.lookups, 2) << "a cached key is never looked up again";
+}
+
+TEST(KeyCache, SignOutAnswersNoneAtOnceAndAGivenKeyIsUsedWithoutALookUp) {
+  Fixture f;
+  f.world.stored_key = "akv_old";
+  EXPECT_EQ(f.run(f.state->token()), "akv_old");
+
+  auto out = f.run(f.state->logout());
+  ASSERT_TRUE(out);
+  EXPECT_FALSE(out->has_token);
+  EXPECT_EQ(out->to_json(), R"({"baseUrl":"http://localhost:8000","hasToken":false})");
+  EXPECT_EQ(f.run(f.state->token()), std::nullopt);
+  EXPECT_EQ(f.world.writes, (std::vector<std::string>{"signedOut true", "keychain delete"}));
+
+  const int lookups = f.world.lookups;
+  auto in = f.run(f.state->save_settings(" http://localhost:8000/ ", "  akv_new \n"));
+  ASSERT_TRUE(in) << in.error();
+  EXPECT_TRUE(in->has_token);
+  EXPECT_EQ(f.run(f.state->token()), "akv_new");
+  auto given = f.run(f.state->load_token());
+  EXPECT_TRUE(given.from_app_item);
+  EXPECT_EQ(given.modified, 0);
+  EXPECT_EQ(given.notes,
+            std::vector<std::string>{"элемент приложения (bearer-token-app): сохранён при входе или в настройках подключения"});
+  EXPECT_EQ(f.world.lookups, lookups) << "the given key needs no look-up";
+  EXPECT_FALSE(f.state->signed_out.load());
+}
+
+TEST(KeyCache, AKeyGivenDuringARunningLookUpWins) {
+  Fixture f;
+  f.world.stored_key = "akv_found";
+  f.world.lookup_takes = 300ms;
+  auto lookup = f.start(f.state->token());
+  std::this_thread::sleep_for(50ms);
+  auto given = f.start(f.state->save_settings("http://localhost:8000", "akv_given"));
+  EXPECT_EQ(lookup.get(), "akv_found");
+  ASSERT_TRUE(given.get());
+  EXPECT_EQ(f.run(f.state->token()), "akv_given");
+}
+
+TEST(SettingsCommands, RefusalsChangeNothing) {
+  Fixture f;
+  auto bad_address = f.run(f.state->save_settings("http://example.org", "akv_key"));
+  ASSERT_FALSE(bad_address);
+  EXPECT_TRUE(bad_address.error().starts_with("Сервер должен быть")) << bad_address.error();
+
+  auto bad_key = f.run(f.state->save_settings("http://localhost:9000", "akv_a b"));
+  ASSERT_FALSE(bad_key);
+  EXPECT_TRUE(f.world.writes.empty()) << "neither the keychain nor the file was written";
+  EXPECT_EQ(f.state->base_url(), "http://localhost:8000");
+
+  f.world.refuse_save = "Не удалось сохранить адрес сервера: Permission denied";
+  auto unsaved = f.run(f.state->save_settings("http://localhost:9000", std::nullopt));
+  ASSERT_FALSE(unsaved);
+  EXPECT_EQ(unsaved.error(), *f.world.refuse_save);
+  EXPECT_EQ(f.state->base_url(), "http://localhost:8000") << "memory follows the file only";
+}
+
+TEST(SettingsCommands, AddressWithoutKeyKeepsTheSignInState) {
+  Fixture f(/*signed_out=*/true);
+  f.world.stored_key = "akv_key";
+  auto view = f.run(f.state->save_settings("http://127.0.0.1:7000/api/", "   "));
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->base_url, "http://127.0.0.1:7000/api");
+  EXPECT_FALSE(view->has_token) << "still signed out";
+  EXPECT_EQ(f.world.lookups, 0);
+  EXPECT_EQ(f.world.writes, std::vector<std::string>{"baseUrl http://127.0.0.1:7000/api"});
+}
+
+TEST(SettingsCommands, LogoutSucceedsWhenTheKeychainRefusesTheDeletion) {
+  Fixture f;
+  f.world.refuse_remove = "связка ключей заблокирована";
+  testing::internal::CaptureStderr();
+  auto out = f.run(f.state->logout());
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(out);
+  EXPECT_FALSE(out->has_token);
+  EXPECT_EQ(err, "Tesmara: при выходе ключ остался в связке ключей: связка ключей заблокирована\n");
+}
