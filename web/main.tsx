@@ -2,6 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { createBrowserRouter, RouterProvider } from "react-router";
 import { routeOfShellPath } from "./frame/shellPath";
+import { installPageFixture } from "./lib/demo/pageFixture";
 import { routes } from "./routes";
 import "./frame/app.css";
 
@@ -10,6 +11,8 @@ const route = routeOfShellPath(pathname);
 if (route !== pathname) {
   window.history.replaceState(window.history.state, "", route + search + hash);
 }
+
+installPageFixture();
 
 const container = document.getElementById("root");
 if (!container) throw new Error("the page shell has no #root element");

@@ -1,0 +1,198 @@
+import { Info, TriangleAlert } from "lucide-react";
+import type { ElementType, KeyboardEvent, MouseEvent, ReactNode } from "react";
+import { useNavigate } from "react-router";
+import type { Tone } from "../../lib/vocab";
+import { Card, CardHeader, CardIcon } from "../kit/Card";
+import { CompactButtonIcon, CompactButtonRoot } from "../kit/CompactButton";
+import { StatusDot } from "../kit/Status";
+import { Tooltip } from "../kit/Tooltip";
+import { cn } from "../kit/utils";
+
+export interface DashboardCardProps {
+  icon: ElementType;
+  title: ReactNode;
+  className?: string;
+  children?: ReactNode;
+}
+
+// A card whose body fills the rest of its height under the header.
+export function DashboardCard({ icon, title, className, children }: DashboardCardProps) {
+  return (
+    <Card data-slot="dashboard-card" className={cn("flex h-full min-h-0 flex-col pt-0", className)}>
+      <CardHeader>
+        <CardIcon as={icon} />
+        <h2 className="truncate text-label-sm text-text-strong-950">{title}</h2>
+      </CardHeader>
+      <div data-slot="dashboard-card-body" className="flex min-h-0 flex-1 flex-col">
+        {children}
+      </div>
+    </Card>
+  );
+}
+
+export function MissingDataCard({ icon, title, className }: Omit<DashboardCardProps, "children">) {
+  return (
+    <DashboardCard icon={icon} title={title} className={className}>
+      <div className="flex flex-1 flex-col items-center justify-center gap-1 text-center">
+        <span className="text-title-h5 text-text-soft-400">—</span>
+        <span className="text-paragraph-sm text-text-sub-600">Нет данных</span>
+      </div>
+    </DashboardCard>
+  );
+}
+
+export interface CardStatusLineProps {
+  id?: string;
+  name: string;
+  label?: string;
+  tone: Tone;
+  live?: boolean;
+  className?: string;
+}
+
+export function CardStatusLine({ id, name, label, tone, live = false, className }: CardStatusLineProps) {
+  const text = label ? `${name} · ${label}` : name;
+  return (
+    <Tooltip content={text}>
+      <div
+        id={id}
+        role="status"
+        data-slot="card-status-line"
+        className={cn("flex min-w-0 items-center gap-2 text-paragraph-sm text-text-sub-600", className)}
+      >
+        <StatusDot tone={tone} live={live} />
+        <span className="truncate">{text}</span>
+      </div>
+    </Tooltip>
+  );
+}
+
+export interface CardErrorNoticeProps {
+  text: ReactNode;
+  action?: ReactNode;
+  className?: string;
+}
+
+export function CardErrorNotice({ text, action, className }: CardErrorNoticeProps) {
+  return (
+    <div
+      data-slot="card-error-notice"
+      className={cn(
+        "flex items-start gap-2 rounded-xl bg-error-lighter p-3 text-paragraph-sm text-text-strong-950 ring-1 ring-inset ring-error-light",
+        className,
+      )}
+    >
+      <TriangleAlert aria-hidden="true" className="size-5 shrink-0 text-error-base" />
+      <div className="flex min-w-0 flex-1 flex-wrap items-center justify-between gap-2">
+        <span className="min-w-0 break-words">{text}</span>
+        {action}
+      </div>
+    </div>
+  );
+}
+
+export interface SegmentedToggleProps<T extends string> {
+  value: T;
+  options: ReadonlyArray<{ value: T; label: ReactNode }>;
+  onChange: (value: T) => void;
+  label: string;
+  className?: string;
+}
+
+export function SegmentedToggle<T extends string>({ value, options, onChange, label, className }: SegmentedToggleProps<T>) {
+  return (
+    <div
+      role="group"
+      aria-label={label}
+      data-slot="segmented-toggle"
+      className={cn("inline-flex shrink-0 items-center gap-0.5 rounded-lg bg-bg-sunken p-0.5", className)}
+    >
+      {options.map((option) => (
+        <button
+          key={option.value}
+          type="button"
+          aria-pressed={option.value === value}
+          onClick={() => onChange(option.value)}
+          className={cn(
+            "h-6 rounded-md px-2 text-label-xs whitespace-nowrap text-text-soft-400 outline-none transition duration-200 ease-out",
+            "hover:text-text-sub-600 focus-visible:shadow-focus-primary",
+            "aria-pressed:bg-bg-elevated aria-pressed:text-text-strong-950 aria-pressed:shadow-toggle-switch",
+          )}
+        >
+          {option.label}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+export interface InfoHintProps {
+  label: string;
+  content: ReactNode;
+  className?: string;
+}
+
+// An information mark with a tooltip; clicking it does not open the card.
+export function InfoHint({ label, content, className }: InfoHintProps) {
+  return (
+    <Tooltip content={content} variant="light" size="medium">
+      <CompactButtonRoot
+        variant="ghost"
+        size="medium"
+        aria-label={label}
+        data-card-link-ignore=""
+        className={cn("text-text-soft-400", className)}
+        onClick={(event) => event.stopPropagation()}
+      >
+        <CompactButtonIcon as={Info} />
+      </CompactButtonRoot>
+    </Tooltip>
+  );
+}
+
+// Clicks that land on these keep their own meaning inside a linked card.
+const ownClickTargets =
+  'a, button, input, select, textarea, label, [role="button"], [role="radio"], [role="tab"], [data-card-link-ignore]';
+
+const hasSelectedText = () => {
+  const selection = typeof window.getSelection === "function" ? window.getSelection() : null;
+  return selection !== null && !selection.isCollapsed && selection.toString().trim() !== "";
+};
+
+export interface CardLinkProps {
+  role: "link";
+  tabIndex: 0;
+  "aria-label": string;
+  "aria-describedby"?: string;
+  onClick: (event: MouseEvent<HTMLElement>) => void;
+  onKeyDown: (event: KeyboardEvent<HTMLElement>) => void;
+}
+
+// Makes a whole card act as a link to `route`.
+export function useCardLink(route: string, label: string, describedBy?: string): CardLinkProps {
+  const navigate = useNavigate();
+  return {
+    role: "link",
+    tabIndex: 0,
+    "aria-label": label,
+    "aria-describedby": describedBy,
+    onClick: (event) => {
+      if (event.defaultPrevented) return;
+      const target = event.target instanceof Element ? event.target : null;
+      const own = target?.closest(ownClickTargets);
+      if (own && own !== event.currentTarget && event.currentTarget.contains(own)) return;
+      if (hasSelectedText()) return;
+      void navigate(route);
+    },
+    onKeyDown: (event) => {
+      if (event.key !== "Enter" || event.target !== event.currentTarget) return;
+      event.preventDefault();
+      void navigate(route);
+    },
+  };
+}
+
+export const cardLinkClass = cn(
+  "cursor-pointer outline-none transition-shadow duration-200 ease-out",
+  "hover:ring-stroke-sub-300 focus-visible:shadow-focus-primary",
+);

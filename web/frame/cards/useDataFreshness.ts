@@ -1,0 +1,97 @@
+import { useSyncExternalStore } from "react";
+import { ApiError } from "../../lib/apiError";
+import { formatTime } from "../../lib/format";
+import { useClock } from "./useClock";
+
+// Data older than this, with nothing newer coming, is shown as stale.
+export const staleAfterMs = 15000;
+const recheckMs = 5000;
+
+// What freshness needs of a query of the query layer.
+export interface FreshnessQuery {
+  data: unknown;
+  error: unknown;
+  status: "pending" | "error" | "success";
+  dataUpdatedAt: number;
+}
+
+export interface Freshness {
+  stale: boolean;
+  missing: boolean;
+  error: unknown;
+  // The latest update time among the queries with data; 0 without data.
+  at: number;
+  text: string;
+  when: string;
+}
+
+export type ConnectionKind = "slow" | "offline" | "error";
+
+export function connectionKind(error: unknown): ConnectionKind {
+  if (!(error instanceof ApiError)) return "offline";
+  if (error.slow) return "slow";
+  if (error.offline) return "offline";
+  return "error";
+}
+
+const lowerFirst = (text: string) => text.charAt(0).toLowerCase() + text.slice(1);
+
+function reason(error: unknown): string {
+  switch (connectionKind(error)) {
+    case "slow":
+      return "сервер отвечает медленно";
+    case "offline":
+      return "нет связи";
+    case "error":
+      return lowerFirst((error as ApiError).message);
+  }
+}
+
+// The decision itself. `visibleSince` counts as an update, so a computer
+// waking from sleep gets the refetches' time before its data looks old.
+export function judgeFreshness(queries: readonly FreshnessQuery[], now: number, visibleSince: number): Freshness {
+  const withData = queries.filter((q) => q.data !== undefined);
+  const hasData = withData.length > 0;
+  const firstError = queries.find((q) => q.status === "error")?.error;
+  const at = hasData ? Math.max(...withData.map((q) => q.dataUpdatedAt)) : 0;
+  const fresh = withData.some(
+    (q) => q.status !== "error" && now - Math.max(q.dataUpdatedAt, visibleSince) <= staleAfterMs,
+  );
+  const stale = hasData && !fresh;
+  const missing = !hasData && firstError !== undefined;
+  const error = stale || missing ? (firstError ?? new ApiError(0, "timeout", "timeout")) : null;
+  const when = stale ? `данные на ${formatTime(at)}` : "";
+  const text = stale ? `${reason(error)} · ${when}` : "";
+  return { stale, missing, error, at, text, when };
+}
+
+// The moment the page last became visible; the page's start at first.
+let visibleSince = Date.now();
+const visibilityListeners = new Set<() => void>();
+
+if (typeof document !== "undefined") {
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState !== "visible") return;
+    visibleSince = Date.now();
+    visibilityListeners.forEach((listener) => listener());
+  });
+}
+
+function subscribeVisibility(listener: () => void): () => void {
+  visibilityListeners.add(listener);
+  return () => visibilityListeners.delete(listener);
+}
+
+const readVisibleSince = () => visibleSince;
+
+// Whether one or more queries' data is fresh, stale or missing. Recomputed on
+// every change of a query and every 5 s while any has data.
+export function useDataFreshness(queries: FreshnessQuery | readonly FreshnessQuery[]): Freshness {
+  const list: readonly FreshnessQuery[] = Array.isArray(queries) ? queries : [queries as FreshnessQuery];
+  const since = useSyncExternalStore(subscribeVisibility, readVisibleSince, readVisibleSince);
+  useClock(
+    list.some((q) => q.data !== undefined),
+    recheckMs,
+  );
+  return judgeFreshness(list, Date.now(), since);
+}
