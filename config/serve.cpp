@@ -1,5 +1,7 @@
 #include "config/serve.h"
 
+#include "platform/text/utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -10,55 +12,6 @@
 namespace arkvel_lib::config {
 
 namespace {
-
-constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD
-
-// Valid UTF-8 is kept; each maximal ill-formed subsequence becomes U+FFFD.
-std::string utf8_lossy(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  std::size_t i = 0;
-  while (i < in.size()) {
-    const auto lead = static_cast<unsigned char>(in[i]);
-    if (lead < 0x80) {
-      out += in[i++];
-      continue;
-    }
-    std::size_t need = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      need = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      need = 2;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      need = 3;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      out += replacement;
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    bool whole = true;
-    for (std::size_t k = 0; k < need; ++k, ++j) {
-      const auto c = j < in.size() ? static_cast<unsigned char>(in[j]) : 0;
-      if (j >= in.size() || c < low || c > high) {
-        whole = false;
-        break;
-      }
-      low = 0x80;
-      high = 0xBF;
-    }
-    if (whole) out.append(in.substr(i, j - i));
-    else out += replacement;
-    i = j;
-  }
-  return out;
-}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -137,7 +90,7 @@ Response serve(const EmbeddedFiles& files, const AppConfig& config, std::string_
   std::string_view raw = uri.substr(0, uri.find_first_of("?#"));
   if (raw.starts_with(app_origin)) raw.remove_prefix(app_origin.size());
   if (raw.ends_with('/')) raw.remove_suffix(1);
-  std::string path = utf8_lossy(percent_decode(raw));
+  std::string path = platform::text::utf8_lossy(percent_decode(raw));
   if (path.empty()) path = "index.html";
   else if (path.front() == '/') path.erase(0, 1);
 
@@ -151,7 +104,7 @@ Response serve(const EmbeddedFiles& files, const AppConfig& config, std::string_
     response.content_type = std::string(mime_type(key));
     response.headers.emplace_back("Access-Control-Allow-Origin", std::string(app_origin));
     if (ends_with_ci(key, ".html")) {
-      std::string page = utf8_lossy(*bytes);
+      std::string page = platform::text::utf8_lossy(*bytes);
       std::vector<std::string> script_nonces;
       std::vector<std::string> style_nonces;
       std::optional<std::random_device> random;

@@ -380,6 +380,8 @@ std::expected<bool, std::string> delete_app_token() {
 
 std::optional<std::string> signing_team(kc::Backend& backend) { return Identity::current(backend).team; }
 
+bool code_signature_checked() { return kc::SecretServiceBackend().capabilities().code_signature; }
+
 std::optional<std::string> signing_team() {
   kc::SecretServiceBackend backend;
   return signing_team(backend);

@@ -65,6 +65,10 @@ std::expected<std::string, std::string> clean_token(std::string_view text);
 // The Russian text for a keychain status.
 std::string describe_status(std::int32_t status);
 
+// Whether the system keychain checks the program's code signature before it hands out a key
+// (the macOS keychain does; the Secret Service does not).
+bool code_signature_checked();
+
 // The team of a fresh Identity.
 std::optional<std::string> signing_team();
 std::optional<std::string> signing_team(platform::keychain::Backend& backend);

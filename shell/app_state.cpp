@@ -1,5 +1,6 @@
 #include "shell/app_state.h"
 
+#include "server/install_report.h"
 #include "server/settings.h"
 
 #include <nlohmann/json.hpp>
@@ -36,7 +37,7 @@ std::string SettingsView::to_json() const {
 
 AppState::AppState(platform::runtime::Runtime& rt, AppStateInit init)
     : install_id(std::move(init.install_id)), probe(std::move(init.probe)), interactive(probe == nullptr),
-      signed_out(init.signed_out), runtime(rt), keys_(std::move(init.keys)), settings_(std::move(init.settings)),
+      signed_out(init.signed_out), runtime(rt), client(std::move(init.client)), keys_(std::move(init.keys)), settings_(std::move(init.settings)),
       base_url_(std::move(init.base_url)), token_mutex_(rt.executor()) {}
 
 std::string AppState::base_url() const {
@@ -63,8 +64,6 @@ asio::awaitable<LoadedToken> AppState::load_token() {
                     std::chrono::duration_cast<std::chrono::seconds>(now - *cache.last_lookup) >= kLookupInterval);
   if (due) {
     cache.last_lookup = now;
-    // Jobs are named before they are awaited: g++ 12 relocates temporaries inside a co_await
-    // operand bytewise, which breaks captured strings.
     auto job = [load = keys_.load] { return load(); };
     auto lookup = co_await runtime.blocking(std::move(job));
     if (lookup) {
@@ -84,6 +83,36 @@ asio::awaitable<LoadedToken> AppState::load_token() {
   }
   answer.notes = cache.notes;
   co_return answer;
+}
+
+asio::awaitable<std::expected<api::ApiResponse, std::string>> AppState::api_request(api::ApiRequest request) {
+  api::TokenSource key = [this] { return token(); };
+  std::string address = base_url();
+  co_return co_await api::proxy(client, std::move(address), std::move(key), std::move(request));
+}
+
+asio::awaitable<std::expected<api::ApiResponse, std::string>> AppState::get_outside_v1(
+    std::string path, std::chrono::milliseconds limit) {
+  api::Request request;
+  request.method = api::Method::Get;
+  request.base_url = base_url();
+  request.path = std::move(path);
+  request.accept = "application/json";
+  request.limit = limit;
+  request.key = co_await token();
+  auto answer = co_await api::send(client, std::move(request));
+  if (!answer) co_return std::unexpected(answer.error());
+  auto body = co_await answer->read_all();
+  if (!body) co_return std::unexpected(body.error());
+  auto content_type = answer->header("Content-Type").value_or("");
+  co_return api::ApiResponse{answer->status(), api::decode_text(*body, content_type)};
+}
+
+asio::awaitable<void> AppState::report_install(std::string version) {
+  install::BaseUrlSource address = [this] { return base_url(); };
+  api::TokenSource key = [this] { return token(); };
+  std::optional<std::string> id = install_id;
+  co_await install::report(client, std::move(address), std::move(key), std::move(id), std::move(version));
 }
 
 asio::awaitable<SettingsView> AppState::settings_view() {
@@ -144,14 +173,16 @@ asio::awaitable<std::expected<SettingsView, std::string>> AppState::logout() {
   co_return co_await settings_view();
 }
 
-void AppState::add_picked_import(std::string path) {
+void AppState::add_picked_import(std::filesystem::path path, files::FileIdentity identity) {
   std::lock_guard lock(picked_mutex_);
-  picked_imports_.insert(std::move(path));
+  picked_imports_.insert_or_assign(std::move(path), identity);
 }
 
-bool AppState::was_picked(const std::string& path) const {
+std::optional<files::FileIdentity> AppState::picked_import(const std::filesystem::path& path) const {
   std::lock_guard lock(picked_mutex_);
-  return picked_imports_.contains(path);
+  auto it = picked_imports_.find(path);
+  if (it == picked_imports_.end()) return std::nullopt;
+  return it->second;
 }
 
 } // namespace arkvel_lib

@@ -4,7 +4,9 @@
 
 #include "platform/runtime/async_mutex.h"
 #include "platform/runtime/runtime.h"
+#include "server/api.h"
 #include "server/keychain.h"
+#include "shell/imports.h"
 #include "updates/probe.h"
 
 #include <asio/awaitable.hpp>
@@ -12,11 +14,12 @@
 #include <atomic>
 #include <chrono>
 #include <expected>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -67,6 +70,7 @@ struct SettingsView {
 };
 
 struct AppStateInit {
+  api::Client client = api::build_client().value();
   std::optional<std::string> install_id;
   std::string base_url;
   bool signed_out = false;
@@ -87,6 +91,8 @@ public:
   std::atomic<bool> signed_out;
   // The window shell's run time: tasks, timers and the blocking pool.
   platform::runtime::Runtime& runtime;
+  // The one HTTP client of every request to the server.
+  api::Client client;
 
   std::string base_url() const;
   void set_base_url(std::string url);
@@ -97,15 +103,25 @@ public:
   // The cache's key and notes, running a look-up when one is due; ignores the signed-out mark.
   asio::awaitable<LoadedToken> load_token();
 
+  // The page's request through the proxy's rules, with the current key and address.
+  asio::awaitable<std::expected<api::ApiResponse, std::string>> api_request(api::ApiRequest request);
+  // A GET below the server's address but outside "/v1": the status and the whole body as text.
+  asio::awaitable<std::expected<api::ApiResponse, std::string>> get_outside_v1(std::string path,
+                                                                              std::chrono::milliseconds limit);
+  // Sends the installation report (with its one retry); never in headless-check mode.
+  asio::awaitable<void> report_install(std::string version);
+
   // The settings commands' bodies. Failures are the Russian texts the page shows.
   asio::awaitable<SettingsView> settings_view();
   asio::awaitable<std::expected<SettingsView, std::string>> save_settings(std::string base_url,
                                                                           std::optional<std::string> token);
   asio::awaitable<std::expected<SettingsView, std::string>> logout();
 
-  // Files the user picked for import; only these may be uploaded.
-  void add_picked_import(std::string path);
-  bool was_picked(const std::string& path) const;
+  // Files the user picked for import, each with the identity its path led to when picked; only
+  // these may be uploaded. Picking a path again records it afresh.
+  void add_picked_import(std::filesystem::path path, files::FileIdentity identity);
+  // What was recorded for `path` (paths compared component by component), or none.
+  std::optional<files::FileIdentity> picked_import(const std::filesystem::path& path) const;
 
 private:
   KeyStore keys_;
@@ -115,7 +131,7 @@ private:
   platform::runtime::AsyncMutex token_mutex_; // guards token_cache_, held across a look-up
   TokenCache token_cache_;
   mutable std::mutex picked_mutex_; // guards picked_imports_
-  std::set<std::string> picked_imports_;
+  std::map<std::filesystem::path, files::FileIdentity> picked_imports_;
 };
 
 } // namespace arkvel_lib

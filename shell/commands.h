@@ -5,6 +5,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/webview/window_shell.h"
 #include "shell/app_state.h"
+#include "updates/updates.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,7 @@ struct Context {
   platform::webview::App& app;
   std::shared_ptr<AppState> state;
   platform::runtime::Runtime& runtime;
+  std::shared_ptr<updates::UpdateState> update_state;
 };
 
 // Handles one call from the page; false when the name is not one of the program's commands.

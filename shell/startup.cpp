@@ -8,8 +8,10 @@
 #include "shell/app_state.h"
 #include "shell/commands.h"
 #include "shell/store_token.h"
+#include "server/api.h"
 #include "server/settings.h"
 #include "shell/window.h"
+#include "updates/updates.h"
 
 #include <glib.h>
 #include <pthread.h>
@@ -106,6 +108,11 @@ int run() {
     else
       std::fprintf(stderr, "Tesmara: %s\n", id.error().c_str());
   }
+  auto client = api::build_client();
+  if (!client) {
+    std::fprintf(stderr, "Tesmara: не удалось запустить приложение: %s\n", client.error().c_str());
+    return 1;
+  }
   const bool signed_out = settings::load_signed_out();
 
   // The run time of the window shell: tasks, timers and the blocking pool.
@@ -113,7 +120,8 @@ int run() {
 
   std::shared_ptr<headless::Probe> probe;
   if (headless) probe = std::make_shared<headless::Probe>(runtime.executor(), std::chrono::steady_clock::now());
-  auto state = std::make_shared<AppState>(runtime, AppStateInit{.install_id = std::move(install_id),
+  auto state = std::make_shared<AppState>(runtime, AppStateInit{.client = std::move(*client),
+                                                                .install_id = std::move(install_id),
                                                                 .base_url = std::move(base_url),
                                                                 .signed_out = signed_out,
                                                                 .probe = probe});
@@ -141,6 +149,13 @@ int run() {
   }
 
   const config::AppConfig& cfg = context->config;
+  // Updates run in an ordinary launch; the headless check only probes them on request.
+  auto update_events = std::make_shared<updates::AppEvents>();
+  auto update_state = std::make_shared<updates::UpdateState>(
+      runtime, updates::UpdateStateInit{
+                   .mode = headless ? updates::UpdateMode::Disabled : updates::UpdateMode::Enabled,
+                   .component = std::make_shared<const updates::Component>(updates::Component::system(cfg)),
+                   .events = update_events});
   const config::WindowConfig& main_window = cfg.windows.front();
   auto [data_dir, cache_dir] = web_storage_dirs(cfg.identifier);
   std::string origin(config::app_origin);
@@ -175,12 +190,15 @@ int run() {
   spec.permitted = [authority = context->permissions](std::string_view cmd, std::string_view label, bool local) {
     return config::permitted(authority, cmd, label, local);
   };
-  spec.dispatch = [state, &runtime](wv::App& app, wv::Call& call) {
-    return commands::dispatch(commands::Context{app, state, runtime}, call);
+  spec.dispatch = [state, &runtime, update_state](wv::App& app, wv::Call& call) {
+    return commands::dispatch(commands::Context{app, state, runtime, update_state}, call);
   };
   spec.build_menu = [] { return menu::build(); };
-  spec.on_menu = [](std::string_view id) { menu::on_event(id); };
-  spec.setup = [state, &runtime](wv::App& app) { setup(app, state, runtime); };
+  spec.on_menu = [update_state](std::string_view id) { menu::on_event(id, update_state); };
+  spec.setup = [state, &runtime, update_state, update_events](wv::App& app) {
+    update_events->bind(app);
+    setup(app, state, runtime, update_state);
+  };
   spec.on_run_event = [state](wv::App& app, const wv::RunEvent& event) { on_run_event(app, event, state); };
   spec.offload = [&runtime](std::function<void()> job) { runtime.post_blocking(std::move(job)); };
 

@@ -3,6 +3,10 @@
 #include "config/app_config.h"
 #include "updates/headless.h"
 
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +19,7 @@ namespace wv = platform::webview;
 
 namespace {
 constexpr auto kFallbackReveal = std::chrono::seconds(5);
+constexpr auto kDelayedInstallReport = std::chrono::seconds(5);
 constexpr std::string_view kMainWindow = "main";
 } // namespace
 
@@ -54,17 +59,24 @@ std::expected<wv::Menu, std::string> build() {
   }};
 }
 
-void on_event(std::string_view id) {
-  if (id == "app:check-updates") {
-    // The manual update check is started here once the updater is part of the program.
-  }
+void on_event(std::string_view id, const std::shared_ptr<updates::UpdateState>& update_state) {
+  if (id == "app:check-updates") updates::check_now(update_state, true);
 }
 
 } // namespace menu
 
-void setup(wv::App& app, std::shared_ptr<AppState> state, platform::runtime::Runtime& runtime) {
+void setup(wv::App& app, std::shared_ptr<AppState> state, platform::runtime::Runtime& runtime,
+           std::shared_ptr<updates::UpdateState> update_state) {
+  updates::schedule(update_state); // does nothing while updates are off
+  if (state->interactive) {
+    runtime.spawn([](std::shared_ptr<AppState> state) -> asio::awaitable<void> {
+      asio::steady_timer delay(co_await asio::this_coro::executor, kDelayedInstallReport);
+      co_await delay.async_wait(asio::use_awaitable);
+      co_await state->report_install(std::string(config::version_text));
+    }(state));
+  }
   if (state->probe) {
-    runtime.spawn(headless::run(app, state));
+    runtime.spawn(headless::run(app, state, update_state));
     return;
   }
   try {

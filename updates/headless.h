@@ -4,17 +4,26 @@
 
 #include "platform/webview/window_shell.h"
 #include "shell/app_state.h"
+#include "updates/updates.h"
 
 #include <asio/awaitable.hpp>
 
 #include <chrono>
+#include <expected>
 #include <memory>
 #include <string>
 
 namespace arkvel_lib::headless {
 
-// Runs the check under its time limit, prints the summary and asks the shell to exit.
-asio::awaitable<void> run(platform::webview::App& app, std::shared_ptr<AppState> state);
+// What ARKVEL_UPDATE_PROBE asks for: the ordinary check, or an update probe of newer releases
+// only or of any release; another value is its failure line.
+enum class ProbeMode { None, Newer, Any };
+std::expected<ProbeMode, std::string> probe_mode(const char* value);
+
+// Runs the check (or the update probe) under its time limit, prints the summary and asks the
+// shell to exit.
+asio::awaitable<void> run(platform::webview::App& app, std::shared_ptr<AppState> state,
+                          std::shared_ptr<updates::UpdateState> update_state);
 
 // Prints the check's lines; true when no failure line was printed.
 asio::awaitable<bool> check(platform::webview::App& app, std::shared_ptr<AppState> state);

@@ -1,12 +1,19 @@
 import { render } from "@testing-library/react";
 import { createMemoryRouter, RouterProvider } from "react-router";
-import { describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { installFakeServer, removeFakeServer } from "./frame/__tests__/fakes";
 import { routes } from "./routes";
 
-function headingAt(path: string): string | null {
+// A server that never answers: every page opens behind the gate without data.
+beforeEach(() => {
+  installFakeServer({});
+});
+afterEach(removeFakeServer);
+
+async function headingAt(path: string): Promise<string | null> {
   const router = createMemoryRouter(routes, { initialEntries: [path] });
   const view = render(<RouterProvider router={router} />);
-  return view.getByRole("heading", { level: 1 }).textContent;
+  return (await view.findByRole("heading", { level: 1 })).textContent;
 }
 
 describe("routes", () => {
@@ -19,7 +26,7 @@ describe("routes", () => {
     ["/access", "Доступы"],
     ["/registr", "Страница не найдена"],
     ["/404", "Страница не найдена"],
-  ])("%s shows %s", (path, heading) => {
-    expect(headingAt(path)).toBe(heading);
+  ])("%s shows %s", async (path, heading) => {
+    expect(await headingAt(path)).toBe(heading);
   });
 });

@@ -1,5 +1,6 @@
 import type { ComponentType } from "react";
 import type { RouteObject } from "react-router";
+import { MainLayout } from "./frame/MainLayout";
 import { RootLayout } from "./frame/RootLayout";
 import { AccessPage } from "./pages/access/AccessPage";
 import { BaseDetailPage } from "./pages/bases-detail/BaseDetailPage";
@@ -39,12 +40,18 @@ const pages: Record<RoutePath, ComponentType> = {
   "/access": AccessPage,
 };
 
+// Two nested layouts around every page, the unknown ones included.
 export const routes: RouteObject[] = [
   {
     Component: RootLayout,
     children: [
-      ...routePaths.map((path) => ({ path, Component: pages[path] })),
-      { path: "*", Component: NotFoundPage },
+      {
+        Component: MainLayout,
+        children: [
+          ...routePaths.map((path) => ({ path, Component: pages[path] })),
+          { path: "*", Component: NotFoundPage },
+        ],
+      },
     ],
   },
 ];

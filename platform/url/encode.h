@@ -1,4 +1,6 @@
 #pragma once
+
+#include "platform/text/utf8.h"
 // Percent-encode sets of the URL Standard and the helpers built on them; internal
 // to platform/url.
 
@@ -68,9 +70,7 @@ constexpr int hex_value(char c) {
 // Percent-decoding as the standard does it: a "%" not followed by two hex digits stays.
 std::string percent_decode(std::string_view text);
 
-bool is_valid_utf8(std::string_view text);
-// UTF-8 decode as the Encoding Standard does it (each maximal invalid subpart becomes
-// U+FFFD), then encode again.
-std::string replace_invalid_utf8(std::string_view text);
+using platform::text::is_valid_utf8;
+inline std::string replace_invalid_utf8(std::string_view text) { return platform::text::utf8_lossy(text); }
 
 }  // namespace platform::url::detail

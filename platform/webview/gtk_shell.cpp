@@ -12,8 +12,10 @@
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <random>
 #include <unistd.h>
+#include <utility>
 
 namespace platform::webview {
 
@@ -75,6 +77,124 @@ std::string random_token() {
   return out;
 }
 
+// ---- desktop operations (main thread) ---------------------------------------------------------
+
+std::string take_error(GError* error) {
+  std::string text = error && error->message ? error->message : "unknown error";
+  g_clear_error(&error);
+  return text;
+}
+
+struct LaunchState {
+  std::function<void(DesktopResult)> done;
+};
+
+// Opens `uri` with the default handler for its scheme; the launch context carries the display
+// and the start-up notification.
+void launch_default(const std::string& uri, std::function<void(DesktopResult)> done) {
+  GdkDisplay* display = gdk_display_get_default();
+  GRef<GAppLaunchContext> context(display ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display))
+                                          : g_app_launch_context_new());
+  auto state = std::make_unique<LaunchState>(LaunchState{std::move(done)});
+  g_app_info_launch_default_for_uri_async(
+      uri.c_str(), context.get(), nullptr,
+      [](GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<LaunchState> state(static_cast<LaunchState*>(data));
+        GError* error = nullptr;
+        if (g_app_info_launch_default_for_uri_finish(result, &error))
+          state->done(std::nullopt);
+        else
+          state->done(take_error(error));
+      },
+      state.release());
+}
+
+struct RevealState {
+  std::string path;
+  std::function<void(DesktopResult)> done;
+};
+
+// The fall-back of a reveal: the file's folder in the default handler for folders.
+void open_folder(std::unique_ptr<RevealState> state) {
+  GRef<GFile> file(g_file_new_for_path(state->path.c_str()));
+  GRef<GFile> parent(g_file_get_parent(file.get()));
+  g_autofree char* uri = g_file_get_uri(parent ? parent.get() : file.get());
+  launch_default(uri, std::move(state->done));
+}
+
+void on_items_shown(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<RevealState> state(static_cast<RevealState*>(data));
+  GError* error = nullptr;
+  if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error)) {
+    g_variant_unref(reply);
+    state->done(std::nullopt);
+    return;
+  }
+  g_clear_error(&error);
+  open_folder(std::move(state));
+}
+
+void on_session_bus(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<RevealState> state(static_cast<RevealState*>(data));
+  GError* error = nullptr;
+  GRef<GDBusConnection> bus(g_bus_get_finish(result, &error));
+  g_autofree char* uri = bus ? g_filename_to_uri(state->path.c_str(), nullptr, &error) : nullptr;
+  if (!uri) {
+    g_clear_error(&error);
+    open_folder(std::move(state));
+    return;
+  }
+  GVariantBuilder items;
+  g_variant_builder_init(&items, G_VARIANT_TYPE("as"));
+  g_variant_builder_add(&items, "s", uri);
+  g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                         "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &items, ""), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_items_shown, state.release());
+}
+
+void reveal_file(std::string path, std::function<void(DesktopResult)> done) {
+  auto state = std::make_unique<RevealState>(RevealState{std::move(path), std::move(done)});
+  g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_session_bus, state.release());
+}
+
+struct DialogState {
+  std::function<void(FileChoice)> done;
+};
+
+void on_dialog_response(GtkNativeDialog* dialog, int response, gpointer data) {
+  auto* state = static_cast<DialogState*>(data);
+  if (!state->done) return;
+  FileChoice choice{std::nullopt};
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GRef<GFile> file(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog)));
+    char* path = file ? g_file_get_path(file.get()) : nullptr;
+    if (path)
+      choice = std::optional<std::string>(take_string(path));
+    else
+      choice = std::unexpected(std::string("the chosen entry is not a local file"));
+  }
+  auto done = std::exchange(state->done, nullptr);
+  done(std::move(choice));
+  g_object_unref(dialog); // the reference taken when it was made; frees the state too
+}
+
+// `parent` may be null.
+void show_file_dialog(const OpenFileDialog& spec, GtkWindow* parent, std::function<void(FileChoice)> done) {
+  GtkFileChooserNative* native =
+      gtk_file_chooser_native_new(spec.title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
+  GRef<GtkFileFilter> filter(gtk_file_filter_new());
+  gtk_file_filter_set_name(filter.get(), spec.filter_name.c_str());
+  for (const auto& ext : spec.extensions) gtk_file_filter_add_suffix(filter.get(), ext.c_str()); // any case
+  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(native), filter.get());
+  gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(native), filter.get());
+  auto state = std::make_unique<DialogState>(DialogState{std::move(done)});
+  g_signal_connect_data(native, "response", G_CALLBACK(on_dialog_response), state.release(),
+                        [](gpointer data, GClosure*) { std::unique_ptr<DialogState>(static_cast<DialogState*>(data)); },
+                        GConnectFlags(0));
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+}
+
 struct Press {
   GdkDevice* device = nullptr; // owned by the display
   guint button = 0;
@@ -126,6 +246,17 @@ public:
     });
   }
   void post(std::function<void()> job) override { post_main(std::move(job)); }
+  void pick_file(OpenFileDialog dialog, std::function<void(FileChoice)> done) override {
+    post_main([this, dialog = std::move(dialog), done = std::move(done)] {
+      show_file_dialog(dialog, find_window(dialog.parent), done);
+    });
+  }
+  void reveal(std::string path, std::function<void(DesktopResult)> done) override {
+    post_main([path = std::move(path), done = std::move(done)] { reveal_file(path, done); });
+  }
+  void open_uri(std::string uri, std::function<void(DesktopResult)> done) override {
+    post_main([uri = std::move(uri), done = std::move(done)] { launch_default(uri, done); });
+  }
 
   // The user's own quit: an exit request without a code.
   void exit_without_code() {

@@ -92,6 +92,20 @@ struct RunEvent {
 
 class App;
 
+// A one-file open dialog.
+struct OpenFileDialog {
+  std::string title;
+  std::string filter_name;
+  std::vector<std::string> extensions; // without the dot, matched in any letter case
+  std::string parent;                  // label of the window it belongs to, when that exists
+};
+
+// What an open dialog answered: the chosen file's path, nothing when the user cancelled, or
+// the reason when the chosen entry is not a local file.
+using FileChoice = std::expected<std::optional<std::string>, std::string>;
+// How a desktop operation ended: nothing on success, else the system's description.
+using DesktopResult = std::optional<std::string>;
+
 struct Icon {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgba;
@@ -137,6 +151,15 @@ public:
   virtual bool is_visible(std::string_view label) = 0; // main thread
   virtual void emit(std::string_view event, std::string payload_json) = 0;
   virtual void post(std::function<void()> job) = 0;
+
+  // Desktop operations. Each hops to the main thread and calls `done` there once when it
+  // ends; `done` dropped without a call means the component ended without an answer.
+  // Shows a native one-file open dialog.
+  virtual void pick_file(OpenFileDialog dialog, std::function<void(FileChoice)> done) = 0;
+  // Selects the file in the file manager (org.freedesktop.FileManager1), else opens its folder.
+  virtual void reveal(std::string path, std::function<void(DesktopResult)> done) = 0;
+  // Opens the URI with the system's default handler for its scheme (no shell involved).
+  virtual void open_uri(std::string uri, std::function<void(DesktopResult)> done) = 0;
 };
 
 // Builds the application and runs its event loop on the calling thread; answers the status the

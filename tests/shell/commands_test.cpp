@@ -1,3 +1,4 @@
+#include "tests/support/quiet_app.h"
 #include "shell/commands.h"
 #include "shell/startup.h"
 #include "updates/headless.h"
@@ -13,16 +14,12 @@ using arkvel_lib::commands::Args;
 
 namespace {
 
-struct FakeApp : wv::App {
+struct FakeApp : test_support::QuietApp {
   std::vector<std::string> requests;
   void exit(int code) override { requests.push_back("exit " + std::to_string(code)); }
   void show(std::string_view l) override { requests.push_back("show " + std::string(l)); }
   void unminimize(std::string_view l) override { requests.push_back("unminimize " + std::string(l)); }
   void set_focus(std::string_view l) override { requests.push_back("focus " + std::string(l)); }
-  bool has_window(std::string_view) override { return true; }
-  bool is_visible(std::string_view) override { return false; }
-  void emit(std::string_view, std::string) override {}
-  void post(std::function<void()> job) override { job(); }
 };
 
 struct Answer {

@@ -91,7 +91,9 @@ async function checkRoute(context, origin, route) {
     problems.push(`request failed: ${request.url()} (${request.failure()?.errorText ?? 'unknown'})`),
   );
   try {
-    const response = await page.goto(`${origin}${route}`, { waitUntil: 'load', timeout: 20_000 });
+    // The demo data answers inside the page: outside the shell a page may reach no server at all
+    // under this policy, which is the point of it.
+    const response = await page.goto(`${origin}${route}?fixture=demo`, { waitUntil: 'load', timeout: 20_000 });
     if (response?.status() !== 200) problems.push(`status ${response?.status()} for the page`);
     await page
       .waitForFunction((root) => (document.querySelector(root)?.childElementCount ?? 0) > 0, ROOT, {

@@ -1,9 +1,21 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { createQueryClient } from "../lib/queries/client";
 import { useState, type ReactNode } from "react";
+import { createQueryClient } from "../lib/queries/client";
+import { CompanyDrawerProvider } from "./company/CompanyDrawerProvider";
+import { GivePackProvider } from "./givePack/GivePackProvider";
+import { LaunchProvider } from "./launch/LaunchProvider";
 
-// One query cache per page load; navigation keeps it.
+// One query cache per page load; navigation keeps it. The dialogs that any
+// page can open sit inside it, outermost first.
 export function Providers({ children }: { children: ReactNode }) {
   const [queryClient] = useState(createQueryClient);
-  return <QueryClientProvider client={queryClient}>{children}</QueryClientProvider>;
+  return (
+    <QueryClientProvider client={queryClient}>
+      <LaunchProvider>
+        <GivePackProvider>
+          <CompanyDrawerProvider>{children}</CompanyDrawerProvider>
+        </GivePackProvider>
+      </LaunchProvider>
+    </QueryClientProvider>
+  );
 }

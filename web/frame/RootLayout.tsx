@@ -1,14 +1,23 @@
 import { Outlet } from "react-router";
+import { TooltipProvider } from "./kit/Tooltip";
 import { NativeReady } from "./NativeReady";
 import { Providers } from "./Providers";
+import { ThemeProvider } from "./ThemeProvider";
+import { UpdateNotice } from "./update/UpdateNotice";
 
-// Every route renders inside this layout; changing the route swaps only the outlet.
+// Every route renders inside this layout; changing the route swaps only the
+// innermost page, so the cache, the dialogs and the update notice survive.
 export function RootLayout() {
   return (
     <>
-      <Providers>
-        <Outlet />
-      </Providers>
+      <ThemeProvider>
+        <TooltipProvider>
+          <Providers>
+            <Outlet />
+          </Providers>
+          <UpdateNotice />
+        </TooltipProvider>
+      </ThemeProvider>
       <NativeReady />
     </>
   );

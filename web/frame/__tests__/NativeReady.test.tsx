@@ -4,10 +4,9 @@ import { createMemoryRouter, RouterProvider } from "react-router";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { routes } from "../../routes";
 import { NativeReady } from "../NativeReady";
+import { installFakeShell, removeFakeShell } from "./fakes";
 
-afterEach(() => {
-  delete window.__ARKVEL__;
-});
+afterEach(removeFakeShell);
 
 describe("NativeReady", () => {
   it("shows the window, then reports ready, once, even under StrictMode", () => {
@@ -40,17 +39,22 @@ describe("NativeReady", () => {
   });
 
   it("calls nothing again when the route changes", async () => {
-    const invoke = vi.fn(() => Promise.resolve(null));
-    window.__ARKVEL__ = { invoke };
+    // Signed in; the server never answers.
+    const shell = installFakeShell({
+      settings_get: () => ({ baseUrl: "https://control.tesmara.invalid/", hasToken: true }),
+      api_request: () => new Promise(() => {}),
+    });
     const router = createMemoryRouter(routes, { initialEntries: ["/"] });
     const view = render(
       <StrictMode>
         <RouterProvider router={router} />
       </StrictMode>,
     );
+    await view.findByRole("heading", { name: "Обзор" });
     await act(() => router.navigate("/registry"));
     await act(() => router.navigate("/staff/detail?id=3"));
     expect(view.getByRole("heading", { name: "Сотрудник" })).toBeDefined();
-    expect(invoke).toHaveBeenCalledTimes(2);
+    expect(shell.callsOf("show_main_window")).toHaveLength(1);
+    expect(shell.callsOf("headless_ready")).toHaveLength(1);
   });
 });

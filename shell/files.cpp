@@ -1,0 +1,656 @@
+#include "shell/files.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
+namespace arkvel_lib::files {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kNameMax = 255;           // bytes in one file name (Linux)
+constexpr std::string_view kNumberedTail = " 9999"; // the longest numbered addition
+constexpr std::size_t kTitleChars = 120;
+constexpr std::string_view kPartSuffix = ".arkvel-part";
+
+std::string os_error(int err) { return std::system_category().message(err); }
+
+// An open descriptor, closed with its owner.
+class Fd {
+public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now; answers the error of close, 0 when none.
+  int close() {
+    int fd = std::exchange(fd_, -1);
+    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+  }
+
+private:
+  int fd_;
+};
+
+// ---- UTF-8 --------------------------------------------------------------------------------
+
+// One decoded scalar value and the bytes it took; an ill-formed sequence decodes as U+FFFD
+// over its longest well-formed prefix (at least one byte).
+struct Decoded {
+  char32_t cp;
+  std::size_t len;
+};
+
+Decoded decode_at(std::string_view s, std::size_t i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char b0 = byte(i);
+  if (b0 < 0x80) return {b0, 1};
+  std::size_t need = 0;
+  char32_t cp = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 1;
+    cp = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 2;
+    cp = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 3;
+    cp = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return {U'\uFFFD', 1};
+  }
+  std::size_t k = 1;
+  for (; k <= need; ++k) {
+    if (i + k >= s.size()) return {U'\uFFFD', k};
+    unsigned char b = byte(i + k);
+    if (b < lo || b > hi) return {U'\uFFFD', k};
+    lo = 0x80;
+    hi = 0xBF;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  return {cp, k};
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+std::u32string decode(std::string_view s) {
+  std::u32string out;
+  for (std::size_t i = 0; i < s.size();) {
+    auto d = decode_at(s, i);
+    out.push_back(d.cp);
+    i += d.len;
+  }
+  return out;
+}
+
+std::string encode(std::u32string_view s) {
+  std::string out;
+  for (char32_t cp : s) append_utf8(out, cp);
+  return out;
+}
+
+// Unicode White_Space.
+bool is_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Unicode category Cc.
+bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+
+void trim(std::u32string& s) {
+  while (!s.empty() && is_space(s.back())) s.pop_back();
+  std::size_t start = 0;
+  while (start < s.size() && is_space(s[start])) ++start;
+  s.erase(0, start);
+}
+
+std::size_t utf8_size(std::u32string_view s) {
+  std::size_t n = 0;
+  for (char32_t c : s) n += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  return n;
+}
+
+// ---- names --------------------------------------------------------------------------------
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::uint64_t wall_nanos() {
+  auto since = std::chrono::system_clock::now().time_since_epoch();
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+  return ns < 0 ? 0 : static_cast<std::uint64_t>(ns);
+}
+
+// Writes all of `bytes`; answers the error, 0 when none.
+int write_all(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+// ---- user-dirs.dirs -----------------------------------------------------------------------
+
+// Lexically normal, without a trailing "/".
+fs::path normal(const fs::path& p) {
+  fs::path n = p.lexically_normal();
+  if (!n.has_filename() && n != n.root_path()) n = n.parent_path();
+  return n;
+}
+
+// The folder that an XDG_DOWNLOAD_DIR line names: "$HOME/…" or an absolute path in double
+// quotes, backslash escaping the next character. None for anything else, and for the home
+// folder itself ("$HOME/" is how that configuration switches a folder off).
+std::optional<fs::path> download_dir_entry(std::string_view line, const fs::path& home) {
+  auto skip_blanks = [&] {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  };
+  skip_blanks();
+  static constexpr std::string_view key = "XDG_DOWNLOAD_DIR";
+  if (!line.starts_with(key)) return std::nullopt;
+  line.remove_prefix(key.size());
+  skip_blanks();
+  if (!line.starts_with('=')) return std::nullopt;
+  line.remove_prefix(1);
+  skip_blanks();
+  if (!line.starts_with('"')) return std::nullopt;
+  line.remove_prefix(1);
+  std::string value;
+  bool closed = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') {
+      closed = true;
+      break;
+    }
+    if (line[i] == '\\' && i + 1 < line.size()) ++i;
+    value.push_back(line[i]);
+  }
+  if (!closed || value.find('\0') != std::string::npos) return std::nullopt;
+  while (value.size() > 1 && value.back() == '/') value.pop_back();
+  fs::path dir;
+  if (value == "$HOME" || value.starts_with("$HOME/")) {
+    dir = home / value.substr(std::min<std::size_t>(value.size(), 6));
+  } else if (value.starts_with('/')) {
+    dir = value;
+  } else {
+    return std::nullopt;
+  }
+  dir = normal(dir);
+  if (dir == normal(home) || dir == dir.root_path()) return std::nullopt;
+  return dir;
+}
+
+std::optional<fs::path> configured_downloads(const fs::path& home) {
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  fs::path config = config_home && config_home[0] == '/' ? fs::path(config_home) : home / ".config";
+  std::ifstream in(config / "user-dirs.dirs");
+  std::optional<fs::path> found;
+  for (std::string line; std::getline(in, line);)
+    if (auto dir = download_dir_entry(line, home)) found = std::move(dir); // the last line counts
+  return found;
+}
+
+// ---- export_save_local arguments ----------------------------------------------------------
+
+const char* json_type_name(nlohmann::json::value_t t) {
+  using V = nlohmann::json::value_t;
+  switch (t) {
+  case V::null: return "null";
+  case V::object: return "object";
+  case V::array: return "array";
+  case V::string: return "string";
+  case V::boolean: return "boolean";
+  case V::binary: return "binary";
+  case V::discarded: return "discarded";
+  default: return "number";
+  }
+}
+
+// Reads the top-level object's "fileName" and "bytes" without building JSON values; a later
+// duplicate key replaces an earlier one, as the JSON reader of the other commands does.
+class LocalExportReader : public nlohmann::json_sax<nlohmann::json> {
+public:
+  using json = nlohmann::json;
+  using V = json::value_t;
+
+  bool null() override { return scalar(V::null, "null"); }
+  bool boolean(bool v) override { return scalar(V::boolean, v ? "true" : "false"); }
+  bool number_integer(number_integer_t v) override {
+    if (element() && v >= 0 && v <= 255) return add(static_cast<std::uint8_t>(v));
+    return scalar(V::number_integer, std::to_string(v));
+  }
+  bool number_unsigned(number_unsigned_t v) override {
+    if (element() && v <= 255) return add(static_cast<std::uint8_t>(v));
+    return scalar(V::number_unsigned, std::to_string(v));
+  }
+  bool number_float(number_float_t, const string_t& text) override { return scalar(V::number_float, text); }
+  bool string(string_t& v) override {
+    if (depth_ == 1 && key_ == "fileName") {
+      file_name_ = std::move(v);
+      file_name_type_.reset();
+      return true;
+    }
+    return scalar(V::string, "a string");
+  }
+  bool binary(binary_t&) override { return scalar(V::binary, "binary"); }
+  bool start_object(std::size_t) override { return open(V::object); }
+  bool key(string_t& k) override {
+    if (depth_ == 1) key_ = std::move(k);
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(V::array); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    valid_ = false;
+    return false;
+  }
+
+  std::expected<LocalExportArgs, ArgsError> finish() && {
+    static constexpr std::string_view cmd = "export_save_local";
+    if (!valid_ || !top_object_ || (!file_name_ && !file_name_type_))
+      return std::unexpected(ArgsError{"fileName", "command " + std::string(cmd) + " missing required key fileName"});
+    if (file_name_type_)
+      return std::unexpected(
+          ArgsError{"fileName", std::string("type must be string, but is ") + json_type_name(*file_name_type_)});
+    if (!bytes_seen_)
+      return std::unexpected(ArgsError{"bytes", "command " + std::string(cmd) + " missing required key bytes"});
+    if (bytes_type_)
+      return std::unexpected(
+          ArgsError{"bytes", std::string("type must be array, but is ") + json_type_name(*bytes_type_)});
+    if (element_error_) return std::unexpected(ArgsError{"bytes", *element_error_});
+    return LocalExportArgs{std::move(*file_name_), std::move(bytes_), size_};
+  }
+
+private:
+  // Inside the "bytes" array, directly.
+  bool element() const { return in_bytes_ && depth_ == 2; }
+
+  bool add(std::uint8_t b) {
+    if (!element_error_ && size_ < kMaxLocalExport) bytes_.push_back(b);
+    ++size_;
+    return true;
+  }
+
+  void refuse_element(std::string_view what) {
+    if (!element_error_)
+      element_error_ = "bytes[" + std::to_string(size_) + "] must be a whole number from 0 to 255, but is " +
+                       std::string(what);
+    ++size_;
+  }
+
+  // A value that is not one element byte.
+  bool scalar(V type, std::string_view text) {
+    if (element()) {
+      refuse_element(type == V::string ? std::string_view("a string") : text);
+    } else if (depth_ == 1) {
+      value_at_top(type);
+    } else if (depth_ == 0) {
+      top_object_ = false;
+    }
+    return true;
+  }
+
+  // A value of the top-level object's current key, other than a text for "fileName".
+  void value_at_top(V type) {
+    if (key_ == "fileName") {
+      file_name_.reset();
+      file_name_type_ = type;
+    } else if (key_ == "bytes") {
+      bytes_seen_ = true;
+      bytes_type_ = type == V::array ? std::nullopt : std::optional<V>(type);
+      bytes_.clear();
+      size_ = 0;
+      element_error_.reset();
+    }
+  }
+
+  bool open(V type) {
+    if (depth_ == 0) {
+      top_object_ = type == V::object;
+    } else if (depth_ == 1) {
+      value_at_top(type);
+      in_bytes_ = key_ == "bytes" && type == V::array;
+    } else if (element()) {
+      refuse_element(type == V::object ? "an object" : "an array");
+    }
+    ++depth_;
+    return true;
+  }
+
+  bool close() {
+    --depth_;
+    if (depth_ == 1) in_bytes_ = false;
+    return true;
+  }
+
+  int depth_ = 0;
+  bool valid_ = true;
+  bool top_object_ = false;
+  std::string key_;
+  std::optional<std::string> file_name_;
+  std::optional<V> file_name_type_; // set when "fileName" is not a text
+  bool bytes_seen_ = false;
+  std::optional<V> bytes_type_; // set when "bytes" is not an array
+  bool in_bytes_ = false;
+  std::vector<std::uint8_t> bytes_;
+  std::uint64_t size_ = 0;
+  std::optional<std::string> element_error_;
+};
+
+// The page's own shape of these arguments, read fast: an object whose values are texts, and a
+// "bytes" array of plain whole numbers from 0 to 255. It feeds the reader the events the JSON
+// parser would; anything else (a refused element included) makes it give up, and the JSON
+// parser reads the text instead, so both roads answer alike.
+class FastLocalExportScan {
+public:
+  FastLocalExportScan(std::string_view text, LocalExportReader& reader)
+      : p_(text.data()), end_(text.data() + text.size()), reader_(reader) {}
+
+  // False when the text is not of the fast shape.
+  bool run() {
+    skip_blanks();
+    if (!eat('{')) return false;
+    reader_.start_object(0);
+    skip_blanks();
+    if (!eat('}')) {
+      for (;;) {
+        auto key = text_token();
+        if (!key) return false;
+        const bool bytes = *key == "bytes";
+        reader_.key(*key);
+        skip_blanks();
+        if (!eat(':')) return false;
+        skip_blanks();
+        if (p_ < end_ && *p_ == '[' && bytes) {
+          if (!byte_array()) return false;
+        } else {
+          auto value = text_token();
+          if (!value) return false;
+          reader_.string(*value);
+        }
+        skip_blanks();
+        if (eat('}')) break;
+        if (!eat(',')) return false;
+        skip_blanks();
+      }
+    }
+    reader_.end_object();
+    skip_blanks();
+    return p_ == end_;
+  }
+
+private:
+  void skip_blanks() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+  }
+  bool eat(char c) {
+    if (p_ < end_ && *p_ == c) {
+      ++p_;
+      return true;
+    }
+    return false;
+  }
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+  // A JSON text token, decoded by the JSON parser (escapes and UTF-8 checked there).
+  std::optional<std::string> text_token() {
+    if (p_ >= end_ || *p_ != '"') return std::nullopt;
+    const char* start = p_++;
+    bool plain = true;
+    for (;; ++p_) {
+      if (p_ >= end_ || static_cast<unsigned char>(*p_) < 0x20) return std::nullopt;
+      if (*p_ == '"') break;
+      if (*p_ == '\\') {
+        plain = false;
+        if (++p_ >= end_) return std::nullopt;
+      } else if (static_cast<unsigned char>(*p_) >= 0x80) {
+        plain = false;
+      }
+    }
+    ++p_;
+    if (plain) return std::string(start + 1, p_ - 1);
+    auto decoded = nlohmann::json::parse(std::string_view(start, static_cast<std::size_t>(p_ - start)), nullptr, false);
+    if (!decoded.is_string()) return std::nullopt;
+    return decoded.get<std::string>();
+  }
+
+  bool byte_array() {
+    ++p_; // "["
+    reader_.start_array(0);
+    skip_blanks();
+    if (!eat(']')) {
+      for (;;) {
+        if (p_ >= end_ || !digit(*p_)) return false;
+        unsigned value = static_cast<unsigned>(*p_++ - '0');
+        if (value != 0) {
+          while (p_ < end_ && digit(*p_)) {
+            value = value * 10 + static_cast<unsigned>(*p_++ - '0');
+            if (value > 255) return false;
+          }
+        }
+        reader_.number_unsigned(value);
+        skip_blanks();
+        if (eat(']')) break;
+        if (!eat(',')) return false; // also a fraction, an exponent or a leading zero
+        skip_blanks();
+      }
+    }
+    reader_.end_array();
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+  LocalExportReader& reader_;
+};
+
+} // namespace
+
+// ---- Downloads folder ---------------------------------------------------------------------
+
+std::expected<fs::path, std::string> downloads_dir() {
+  const char* home = std::getenv("HOME");
+  if (!home || home[0] != '/') return std::unexpected("Не найдена домашняя папка");
+  fs::path home_path(home);
+  if (auto configured = configured_downloads(home_path)) return *configured;
+  return home_path / "Downloads";
+}
+
+// ---- names --------------------------------------------------------------------------------
+
+std::string numbered_name(std::string_view name, int n) {
+  if (n <= 1) return std::string(name);
+  std::string number = std::to_string(n);
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::string(name) + " " + number;
+  return std::string(name.substr(0, dot)) + " " + number + "." + std::string(name.substr(dot + 1));
+}
+
+std::expected<fs::path, std::string> claim_name(const fs::path& part, const fs::path& folder, std::string_view name) {
+  for (int n = 1; n <= kMaxCandidates; ++n) {
+    fs::path candidate = folder / numbered_name(name, n);
+    if (::link(part.c_str(), candidate.c_str()) == 0) return candidate;
+    if (errno == EEXIST) continue;
+    // No hard link here (a volume without them, for one): move the part file instead, but
+    // never onto a name that exists.
+    struct stat st {};
+    if (::lstat(candidate.c_str(), &st) == 0) continue;
+    if (::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) return candidate;
+    int err = errno;
+    if (err == EEXIST) continue; // taken since the look
+    return std::unexpected("Не удалось сохранить файл: " + os_error(err));
+  }
+  return std::unexpected("В «Загрузках» слишком много файлов с этим именем");
+}
+
+std::expected<fs::path, std::string> save_bytes_to_downloads(std::span<const std::uint8_t> bytes,
+                                                             const fs::path& folder, std::string_view name) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return std::unexpected("Не удалось открыть «Загрузки»: " + ec.message());
+
+  // The name carries the process and the instant; a clash within one process (two threads
+  // reading the same clock value) takes a fresh reading.
+  fs::path part;
+  int fd = -1;
+  int err = EEXIST;
+  for (int attempt = 0; attempt < 100 && fd < 0 && err == EEXIST; ++attempt) {
+    part = folder / (".arkvel-" + std::to_string(::getpid()) + "-" + std::to_string(wall_nanos()) +
+                     std::string(kPartSuffix));
+    fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    err = fd < 0 ? errno : 0;
+  }
+  if (fd < 0) return std::unexpected("Не удалось записать файл: " + os_error(err));
+  Fd file(fd);
+  err = write_all(file.get(), bytes);
+  if (err == 0 && ::fdatasync(file.get()) != 0) err = errno;
+  int close_err = file.close();
+  if (err == 0) err = close_err;
+  if (err != 0) {
+    ::unlink(part.c_str());
+    return std::unexpected("Не удалось записать файл: " + os_error(err));
+  }
+  auto claimed = claim_name(part, folder, name);
+  ::unlink(part.c_str()); // after a rename the name is already gone
+  return claimed;
+}
+
+std::string download_part_name(std::string_view saved_name) {
+  std::string tail = "." + std::to_string(::getpid()) + "." + std::to_string(wall_nanos()) + std::string(kPartSuffix);
+  std::size_t room = kNameMax - 1 - tail.size();
+  std::string name;
+  for (std::size_t i = 0; i < saved_name.size();) {
+    auto d = decode_at(saved_name, i);
+    if (name.size() + d.len > room) break;
+    name.append(saved_name.substr(i, d.len));
+    i += d.len;
+  }
+  return "." + name + tail;
+}
+
+std::string local_export_name(std::string_view file_name, std::optional<std::string_view> title) {
+  auto dot = file_name.rfind('.');
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : file_name.substr(dot + 1);
+
+  // Controls and path separators become blanks; runs of white space become one blank.
+  std::u32string cleaned;
+  bool pending_space = false;
+  for (char32_t c : decode(title.value_or(std::string_view()))) {
+    if (is_control(c) || c == U'/' || c == U':' || c == U'\\' || is_space(c)) {
+      pending_space = true;
+      continue;
+    }
+    if (pending_space && !cleaned.empty()) cleaned.push_back(U' ');
+    pending_space = false;
+    cleaned.push_back(c);
+  }
+  // Never hidden: dots and blanks go from the front until none is left there.
+  std::size_t start = 0;
+  while (start < cleaned.size() && (cleaned[start] == U'.' || is_space(cleaned[start]))) ++start;
+  cleaned.erase(0, start);
+  trim(cleaned);
+  if (cleaned.size() > kTitleChars) cleaned.resize(kTitleChars);
+  // Every numbered form "{title} 9999.{ext}" must fit one file name.
+  std::size_t fixed = kNumberedTail.size() + 1 + ext.size();
+  std::size_t room = fixed < kNameMax ? kNameMax - fixed : 0;
+  while (!cleaned.empty() && utf8_size(cleaned) > room) cleaned.pop_back();
+  trim(cleaned);
+
+  if (cleaned.empty() || ext.empty()) return std::string(file_name);
+  return encode(cleaned) + "." + std::string(ext);
+}
+
+std::expected<std::string, std::string> check_local_export(std::string_view file_name, std::uint64_t size,
+                                                           std::span<const std::uint8_t> head) {
+  auto dot = file_name.rfind('.');
+  if (dot == std::string_view::npos) return std::unexpected("У файла нет расширения");
+  std::string ext = ascii_lower(file_name.substr(dot + 1));
+  if (ext != "xlsx") return std::unexpected("Такой файл приложение не сохраняет");
+  if (size == 0) return std::unexpected("Файл пустой");
+  if (size > kMaxLocalExport) return std::unexpected("Файл слишком большой");
+  static constexpr std::uint8_t zip[] = {0x50, 0x4B, 0x03, 0x04};
+  if (size < 4 || head.size() < 4 || !std::equal(std::begin(zip), std::end(zip), head.begin()))
+    return std::unexpected("Это не книга Excel");
+  return local_export_name("export." + ext, file_name.substr(0, dot));
+}
+
+std::expected<LocalExportArgs, ArgsError> read_local_export_args(std::string_view json_text) {
+  {
+    LocalExportReader reader;
+    if (FastLocalExportScan(json_text, reader).run()) return std::move(reader).finish();
+  }
+  LocalExportReader reader;
+  nlohmann::json::sax_parse(json_text, &reader);
+  return std::move(reader).finish();
+}
+
+// ---- reveal ---------------------------------------------------------------------------------
+
+std::expected<fs::path, std::string> check_reveal_path(std::string_view path, const fs::path& folder) {
+  if (!path.starts_with('/') || path.find('\0') != std::string_view::npos) return std::unexpected("Файл не найден");
+  std::error_code ec;
+  fs::path file = fs::canonical(fs::path(path), ec);
+  if (ec) return std::unexpected("Файл не найден");
+  fs::path dir = fs::canonical(folder, ec);
+  if (ec) return std::unexpected("Не найдена папка «Загрузки»");
+
+  static constexpr std::string_view outside = "Показать можно только файл из «Загрузок»";
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::unexpected(std::string(outside));
+  auto [d, f] = std::mismatch(dir.begin(), dir.end(), file.begin(), file.end());
+  // Every component of the folder matches and the file has more of its own.
+  if (d != dir.end() || f == file.end()) return std::unexpected(std::string(outside));
+  return file;
+}
+
+std::string path_text(const fs::path& path) { return encode(decode(path.native())); }
+
+} // namespace arkvel_lib::files

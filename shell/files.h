@@ -1,0 +1,96 @@
+// Saving into the user's Downloads folder and pointing the file manager at a saved file.
+//
+// Every save writes the whole content into a hidden part file inside the Downloads folder,
+// flushes it to disk, and only then gives it a visible name: the first free one of the wanted
+// name and its numbered forms, claimed by hard link so that no existing file is ever replaced
+// and two racing saves end with different names. Part files never outlive their save.
+//
+// Error policy: every failure is the Russian text the page shows; nothing here throws except
+// std::bad_alloc.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace arkvel_lib::files {
+
+// The largest workbook the shell saves (32 MiB).
+inline constexpr std::uint64_t kMaxLocalExport = 33554432;
+// The plain name and its numbered forms 2..9999.
+inline constexpr int kMaxCandidates = 9999;
+
+// $HOME joined with "Downloads", or the Downloads folder that the XDG user-dirs configuration
+// names. Looked up on every call, never created here. Fails with "Не найдена домашняя папка"
+// when HOME is missing or not absolute.
+std::expected<std::filesystem::path, std::string> downloads_dir();
+
+// Candidate `n` (1..9999) of a wanted name: the name itself for 1, else "{stem} {n}.{ext}" or,
+// when the name has no "." past its first character, "{name} {n}".
+std::string numbered_name(std::string_view name, int n);
+
+// Gives the content of the existing `part` file the first free candidate name in `folder`
+// and answers that path. The part file keeps its own name after a hard link; the caller
+// removes it. Fails with "Не удалось сохранить файл: {error}" or
+// "В «Загрузках» слишком много файлов с этим именем". Blocking.
+std::expected<std::filesystem::path, std::string> claim_name(const std::filesystem::path& part,
+                                                             const std::filesystem::path& folder,
+                                                             std::string_view name);
+
+// Writes `bytes` into a new part file in `folder` (created with its parents when missing),
+// flushes it, claims a final name for `name` and answers the final path. Fails with
+// "Не удалось открыть «Загрузки»: {error}", "Не удалось записать файл: {error}" or a claim
+// text; no failure leaves a part file behind. Blocking.
+std::expected<std::filesystem::path, std::string> save_bytes_to_downloads(std::span<const std::uint8_t> bytes,
+                                                                          const std::filesystem::path& folder,
+                                                                          std::string_view name);
+
+// The part-file name of a download that wants `saved_name`:
+// ".{saved name}.{pid}.{nanos}.arkvel-part", the embedded name shortened at a character
+// boundary when the whole would pass the file system's 255-byte limit.
+std::string download_part_name(std::string_view saved_name);
+
+// A file name safe for the Downloads folder, made from the optional free-text `title` and the
+// extension of `file_name`: no control characters, no "/", ":" or "\", single blanks, never
+// hidden, at most 120 characters before the extension and short enough in bytes that every
+// numbered form fits the file system's limit. Answers `file_name` unchanged when nothing of
+// the title survives or `file_name` has no extension.
+std::string local_export_name(std::string_view file_name, std::optional<std::string_view> title);
+
+// The workbook rule of a byte array the page hands over: an "xlsx" file name (any letter
+// case), not empty, at most 32 MiB, beginning with the ZIP signature. Reads only the size and
+// the first four bytes (`head`). Answers the name to save under (always ending ".xlsx").
+std::expected<std::string, std::string> check_local_export(std::string_view file_name, std::uint64_t size,
+                                                           std::span<const std::uint8_t> head);
+
+// The arguments of `export_save_local`, read straight from the call's JSON text so that a large
+// byte array costs one byte per element and no JSON tree.
+struct LocalExportArgs {
+  std::string file_name;
+  std::vector<std::uint8_t> bytes; // at most kMaxLocalExport; the rest is only counted
+  std::uint64_t size = 0;          // elements in the array
+};
+struct ArgsError {
+  std::string key;
+  std::string reason;
+};
+// Fails on a missing or mistyped key, and on an element that is not a whole number from 0 to
+// 255 (a negative, a fraction, a larger number or a non-number). Text that is not a JSON object
+// counts as an empty object, as for every command.
+std::expected<LocalExportArgs, ArgsError> read_local_export_args(std::string_view json_text);
+
+// The canonical form of `path` when it names a regular file inside the canonical `folder`
+// (compared by whole components). Fails with "Файл не найден",
+// "Не найдена папка «Загрузки»" or "Показать можно только файл из «Загрузок»".
+std::expected<std::filesystem::path, std::string> check_reveal_path(std::string_view path,
+                                                                    const std::filesystem::path& folder);
+
+// A path as text for the page: its bytes read as UTF-8, ill-formed sequences as U+FFFD.
+std::string path_text(const std::filesystem::path& path);
+
+} // namespace arkvel_lib::files

@@ -1,0 +1,15 @@
+// @ts-check
+// Page tests on the built interface: `npm run test:e2e`. Each test has its own
+// browser context, so they run side by side.
+import { after, before, describe } from "node:test";
+import { frameTests } from "./frame.e2e.mjs";
+import { setUp, tearDown } from "./harness.mjs";
+import { shellTests } from "./shell.e2e.mjs";
+
+before(setUp, { timeout: 60_000 });
+after(tearDown);
+
+describe("frame on demo data", { concurrency: 4 }, () => {
+  frameTests();
+  shellTests();
+});

@@ -1,0 +1,40 @@
+import { useQueryClient } from "@tanstack/react-query";
+import { useEffect, type ReactNode } from "react";
+import { queryKeys } from "../../lib/queries/keys";
+import { useMe, useServerSettings } from "../../lib/queries/identity";
+import { dragRegion, startWindowDrag } from "../commandCenter/windowDrag";
+import { gateState, isPreviousUsersData } from "./gateState";
+import { SignInForm } from "./SignInForm";
+
+// Shows nothing of the service until the shell holds a key the server
+// accepts; while it does not, the sign-in form stands in for the application
+// and no server data stays cached.
+export function AuthGate({ children }: { children: ReactNode }) {
+  const client = useQueryClient();
+  const settings = useServerSettings();
+  const me = useMe(settings.data?.hasToken === true);
+  const state = gateState(settings, me.error);
+
+  useEffect(() => {
+    if (state === "signedOut" || state === "rejected") {
+      client.removeQueries({ predicate: (query) => isPreviousUsersData(query.queryKey) });
+    }
+  }, [state, client]);
+
+  if (state === "waiting") {
+    return <div {...dragRegion} onMouseDown={startWindowDrag} data-slot="auth-waiting" className="app-canvas h-screen" />;
+  }
+  if (state === "signedOut" || state === "rejected") {
+    return (
+      <SignInForm
+        baseUrl={settings.data?.baseUrl ?? ""}
+        rejected={state === "rejected"}
+        onSignedIn={(view, user) => {
+          client.setQueryData(queryKeys.settings(), view);
+          client.setQueryData(queryKeys.me(), user);
+        }}
+      />
+    );
+  }
+  return <>{children}</>;
+}
