@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <span>
 #include <variant>
@@ -255,6 +256,86 @@ asio::awaitable<void> export_save_local(Context ctx, std::string args_text, Call
   call.reply.resolve(nlohmann::json(files::path_text(**saved)).dump());
 }
 
+// ---- exports and imports through the server ------------------------------------------------
+
+asio::awaitable<void> export_download(Context ctx, nlohmann::json json, Call call) {
+  Args args{"export_download", json};
+  auto export_id = args.required<std::string>("exportId");
+  if (!export_id) co_return reject(call, export_id.error());
+  auto file_name = args.required<std::string>("fileName");
+  if (!file_name) co_return reject(call, file_name.error());
+  auto save_as = args.optional<std::string>("saveAs");
+  if (!save_as) co_return reject(call, save_as.error());
+
+  // The id goes into the request path as it stands, so nothing but the plain alphabet passes.
+  if (!files::is_export_id(*export_id)) co_return reject(call, "Неверный номер выгрузки");
+  if (!files::is_export_file_name(*file_name)) co_return reject(call, "Такого файла в выгрузке нет");
+  auto key = co_await ctx.state->token();
+  if (!key) co_return reject(call, "Ключ доступа не сохранён в приложении");
+  auto folder = files::downloads_dir();
+  if (!folder) co_return reject(call, folder.error());
+
+  api::Request request;
+  request.method = api::Method::Get;
+  request.base_url = ctx.state->base_url();
+  request.path = "/v1/exports/" + *export_id + "/files/" + *file_name;
+  request.accept = "*/*";
+  request.limit = std::chrono::seconds(600);
+  request.key = std::move(key);
+  auto sending = api::send(ctx.state->client, std::move(request));
+  auto response = co_await std::move(sending);
+  if (!response) co_return reject(call, api::human_network_error(response.error()));
+  if (response->status() < 200 || response->status() > 299)
+    co_return reject(call, files::download_status_message(response->status()));
+
+  std::optional<std::string_view> title;
+  if (*save_as) title = **save_as;
+  std::string saved_name = files::local_export_name(*file_name, title);
+  auto saving = files::save_to_downloads(*response, ctx.runtime, std::move(*folder), std::move(saved_name));
+  auto saved = co_await std::move(saving);
+  if (!saved) co_return reject(call, saved.error());
+  call.reply.resolve(nlohmann::json(files::path_text(*saved)).dump());
+}
+
+asio::awaitable<void> import_stage(Context ctx, nlohmann::json json, Call call) {
+  Args args{"import_stage", json};
+  auto path_arg = args.required<std::string>("path");
+  if (!path_arg) co_return reject(call, path_arg.error());
+  // Read for the page's sake; the name sent is always the picked file's own.
+  auto file_name_arg = args.optional<std::string>("fileName");
+  if (!file_name_arg) co_return reject(call, file_name_arg.error());
+
+  std::filesystem::path path(*path_arg);
+  auto picked = ctx.state->picked_import(path);
+  if (!picked) co_return reject(call, "Файл для импорта нужно выбрать в окне выбора файла");
+  auto file = files::check_import_file(path);
+  if (!file) co_return reject(call, file.error());
+  auto key = co_await ctx.state->token();
+  if (!key) co_return call.reply.resolve(api::to_json_text(api::token_missing()));
+  // Only the file the user picked goes out, and its length is what the open descriptor says.
+  auto opened = files::open_picked_import(path, *picked);
+  if (!opened) co_return reject(call, opened.error());
+
+  api::Request request;
+  request.method = api::Method::Post;
+  request.base_url = ctx.state->base_url();
+  request.path = "/v1/imports/stage";
+  request.query = {{"file_name", file->file_name}};
+  std::uint64_t length = opened->length();
+  request.body = api::Body::File{api::FileHandle(opened->release()), length};
+  request.accept = "application/json";
+  request.limit = std::chrono::seconds(3600);
+  request.key = std::move(key);
+  auto sending = api::send(ctx.state->client, std::move(request));
+  auto response = co_await std::move(sending);
+  if (!response) co_return reject(call, response.error());
+  auto reading = response->read_all();
+  auto body = co_await std::move(reading);
+  if (!body) co_return reject(call, body.error());
+  auto content_type = response->header("Content-Type").value_or("");
+  call.reply.resolve(api::to_json_text(api::ApiResponse{response->status(), api::decode_text(*body, content_type)}));
+}
+
 const std::array kCommands = {
     Command{"api_request", TaskBody{api_request}},
     Command{"settings_get", TaskBody{settings_get}},
@@ -264,6 +345,8 @@ const std::array kCommands = {
     Command{"reveal_file", TaskBody{reveal_file}},
     Command{"pick_import_file", TaskBody{pick_import_file}},
     Command{"export_save_local", RawTaskBody{export_save_local}},
+    Command{"export_download", TaskBody{export_download}},
+    Command{"import_stage", TaskBody{import_stage}},
     Command{"install_ping", MainBody{install_ping}},
     Command{"show_main_window", MainBody{show_main_window}},
     Command{"headless_ready", MainBody{headless_ready}},

@@ -27,26 +27,6 @@ constexpr std::string_view kPartSuffix = ".arkvel-part";
 
 std::string os_error(int err) { return std::system_category().message(err); }
 
-// An open descriptor, closed with its owner.
-class Fd {
-public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now; answers the error of close, 0 when none.
-  int close() {
-    int fd = std::exchange(fd_, -1);
-    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-  }
-
-private:
-  int fd_;
-};
-
 // ---- UTF-8 --------------------------------------------------------------------------------
 
 // One decoded scalar value and the bytes it took; an ill-formed sequence decodes as U+FFFD
@@ -531,6 +511,40 @@ std::expected<fs::path, std::string> claim_name(const fs::path& part, const fs::
   return std::unexpected("В «Загрузках» слишком много файлов с этим именем");
 }
 
+PartFile::PartFile(PartFile&& other) noexcept
+    : path_(std::exchange(other.path_, fs::path())), fd_(std::exchange(other.fd_, -1)) {}
+
+PartFile::~PartFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!path_.empty()) ::unlink(path_.c_str());
+}
+
+std::expected<PartFile, int> PartFile::create_once(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return std::unexpected(errno);
+  return PartFile(path, fd);
+}
+
+std::expected<void, int> PartFile::write(std::span<const std::uint8_t> bytes) {
+  if (int err = write_all(fd_, bytes)) return std::unexpected(err);
+  return {};
+}
+
+std::expected<void, int> PartFile::finish() {
+  int err = ::fdatasync(fd_) != 0 ? errno : 0;
+  int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err) return std::unexpected(err);
+  return {};
+}
+
+std::expected<fs::path, std::string> PartFile::claim(const fs::path& folder, std::string_view name) {
+  auto claimed = claim_name(path_, folder, name);
+  ::unlink(path_.c_str()); // after a rename the name is already gone
+  path_.clear();
+  return claimed;
+}
+
 std::expected<fs::path, std::string> save_bytes_to_downloads(std::span<const std::uint8_t> bytes,
                                                              const fs::path& folder, std::string_view name) {
   std::error_code ec;
@@ -539,28 +553,64 @@ std::expected<fs::path, std::string> save_bytes_to_downloads(std::span<const std
 
   // The name carries the process and the instant; a clash within one process (two threads
   // reading the same clock value) takes a fresh reading.
-  fs::path part;
-  int fd = -1;
-  int err = EEXIST;
-  for (int attempt = 0; attempt < 100 && fd < 0 && err == EEXIST; ++attempt) {
-    part = folder / (".arkvel-" + std::to_string(::getpid()) + "-" + std::to_string(wall_nanos()) +
-                     std::string(kPartSuffix));
-    fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    err = fd < 0 ? errno : 0;
+  auto part = PartFile::create(folder, [] {
+    return ".arkvel-" + std::to_string(::getpid()) + "-" + std::to_string(wall_nanos()) + std::string(kPartSuffix);
+  });
+  if (!part) return std::unexpected("Не удалось записать файл: " + os_error(part.error()));
+  auto written = part->write(bytes);
+  if (written) written = part->finish();
+  if (!written) return std::unexpected("Не удалось записать файл: " + os_error(written.error()));
+  return part->claim(folder, name);
+}
+
+asio::awaitable<std::expected<fs::path, std::string>> save_to_downloads(api::Response& response,
+                                                                       platform::runtime::Runtime& runtime,
+                                                                       fs::path folder, std::string saved_name) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) co_return std::unexpected("Не удалось открыть «Загрузки»: " + ec.message());
+  auto made = PartFile::create(folder, [&saved_name] { return download_part_name(saved_name); });
+  if (!made) co_return std::unexpected("Не удалось создать файл в «Загрузках»: " + os_error(made.error()));
+  PartFile part = std::move(*made);
+
+  for (;;) {
+    auto chunk = co_await response.next_chunk();
+    if (!chunk) co_return std::unexpected(api::human_network_error(chunk.error()));
+    if (!*chunk) break;
+    std::string bytes = std::move(**chunk);
+    auto job = [&part, &bytes] {
+      return part.write({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    };
+    auto written = co_await runtime.blocking(std::move(job));
+    if (!written) co_return std::unexpected("Не удалось записать файл: " + written.error());
+    if (!*written) co_return std::unexpected("Не удалось записать файл: " + os_error(written->error()));
   }
-  if (fd < 0) return std::unexpected("Не удалось записать файл: " + os_error(err));
-  Fd file(fd);
-  err = write_all(file.get(), bytes);
-  if (err == 0 && ::fdatasync(file.get()) != 0) err = errno;
-  int close_err = file.close();
-  if (err == 0) err = close_err;
-  if (err != 0) {
-    ::unlink(part.c_str());
-    return std::unexpected("Не удалось записать файл: " + os_error(err));
+  auto job = [&part] { return part.finish(); };
+  auto finished = co_await runtime.blocking(std::move(job));
+  if (!finished) co_return std::unexpected("Не удалось записать файл: " + finished.error());
+  if (!*finished) co_return std::unexpected("Не удалось записать файл: " + os_error(finished->error()));
+  co_return part.claim(folder, saved_name);
+}
+
+bool is_export_id(std::string_view id) {
+  if (id.empty() || id.size() > 128) return false;
+  return std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+}
+
+bool is_export_file_name(std::string_view name) {
+  return name == "profiles.xlsx" || name == "contacts.csv" || name == "profiles.jsonl" || name == "places.xlsx";
+}
+
+std::string download_status_message(int status) {
+  switch (status) {
+  case 401: return "Сервер не принял ключ доступа";
+  case 403: return "Нет прав на эту выгрузку";
+  case 404: return "Файл выгрузки не найден на сервере";
+  case 409: return "Выгрузка ещё не готова";
+  default: return "Сервер не отдал файл (код " + std::to_string(status) + ")";
   }
-  auto claimed = claim_name(part, folder, name);
-  ::unlink(part.c_str()); // after a rename the name is already gone
-  return claimed;
 }
 
 std::string download_part_name(std::string_view saved_name) {

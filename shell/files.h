@@ -9,6 +9,12 @@
 // std::bad_alloc.
 #pragma once
 
+#include "platform/runtime/runtime.h"
+#include "server/api.h"
+
+#include <asio/awaitable.hpp>
+
+#include <cerrno>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -50,10 +56,64 @@ std::expected<std::filesystem::path, std::string> save_bytes_to_downloads(std::s
                                                                           const std::filesystem::path& folder,
                                                                           std::string_view name);
 
+// A new part file in the Downloads folder, open for writing. Dropping it before `claim` closes
+// and removes it, so no failure leaves it behind.
+class PartFile {
+public:
+  // Creates `make_name()` new in `folder` (which must exist) with permission bits 0666, taking a
+  // fresh name while one is taken. Fails with the system's error number.
+  template <class MakeName>
+  static std::expected<PartFile, int> create(const std::filesystem::path& folder, MakeName make_name) {
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+      auto created = create_once(folder / make_name());
+      if (created) return created;
+      err = created.error();
+    }
+    return std::unexpected(err);
+  }
+  PartFile(PartFile&& other) noexcept;
+  PartFile& operator=(PartFile&&) = delete;
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+  ~PartFile();
+
+  const std::filesystem::path& path() const { return path_; }
+  // Writes all of `bytes`; fails with the system's error number (a write taking nothing is EIO).
+  std::expected<void, int> write(std::span<const std::uint8_t> bytes);
+  // Flushes the data to stable storage and closes the file.
+  std::expected<void, int> finish();
+  // Gives the finished content the first free candidate of `name` in `folder` (claim_name),
+  // then removes the part file's own name.
+  std::expected<std::filesystem::path, std::string> claim(const std::filesystem::path& folder, std::string_view name);
+
+private:
+  PartFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+  static std::expected<PartFile, int> create_once(const std::filesystem::path& path);
+  std::filesystem::path path_;
+  int fd_ = -1;
+};
+
 // The part-file name of a download that wants `saved_name`:
 // ".{saved name}.{pid}.{nanos}.arkvel-part", the embedded name shortened at a character
 // boundary when the whole would pass the file system's 255-byte limit.
 std::string download_part_name(std::string_view saved_name);
+
+// Streams the body of `response` into a new part file in `folder` (created with its parents
+// when missing), each chunk written on the run time's blocking pool as it arrives, then claims a
+// final name for `saved_name` and answers the final path. Fails with
+// "Не удалось открыть «Загрузки»: {error}", "Не удалось создать файл в «Загрузках»: {error}",
+// "Не удалось записать файл: {error}", api::human_network_error's texts for a broken or late
+// body, or a claim text; no failure leaves a part file behind.
+asio::awaitable<std::expected<std::filesystem::path, std::string>> save_to_downloads(
+    api::Response& response, platform::runtime::Runtime& runtime, std::filesystem::path folder,
+    std::string saved_name);
+
+// The export identifiers and file names the server hands out.
+bool is_export_id(std::string_view id);            // 1..128 of [A-Za-z0-9_-]
+bool is_export_file_name(std::string_view name);   // one of the four, letter case included
+// The text of an export download answered with `status` outside 200..299.
+std::string download_status_message(int status);
 
 // A file name safe for the Downloads folder, made from the optional free-text `title` and the
 // extension of `file_name`: no control characters, no "/", ":" or "\", single blanks, never
