@@ -10,6 +10,7 @@ Usage: headless_check_test.py <arkvel> [unittest args]
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -136,15 +137,17 @@ class HeadlessCheck(unittest.TestCase):
 
     def test_against_the_loopback_demo_server(self):
         web = os.path.join(HERE, "..", "..", "web")
+        # Its own process group: npm starts node as a child, and both must go when the test ends.
         demo = subprocess.Popen(["npm", "run", "--silent", "demo-server", "--", "--port", "0"], cwd=web,
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                start_new_session=True)
         try:
             first = demo.stdout.readline().strip()
             self.assertRegex(first, r"^port \d+$")
             url = "http://127.0.0.1:" + first.split()[1]
             status, lines = run_program(self.home, {"ARKVEL_SERVER_URL": url}, store_key=KEY)
         finally:
-            demo.terminate()
+            os.killpg(demo.pid, signal.SIGTERM)
             demo.wait()
         self.assert_lines_in_order(lines, [
             r"\[ок\]   ключ доступа прочитан без окна за \d+ мс — элемент приложения \(bearer-token-app\)",
