@@ -2,7 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { createBrowserRouter, RouterProvider } from "react-router";
 import { routeOfShellPath } from "./frame/shellPath";
-import { installPageFixture } from "./lib/demo/pageFixture";
+import { fixtureRequested } from "./lib/fixtureRequest";
 import { routes } from "./routes";
 import "./frame/app.css";
 
@@ -12,7 +12,12 @@ if (route !== pathname) {
   window.history.replaceState(window.history.state, "", route + search + hash);
 }
 
-installPageFixture();
+// The demo world stays out of the first script; "?fixture=off" still loads it
+// once so it can forget the remembered scenario.
+if (fixtureRequested(search, () => window.localStorage)) {
+  const { installPageFixture } = await import("./demo/pageFixture");
+  installPageFixture();
+}
 
 const container = document.getElementById("root");
 if (!container) throw new Error("the page shell has no #root element");

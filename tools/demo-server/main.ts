@@ -1,6 +1,6 @@
 import { parseArgs } from "node:util";
-import { demoAccessKey } from "../../web/lib/demo/identity";
-import { fixtureScenarios, isFixtureScenario } from "../../web/lib/demo/fixtureServer";
+import { demoAccessKey } from "../../web/demo/identity";
+import { fixtureScenarios, isFixtureScenario } from "../../web/demo/fixtureServer";
 import { startDemoServer } from "./server";
 
 // demo-server [--port N] [--scenario NAME] [--switch NAME=VALUE]...

@@ -8,7 +8,7 @@ import {
   type FixtureRequest,
   type FixtureScenario,
   type Switches,
-} from "../../web/lib/demo/fixtureServer";
+} from "../../web/demo/fixtureServer";
 
 // The interface's demo server behind HTTP on the loopback interface, so that
 // the real program can run against it: the API below "/v1" for any key of the

@@ -1,4 +1,4 @@
-import { regionMatches, regionNames } from "../regions";
+import { regionMatches, regionNames } from "../lib/regions";
 import type {
   EnrichmentJob,
   EnrichmentState,
@@ -7,7 +7,7 @@ import type {
   OrganizationCard,
   OrganizationContact,
   RegistrySummary,
-} from "../records";
+} from "../lib/records";
 import { federalDistrict, okvedCodes, okvedLeaves, type OkvedCode } from "./classifiers";
 import {
   areaState,

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { CursorPage, Organization, OrganizationCard, RegistrySummary } from "../records";
+import type { CursorPage, Organization, OrganizationCard, RegistrySummary } from "../lib/records";
 import { okvedCodes, okvedParent } from "./classifiers";
 import { DemoHarness, errorParts } from "./demoHarness";
 import { universe } from "./registry";

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { CursorPage, ExportTask, ImportRun, PlacesTarget, ReviewItem, ReviewSummary, TaskAccepted, TelegramRuntime } from "../records";
+import type { CursorPage, ExportTask, ImportRun, PlacesTarget, ReviewItem, ReviewSummary, TaskAccepted, TelegramRuntime } from "../lib/records";
 import { DemoHarness, errorParts } from "./demoHarness";
 
 // Each test file builds the 12480 sample companies afresh; a busy machine needs the time.

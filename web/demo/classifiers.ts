@@ -1,4 +1,4 @@
-import { regionNames } from "../regions";
+import { regionNames } from "../lib/regions";
 
 // Public classifiers the demo register is built on: a part of OKVED 2 and the
 // federal districts of the region codes.

@@ -1,5 +1,5 @@
-import { isAccessKey } from "../accessKey";
-import type { AccessKey, CurrentUser, IssuedAccessKey } from "../records";
+import { isAccessKey } from "../lib/accessKey";
+import type { AccessKey, CurrentUser, IssuedAccessKey } from "../lib/records";
 import { areaState, dayMs, fail, get, iso, minuteMs, post, router, type Ctx } from "./context";
 import { parkMiller, textSeed } from "./random";
 

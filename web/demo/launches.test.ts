@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Campaign, CampaignAction, CampaignPreview, CursorPage, Dataset, DatasetBuild, Organization, Overview, TaskAccepted } from "../records";
+import type { Campaign, CampaignAction, CampaignPreview, CursorPage, Dataset, DatasetBuild, Organization, Overview, TaskAccepted } from "../lib/records";
 import { DemoHarness, errorParts } from "./demoHarness";
 import { companyByNumber } from "./registry";
 

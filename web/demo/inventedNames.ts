@@ -1,4 +1,4 @@
-import { formatPhoneRu } from "../format";
+import { formatPhoneRu } from "../lib/format";
 import type { Draw } from "./random";
 
 // Invented people, companies, streets and numbers for the demo data. Surnames

@@ -1,4 +1,4 @@
-import type { BirthdayPerson } from "../records";
+import type { BirthdayPerson } from "../lib/records";
 import { get, moscowDate, router, type Ctx } from "./context";
 import { demoMobile, inventedPerson, phoneDisplay } from "./inventedNames";
 import { parkMillerDraw } from "./random";

@@ -17,7 +17,7 @@ interface DemoServerModule {
 // Real time here: the server builds the sample register on its first register call.
 vi.setConfig({ testTimeout: 30000, hookTimeout: 30000 });
 
-const serverModule = new URL("../../../tools/demo-server/server.ts", import.meta.url).href;
+const serverModule = new URL("../../tools/demo-server/server.ts", import.meta.url).href;
 
 const start = async (scenario: string, switches = new Map<string, string>()) => {
   const { startDemoServer } = (await import(/* @vite-ignore */ serverModule)) as DemoServerModule;

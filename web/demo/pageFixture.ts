@@ -1,12 +1,13 @@
-import { encodeQuery, installDemoServer, type ApiCall } from "../apiClient";
-import { ApiError } from "../apiError";
+import { encodeQuery, installDemoServer, type ApiCall } from "../lib/apiClient";
+import { ApiError } from "../lib/apiError";
+import { fixtureStorageKey } from "../lib/fixtureRequest";
 import { createFixtureServer, isFixtureScenario, type FixtureScenario, type FixtureServer } from "./fixtureServer";
 
 // The page's side of the demo server: the scenario from the page parameter
 // `fixture` (remembered in the browser storage), the switches from the page
 // parameters, all read afresh on every call.
 
-export const fixtureStorageKey = "arkvel.fixture";
+export { fixtureStorageKey };
 export const fixtureKeyStorageKey = "arkvel.fixture.key";
 
 const methodPages = ["/dyxless", "/bothub", "/bases", "/collect", "/birthdays", "/control", "/import", "/connection"];

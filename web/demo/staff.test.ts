@@ -12,7 +12,7 @@ import type {
   StaffAlert,
   StaffOverview,
   StaffPack,
-} from "../records";
+} from "../lib/records";
 import { moscowMinutes } from "./context";
 import { DemoHarness, errorParts } from "./demoHarness";
 import { universe } from "./registry";

@@ -1,4 +1,4 @@
-import { formatDayMonth } from "../format";
+import { formatDayMonth } from "../lib/format";
 import type {
   ArchiveLead,
   ArchiveReason,
@@ -11,8 +11,8 @@ import type {
   StaffPack,
   StaffPeriod,
   TouchOutcome,
-} from "../records";
-import { callerInviteText, maxNumbersPerGive, parseTelegramUsername, phoneToE164 } from "../staffModel";
+} from "../lib/records";
+import { callerInviteText, maxNumbersPerGive, parseTelegramUsername, phoneToE164 } from "../lib/staffModel";
 import {
   areaState,
   dayMs,

@@ -1,4 +1,4 @@
-import type { ExportTask } from "../records";
+import type { ExportTask } from "../lib/records";
 import { areaState, fail, type Ctx } from "./context";
 
 // Server-side exports: a task runs for a while, then holds the files of its format.

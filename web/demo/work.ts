@@ -1,4 +1,4 @@
-import type { ImportRun, ReviewItem, ReviewSummary } from "../records";
+import type { ImportRun, ReviewItem, ReviewSummary } from "../lib/records";
 import { areaState, clampLimit, dayMs, fail, get, iso, minuteMs, pageByOffset, post, router, type Ctx } from "./context";
 import { overview, pipelineFor, systemStatus } from "./dashboard";
 import { exportTask, isExportKind, startExport } from "./exportsStore";

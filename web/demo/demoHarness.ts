@@ -1,6 +1,6 @@
 import { vi } from "vitest";
-import { encodeQuery, type QueryObject } from "../apiClient";
-import { ApiError } from "../apiError";
+import { encodeQuery, type QueryObject } from "../lib/apiClient";
+import { ApiError } from "../lib/apiError";
 import { createFixtureServer, type FixtureScenario } from "./fixtureServer";
 
 // Drives one demo server in tests under fake timers: a call is answered by

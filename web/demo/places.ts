@@ -11,7 +11,7 @@ import type {
   PlacesSummaryCounts,
   PlacesTarget,
   PlacesTargetCounts,
-} from "../records";
+} from "../lib/records";
 import {
   areaState,
   clampLimit,

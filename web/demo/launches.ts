@@ -1,4 +1,4 @@
-import type { Campaign, CampaignPreview, CampaignState, Dataset, MethodCode, OverviewLaunch } from "../records";
+import type { Campaign, CampaignPreview, CampaignState, Dataset, MethodCode, OverviewLaunch } from "../lib/records";
 import { areaState, dayMs, fail, get, hourMs, iso, isRecord, minuteMs, post, router, type Ctx } from "./context";
 import { buildState, datasetsState, type BuiltDataset } from "./datasetStore";
 import { bothubBalance, dukhlessDayCap, dukhlessGapSeconds, methodEnabled } from "./methods";

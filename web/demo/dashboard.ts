@@ -1,4 +1,4 @@
-import type { EnrichmentState, MethodCode, Overview, OverviewDataset, Pipeline, PipelineJob, SystemStatus } from "../records";
+import type { EnrichmentState, MethodCode, Overview, OverviewDataset, Pipeline, PipelineJob, SystemStatus } from "../lib/records";
 import { areaState, clampLimit, dayMs, fail, iso, minuteMs, type Ctx } from "./context";
 import { datasetList, extraBothubLaunches, overviewLaunch, viewLaunches } from "./launches";
 import { lookupMethods, telegramLive } from "./methods";

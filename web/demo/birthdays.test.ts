@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { BirthdayCalendar } from "../records";
+import type { BirthdayCalendar } from "../lib/records";
 import { DemoHarness } from "./demoHarness";
 
 // Each test file builds the 12480 sample companies afresh; a busy machine needs the time.

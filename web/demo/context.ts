@@ -1,4 +1,4 @@
-import { ApiError } from "../apiError";
+import { ApiError } from "../lib/apiError";
 
 // What every area of the demo server works with: one call (scenario,
 // switches, page), one request, the clock, and the world the areas share.

@@ -1,4 +1,4 @@
-import type { LookupMethod, MethodCounters, TelegramLive, TelegramLogEntry, TelegramRuntime } from "../records";
+import type { LookupMethod, MethodCounters, TelegramLive, TelegramLogEntry, TelegramRuntime } from "../lib/records";
 import { areaState, fail, hourMs, iso, minuteMs, moscowMoment, type Ctx } from "./context";
 import { displayName, universe } from "./registry";
 

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { isAccessKey } from "../accessKey";
-import type { AccessKey, CurrentUser, IssuedAccessKey, Pipeline } from "../records";
+import { isAccessKey } from "../lib/accessKey";
+import type { AccessKey, CurrentUser, IssuedAccessKey, Pipeline } from "../lib/records";
 import { DemoHarness, errorParts } from "./demoHarness";
 import { demoAccessKey, demoKeyAlphabet } from "./identity";
 import { parkMiller } from "./random";

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { apiGet, demoActive, installDemoServer } from "../apiClient";
-import { ApiError } from "../apiError";
-import * as api from "../apiEndpoints";
+import { apiGet, demoActive, installDemoServer } from "../lib/apiClient";
+import { ApiError } from "../lib/apiError";
+import * as api from "../lib/apiEndpoints";
 import { settle } from "./demoHarness";
 import { fixtureKeyStorageKey, fixtureStorageKey, installPageFixture, isMethodPage, pageScenario } from "./pageFixture";
 import { demoFingerprint } from "./work";

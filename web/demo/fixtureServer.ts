@@ -1,4 +1,4 @@
-import { ApiError } from "../apiError";
+import { ApiError } from "../lib/apiError";
 import { birthdaysArea } from "./birthdays";
 import {
   Ctx,
