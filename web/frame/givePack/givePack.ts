@@ -1,5 +1,5 @@
 import { createContext, useContext } from "react";
-import type { PackSource, PacksCreated, StaffPack } from "../../lib/records";
+import type { PackSource, PacksCreated } from "../../lib/records";
 
 // What a page hands to the give-pack dialog.
 export interface GivePackRequest {
@@ -10,7 +10,7 @@ export interface GivePackRequest {
   // Items the source holds, for the subtitle; absent when a whole filter's size is unknown.
   count?: number;
   // The create answer, or nothing after a pool pack was passed on.
-  onDone?: (result?: PacksCreated | StaffPack) => void;
+  onDone?: (created?: PacksCreated) => void;
 }
 
 export interface GivePackApi {
