@@ -2,6 +2,7 @@
 // Page tests on the built interface: `npm run test:e2e`. Each test has its own
 // browser context, so they run side by side.
 import { after, before, describe } from "node:test";
+import { datasetsTests } from "./datasets.e2e.mjs";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
 import { registryTests } from "./registry.e2e.mjs";
@@ -14,4 +15,8 @@ describe("frame on demo data", { concurrency: 4 }, () => {
   frameTests();
   shellTests();
   registryTests();
+});
+
+describe("datasets, imports, reviews, connection and keys on demo data", { concurrency: 4 }, () => {
+  datasetsTests();
 });
