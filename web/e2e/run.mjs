@@ -5,6 +5,7 @@ import { after, before, describe } from "node:test";
 import { datasetsTests } from "./datasets.e2e.mjs";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
+import { registryTests } from "./registry.e2e.mjs";
 import { shellTests } from "./shell.e2e.mjs";
 
 before(setUp, { timeout: 60_000 });
@@ -13,6 +14,7 @@ after(tearDown);
 describe("frame on demo data", { concurrency: 4 }, () => {
   frameTests();
   shellTests();
+  registryTests();
 });
 
 describe("datasets, imports, reviews, connection and keys on demo data", { concurrency: 4 }, () => {
