@@ -7,8 +7,6 @@ import { fixtureKeyStorageKey, fixtureStorageKey, installPageFixture, isMethodPa
 import { demoFingerprint } from "./work";
 
 // Each test file builds the 12480 sample companies afresh; a busy machine needs the time.
-vi.setConfig({ testTimeout: 30000 });
-
 const visit = (address: string) => window.history.replaceState(null, "", address);
 
 beforeEach(() => {
@@ -124,7 +122,7 @@ describe("installed in the page", () => {
       ["getReviewsSummary", () => api.getReviewsSummary()],
       ["listReviews", () => api.listReviews(null)],
       ["resolveReview", () => api.resolveReview(1001, "resolved", "готово")],
-      ["bulkResolveReviews", () => api.bulkResolveReviews("name_mismatch", "разом")],
+      ["bulkResolveReviews", () => api.bulkResolveReviews("identity_conflict", "разом")],
       ["listImports", () => api.listImports()],
       ["dryRunImport", () => api.dryRunImport(staged)],
       ["applyImport", () => api.applyImport(808, demoFingerprint)],
