@@ -202,9 +202,12 @@ function DetailBody() {
   const loaded = Boolean(targets.data || overview.data);
   if (!loaded && !targets.isError) {
     return (
-      <div className="flex justify-center py-16" aria-busy="true">
-        <Spinner label="Загружаю сбор" />
-      </div>
+      <>
+        <PageToolbar back={back} />
+        <div className="flex justify-center py-16" aria-busy="true">
+          <Spinner label="Загружаю сбор" />
+        </div>
+      </>
     );
   }
   const error = targets.error ?? overview.error;
