@@ -4,4 +4,6 @@ interface ImportMetaEnv {
   readonly VITE_ARKVEL_API_BASE?: string;
   // Where an invited person downloads the program.
   readonly VITE_ARKVEL_DOWNLOAD_URL?: string;
+  // The service's control endpoint, shown as the connection page's example address.
+  readonly VITE_ARKVEL_CONTROL_URL?: string;
 }
