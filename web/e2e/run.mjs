@@ -21,3 +21,7 @@ describe("frame on demo data", { concurrency: 4 }, () => {
 describe("datasets, imports, reviews, connection and keys on demo data", { concurrency: 4 }, () => {
   datasetsTests();
 });
+
+describe("staff pages on demo data", { concurrency: 2 }, () => {
+  staffTests();
+});
