@@ -1,10 +1,9 @@
+// @vitest-environment node
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { BirthdayCalendar } from "../lib/records";
 import { DemoHarness } from "./demoHarness";
 
 // Each test file builds the 12480 sample companies afresh; a busy machine needs the time.
-vi.setConfig({ testTimeout: 30000 });
-
 afterEach(() => {
   vi.useRealTimers();
 });

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { isAccessKey } from "../lib/accessKey";
 import type { AccessKey, CurrentUser, IssuedAccessKey, Pipeline } from "../lib/records";
@@ -7,8 +8,6 @@ import { parkMiller } from "./random";
 import { companyByNumber, universe } from "./registry";
 
 // Each test file builds the 12480 sample companies afresh; a busy machine needs the time.
-vi.setConfig({ testTimeout: 30000 });
-
 beforeEach(() => {
   vi.useFakeTimers({ now: new Date("2026-03-10T09:00:00Z") });
 });

@@ -1,11 +1,10 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Campaign, CampaignAction, CampaignPreview, CursorPage, Dataset, DatasetBuild, Organization, Overview, TaskAccepted } from "../lib/records";
 import { DemoHarness, errorParts } from "./demoHarness";
 import { companyByNumber } from "./registry";
 
 // Each test file builds the 12480 sample companies afresh; a busy machine needs the time.
-vi.setConfig({ testTimeout: 30000 });
-
 const start = new Date("2026-03-10T09:00:00Z");
 
 beforeEach(() => {

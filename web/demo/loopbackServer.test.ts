@@ -15,8 +15,6 @@ interface DemoServerModule {
 }
 
 // Real time here: the server builds the sample register on its first register call.
-vi.setConfig({ testTimeout: 30000, hookTimeout: 30000 });
-
 const serverModule = new URL("../../tools/demo-server/server.ts", import.meta.url).href;
 
 const start = async (scenario: string, switches = new Map<string, string>()) => {
@@ -112,7 +110,8 @@ describe("loopback demo server", () => {
   it("closes with hanging requests still open", async () => {
     const hanging = await start("demo", new Map([["demo-me", "hang"]]));
     const pending = fetch(`http://127.0.0.1:${hanging.port}/v1/me`, { headers: { Authorization: `Bearer ${goodKey}` } }).catch(() => "closed");
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    // The server takes connections in order: once a later one is answered, the hanging one is in.
+    expect((await fetch(`http://127.0.0.1:${hanging.port}/health/live`)).status).toBe(200);
     await hanging.close();
     expect(await pending).toBe("closed");
   });

@@ -7,8 +7,6 @@ import { fixtureKeyStorageKey, fixtureStorageKey, installPageFixture, isMethodPa
 import { demoFingerprint } from "./work";
 
 // Each test file builds the 12480 sample companies afresh; a busy machine needs the time.
-vi.setConfig({ testTimeout: 30000 });
-
 const visit = (address: string) => window.history.replaceState(null, "", address);
 
 beforeEach(() => {

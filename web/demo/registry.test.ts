@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CursorPage, Organization, OrganizationCard, RegistrySummary } from "../lib/records";
 import { okvedCodes, okvedParent } from "./classifiers";
@@ -5,8 +6,6 @@ import { DemoHarness, errorParts } from "./demoHarness";
 import { universe } from "./registry";
 
 // Each test file builds the 12480 sample companies afresh; a busy machine needs the time.
-vi.setConfig({ testTimeout: 30000 });
-
 beforeEach(() => {
   vi.useFakeTimers({ now: new Date("2026-03-10T09:00:00Z") });
 });

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type {
   ArchivePage,
@@ -18,8 +19,6 @@ import { DemoHarness, errorParts } from "./demoHarness";
 import { universe } from "./registry";
 
 // Each test file builds the 12480 sample companies afresh; a busy machine needs the time.
-vi.setConfig({ testTimeout: 30000 });
-
 // 12:00 in Moscow.
 const start = new Date("2026-03-10T09:00:00Z");
 

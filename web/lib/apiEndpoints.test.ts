@@ -505,7 +505,7 @@ describe("shell command wrappers", () => {
     const sentBytes = (args as { bytes: number[] }).bytes;
     expect(sentBytes).toHaveLength(8388608);
     expect(sentBytes.slice(0, 3)).toEqual([80, 75, 0]);
-  }, 60_000); // eight million numbers take a while on a loaded machine
+  });
 });
 
 describe("browser downloads", () => {

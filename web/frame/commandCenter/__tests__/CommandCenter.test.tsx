@@ -75,12 +75,12 @@ function server(overrides: Record<string, ServerAnswer> = {}) {
   });
 }
 
-function showCommandCenter(path = "/") {
+function showCommandCenter(path = "/", client = createQueryClient()) {
   return renderFrame(
     <CommandCenter>
       <h1>Страница</h1>
     </CommandCenter>,
-    createQueryClient(),
+    client,
     path,
   );
 }
@@ -170,9 +170,11 @@ describe("CommandCenter", () => {
     ["a server failure", new ApiError(500, "boom"), "Ошибка сервера"],
   ])("after %s the pill links to the connection page", async (_, failure, label) => {
     server({ "GET /overview": failure });
-    showCommandCenter();
-    // One retry after the first failure, then the pill knows.
-    const link = await screen.findByRole("link", { name: label }, { timeout: 4000 });
+    const client = createQueryClient();
+    // One retry after the first failure, then the pill knows; the retry's pause is not the subject.
+    client.setDefaultOptions({ queries: { ...client.getDefaultOptions().queries, retryDelay: 0 } });
+    showCommandCenter("/", client);
+    const link = await screen.findByRole("link", { name: label });
     expect(link.getAttribute("href")).toBe("/connection");
     expect(link.getAttribute("title")).toBe("Подключение к серверу");
     expect(link.closest("[role=status]")).not.toBeNull();
