@@ -4,6 +4,7 @@
 import { after, before, describe } from "node:test";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
+import { overviewTests } from "./overview.e2e.mjs";
 import { shellTests } from "./shell.e2e.mjs";
 
 before(setUp, { timeout: 60_000 });
@@ -12,4 +13,8 @@ after(tearDown);
 describe("frame on demo data", { concurrency: 4 }, () => {
   frameTests();
   shellTests();
+});
+
+describe("start page and method pages on demo data", { concurrency: 4 }, () => {
+  overviewTests();
 });

@@ -259,3 +259,15 @@ export function jobTime(moment: string | null | undefined, now: Date): string {
   if (!date) return "";
   return dayDifference(date, now) === 0 ? formatTime(date) : formatShortDate(date);
 }
+
+// Page grid
+
+// The three rows from 1280 px: the available height is the scroll area less
+// 72 px and less the notice with its gap (920 px until measured).
+export function rowHeights(scrollHeight: number | null, noticeHeight: number | null) {
+  const available = scrollHeight === null ? 920 : scrollHeight - 72 - (noticeHeight === null ? 0 : noticeHeight + 20);
+  return {
+    first: Math.max(372, Math.min(0.4043 * available, 560)),
+    other: Math.max(274, Math.min(0.2978 * available, 420)),
+  };
+}
