@@ -30,11 +30,11 @@ function useRowCount(list: React.RefObject<HTMLDivElement | null>, rows: React.R
     };
     measure();
     window.addEventListener("resize", measure);
-    const observer = new ResizeObserver(measure);
-    observer.observe(box);
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
+    observer?.observe(box);
     return () => {
       window.removeEventListener("resize", measure);
-      observer.disconnect();
+      observer?.disconnect();
     };
   }, [list, rows]);
   return count;

@@ -24,6 +24,8 @@ function useHeight(element: HTMLElement | null): number | null {
     }
     const measure = () => setHeight(element.clientHeight);
     measure();
+    // Engines without the observer (the test DOM) keep the first measure.
+    if (typeof ResizeObserver === "undefined") return;
     const observer = new ResizeObserver(measure);
     observer.observe(element);
     return () => observer.disconnect();
