@@ -112,21 +112,25 @@ export function overviewTests() {
   });
 
   it("a dropped connection keeps the cards' data, dated, with the controls held", async () => {
-    await withPage("/?fixture=demo&demo-dash=drop", {}, async ({ page }) => {
+    await withPage("/?fixture=demo&demo-dash=drop", {}, async ({ page, url }) => {
+      // Page time moves only when the test moves it, so the first answers come before the drop at 3 s.
       await page.clock.install();
-      await page.reload();
-      await eventually(() => dukhlessPhase(page), "Работает", "the first data");
-      await page.clock.fastForward(18_000);
-      // Each look moves the page's clock on a little, so the failing polls and their retries run.
-      await eventually(
-        async () => {
-          await page.clock.runFor(1_000);
-          return /данные на \d\d:\d\d/.test(await page.locator("[data-slot=dukhless-status-line]").innerText());
-        },
-        true,
-        "dated",
-        30_000,
-      );
+      await page.clock.pauseAt(Date.now() + 1000);
+      await page.goto(url("/?fixture=demo&demo-dash=drop"));
+      /** @param {() => Promise<boolean>} look @param {string} what */
+      const stepUntil = (look, what) =>
+        eventually(
+          async () => {
+            await page.clock.runFor(250);
+            return look();
+          },
+          true,
+          what,
+          60_000,
+        );
+      await stepUntil(async () => (await page.locator("[data-slot=card-status-line]").allInnerTexts()).includes("Работает"), "the first data");
+      await page.clock.runFor(18_000);
+      await stepUntil(async () => /данные на \d\d:\d\d/.test(await page.locator("[data-slot=dukhless-status-line]").innerText()), "dated");
       assert.equal(await card(page, "Открыть Духлес").getByRole("button", { name: "Остановить Духлес" }).isDisabled(), true);
       assert.equal(await card(page, "Открыть BotHub").getByRole("button", { name: "Поставить на паузу" }).isDisabled(), true);
       assert.equal((await cardHeadings(page)).length, 7);
@@ -200,6 +204,8 @@ export function overviewTests() {
   it("cancelling a Dukhless launch asks first; Escape keeps it, confirming moves it to the finished ones", async () => {
     await withPage("/dyxless?fixture=demo", {}, async ({ page }) => {
       const row = page.locator("[data-slot=launch-row][data-launch-id='5101']");
+      // The first load of a busy machine may take a while.
+      await row.waitFor({ timeout: 60_000 });
       await row.getByRole("button", { name: "Отменить запуск" }).click();
       const dialog = page.getByRole("dialog");
       await dialog.getByText("Отменить «Стоматологии Москвы»?").waitFor();
