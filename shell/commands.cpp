@@ -64,7 +64,7 @@ void show_main_window(const Context& ctx, const Args&, const Call& call) {
 }
 
 void headless_ready(const Context& ctx, const Args&, const Call& call) {
-  if (ctx.state->probe) ctx.state->probe->report_ready();
+  if (ctx.state->readiness) ctx.state->readiness->report_ready();
   call.reply.resolve("null");
 }
 
@@ -89,7 +89,7 @@ void answer(const Call& call, const std::expected<SettingsView, std::string>& vi
 }
 
 asio::awaitable<void> settings_get(Context ctx, nlohmann::json, Call call) {
-  answer(call, co_await ctx.state->settings_view());
+  answer(call, co_await ctx.state->server->settings_view());
 }
 
 asio::awaitable<void> settings_set(Context ctx, nlohmann::json json, Call call) {
@@ -98,11 +98,11 @@ asio::awaitable<void> settings_set(Context ctx, nlohmann::json json, Call call) 
   if (!base_url) co_return call.reply.reject(base_url.error());
   auto token = args.optional<std::string>("token");
   if (!token) co_return call.reply.reject(token.error());
-  answer(call, co_await ctx.state->save_settings(std::move(*base_url), std::move(*token)));
+  answer(call, co_await ctx.state->server->save_settings(std::move(*base_url), std::move(*token)));
 }
 
 asio::awaitable<void> auth_logout(Context ctx, nlohmann::json, Call call) {
-  answer(call, co_await ctx.state->logout());
+  answer(call, co_await ctx.state->server->logout());
 }
 
 // ---- server requests -----------------------------------------------------------------------
@@ -111,10 +111,10 @@ asio::awaitable<void> api_request(Context ctx, nlohmann::json json, Call call) {
   Args args{"api_request", json};
   auto request = args.required<api::ApiRequest>("request");
   if (!request) co_return call.reply.reject(request.error());
-  auto outcome = co_await ctx.state->api_request(std::move(*request));
-  if (const auto& probe = ctx.state->probe) {
-    probe->requests.fetch_add(1);
-    if (api::counts_as_error(outcome)) probe->request_errors.fetch_add(1);
+  auto outcome = co_await ctx.state->server->api_request(std::move(*request));
+  if (const auto& readiness = ctx.state->readiness) {
+    readiness->requests.fetch_add(1);
+    if (api::counts_as_error(outcome)) readiness->request_errors.fetch_add(1);
   }
   if (outcome)
     call.reply.resolve(api::to_json_text(*outcome));
@@ -124,7 +124,7 @@ asio::awaitable<void> api_request(Context ctx, nlohmann::json json, Call call) {
 
 // Starts a report and answers at once; never in headless-check mode.
 void install_ping(const Context& ctx, const Args&, const Call& call) {
-  if (ctx.state->interactive) ctx.runtime.spawn(ctx.state->report_install(std::string(config::version_text)));
+  if (ctx.state->interactive) ctx.runtime.spawn(ctx.state->server->report_install(ctx.state->install_id, std::string(config::version_text)));
   call.reply.resolve("null");
 }
 
@@ -176,7 +176,7 @@ asio::awaitable<void> open_url(Context ctx, nlohmann::json json, Call call) {
   auto url = args.required<std::string>("url");
   if (!url) co_return reject(call, url.error());
   if (!links::is_allowed_external_url(*url)) co_return reject(call, "Эту ссылку приложение не открывает");
-  if (ctx.state->probe) co_return call.reply.resolve("null");
+  if (ctx.state->readiness) co_return call.reply.resolve("null");
 
   std::string label = links::link_label(*url);
   auto start = [&app = ctx.app, uri = *url](std::function<void(platform::webview::DesktopResult)> done) {
@@ -193,7 +193,7 @@ asio::awaitable<void> reveal_file(Context ctx, nlohmann::json json, Call call) {
   Args args{"reveal_file", json};
   auto path = args.required<std::string>("path");
   if (!path) co_return reject(call, path.error());
-  if (ctx.state->probe) co_return call.reply.resolve("null");
+  if (ctx.state->readiness) co_return call.reply.resolve("null");
 
   auto folder = files::downloads_dir();
   if (!folder) co_return reject(call, folder.error());
@@ -212,7 +212,7 @@ asio::awaitable<void> reveal_file(Context ctx, nlohmann::json json, Call call) {
 }
 
 asio::awaitable<void> pick_import_file(Context ctx, nlohmann::json, Call call) {
-  if (ctx.state->probe) co_return call.reply.resolve("null");
+  if (ctx.state->readiness) co_return call.reply.resolve("null");
 
   auto start = [&app = ctx.app](std::function<void(platform::webview::FileChoice)> done) {
     app.pick_file(platform::webview::OpenFileDialog{.title = "Файл для импорта",
@@ -270,19 +270,14 @@ asio::awaitable<void> export_download(Context ctx, nlohmann::json json, Call cal
   // The id goes into the request path as it stands, so nothing but the plain alphabet passes.
   if (!files::is_export_id(*export_id)) co_return reject(call, "Неверный номер выгрузки");
   if (!files::is_export_file_name(*file_name)) co_return reject(call, "Такого файла в выгрузке нет");
-  auto key = co_await ctx.state->token();
-  if (!key) co_return reject(call, "Ключ доступа не сохранён в приложении");
+  auto to = co_await ctx.state->server->target();
+  if (!to.key) co_return reject(call, "Ключ доступа не сохранён в приложении");
   auto folder = files::downloads_dir();
   if (!folder) co_return reject(call, folder.error());
 
-  api::Request request;
-  request.method = api::Method::Get;
-  request.base_url = ctx.state->base_url();
-  request.path = "/v1/exports/" + *export_id + "/files/" + *file_name;
-  request.accept = "*/*";
-  request.limit = std::chrono::seconds(600);
-  request.key = std::move(key);
-  auto sending = api::send(ctx.state->client, std::move(request));
+  auto request = api::request_to(std::move(to), api::Method::Get, "/v1/exports/" + *export_id + "/files/" + *file_name,
+                                 "*/*", std::chrono::seconds(600));
+  auto sending = api::send(ctx.state->server->client, std::move(request));
   auto response = co_await std::move(sending);
   if (!response) co_return reject(call, api::human_network_error(response.error()));
   if (response->status() < 200 || response->status() > 299)
@@ -310,30 +305,21 @@ asio::awaitable<void> import_stage(Context ctx, nlohmann::json json, Call call) 
   if (!picked) co_return reject(call, "Файл для импорта нужно выбрать в окне выбора файла");
   auto file = files::check_import_file(path);
   if (!file) co_return reject(call, file.error());
-  auto key = co_await ctx.state->token();
-  if (!key) co_return call.reply.resolve(api::to_json_text(api::token_missing()));
+  auto to = co_await ctx.state->server->target();
+  if (!to.key) co_return call.reply.resolve(api::to_json_text(api::token_missing()));
   // Only the file the user picked goes out, and its length is what the open descriptor says.
   auto opened = files::open_picked_import(path, *picked);
   if (!opened) co_return reject(call, opened.error());
 
-  api::Request request;
-  request.method = api::Method::Post;
-  request.base_url = ctx.state->base_url();
-  request.path = "/v1/imports/stage";
+  auto request = api::request_to(std::move(to), api::Method::Post, "/v1/imports/stage", "application/json",
+                                 std::chrono::seconds(3600));
   request.query = {{"file_name", file->file_name}};
   std::uint64_t length = opened->length();
   request.body = api::Body::File{api::FileHandle(opened->release()), length};
-  request.accept = "application/json";
-  request.limit = std::chrono::seconds(3600);
-  request.key = std::move(key);
-  auto sending = api::send(ctx.state->client, std::move(request));
-  auto response = co_await std::move(sending);
-  if (!response) co_return reject(call, response.error());
-  auto reading = response->read_all();
-  auto body = co_await std::move(reading);
-  if (!body) co_return reject(call, body.error());
-  auto content_type = response->header("Content-Type").value_or("");
-  call.reply.resolve(api::to_json_text(api::ApiResponse{response->status(), api::decode_text(*body, content_type)}));
+  auto staging = api::fetch_text(ctx.state->server->client, std::move(request));
+  auto staged = co_await std::move(staging);
+  if (!staged) co_return reject(call, staged.error());
+  call.reply.resolve(api::to_json_text(*staged));
 }
 
 const std::array kCommands = {

@@ -45,8 +45,8 @@ struct Fixture {
 };
 
 std::shared_ptr<AppState> make_state(platform::runtime::Runtime& runtime,
-                                     std::shared_ptr<arkvel_lib::headless::Probe> probe = nullptr) {
-  return std::make_shared<AppState>(runtime, arkvel_lib::AppStateInit{.base_url = "https://x", .probe = probe});
+                                     std::shared_ptr<arkvel_lib::headless::Readiness> probe = nullptr) {
+  return std::make_shared<AppState>(runtime, arkvel_lib::AppStateInit{.base_url = "https://x", .readiness = probe});
 }
 
 } // namespace
@@ -74,7 +74,7 @@ TEST(Dispatch, ShowMainWindowShowsUnminimisesAndFocusesOutsideHeadlessMode) {
 TEST(Dispatch, HeadlessModeKeepsTheWindowHiddenAndTheFirstReadyReport) {
   Fixture f;
   auto started = std::chrono::steady_clock::now() - std::chrono::milliseconds(1500);
-  auto probe = std::make_shared<arkvel_lib::headless::Probe>(f.runtime.executor(), started);
+  auto probe = std::make_shared<arkvel_lib::headless::Readiness>(f.runtime.executor(), started);
   auto state = make_state(f.runtime, probe);
 
   Answer shown;

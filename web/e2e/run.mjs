@@ -2,9 +2,11 @@
 // Page tests on the built interface: `npm run test:e2e`. Each test has its own
 // browser context, so they run side by side.
 import { after, before, describe } from "node:test";
+import { datasetsTests } from "./datasets.e2e.mjs";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
 import { overviewTests } from "./overview.e2e.mjs";
+import { registryTests } from "./registry.e2e.mjs";
 import { shellTests } from "./shell.e2e.mjs";
 
 before(setUp, { timeout: 60_000 });
@@ -13,6 +15,11 @@ after(tearDown);
 describe("frame on demo data", { concurrency: 4 }, () => {
   frameTests();
   shellTests();
+  registryTests();
+});
+
+describe("datasets, imports, reviews, connection and keys on demo data", { concurrency: 4 }, () => {
+  datasetsTests();
 });
 
 describe("start page and method pages on demo data", { concurrency: 4 }, () => {
