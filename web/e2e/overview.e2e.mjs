@@ -96,6 +96,11 @@ export function overviewTests() {
       await eventually(() => pick.getAttribute("href"), "/registry?method=telegram", "Dukhless link");
       await filter.getByRole("button", { name: "BotHub" }).click();
       await eventually(() => pick.getAttribute("href"), "/registry?method=bothub", "BotHub link");
+      // A job with a company opens its card.
+      const job = board.locator("[data-slot=pipeline-job] button").first();
+      const company = (await job.locator(".line-clamp-2").innerText()).trim();
+      await job.click();
+      await page.getByRole("dialog").getByText(company).first().waitFor();
     });
   });
 

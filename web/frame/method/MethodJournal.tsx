@@ -15,9 +15,8 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import { motion } from "motion/react";
-import { useContext } from "react";
 import { useClock } from "../cards/useClock";
-import { CompanyDrawerContext } from "../company/companyDrawer";
+import { useCompanyDrawer } from "../company/companyDrawer";
 import { Card } from "../kit/Card";
 import { Skeleton } from "../kit/Skeleton";
 import { cn } from "../kit/utils";
@@ -40,8 +39,7 @@ const icons: Record<JournalIcon, LucideIcon> = {
 };
 
 function Entry({ entry, now }: { entry: JournalEntry; now: Date }) {
-  // The card opens once the frame provides it.
-  const drawer = useContext(CompanyDrawerContext);
+  const drawer = useCompanyDrawer();
   const Icon = icons[entry.icon] ?? AlertTriangle;
   const companyId = entry.companyId;
   return (
@@ -62,7 +60,7 @@ function Entry({ entry, now }: { entry: JournalEntry; now: Date }) {
           <span className="shrink-0 text-paragraph-xs text-text-soft-400">{journalTime(entry.at, now)}</span>
         </div>
         {entry.detail &&
-          (drawer && companyId ? (
+          (companyId ? (
             <button
               type="button"
               className="max-w-full truncate text-left text-paragraph-xs text-text-sub-600 outline-none hover:underline focus-visible:shadow-focus-primary"

@@ -1,9 +1,8 @@
 import { Mail, Phone } from "lucide-react";
-import { useContext } from "react";
 import { Link } from "react-router";
 import { formatAgo } from "../../lib/format";
 import type { PipelineJob } from "../../lib/records";
-import { CompanyDrawerContext } from "../company/companyDrawer";
+import { useCompanyDrawer } from "../company/companyDrawer";
 import { Card } from "../kit/Card";
 import { IconTile } from "../kit/IconTile";
 import { Skeleton } from "../kit/Skeleton";
@@ -16,8 +15,7 @@ function kindText(job: PipelineJob): string {
 }
 
 function ResultItem({ job }: { job: PipelineJob }) {
-  // The card opens once the frame provides it.
-  const drawer = useContext(CompanyDrawerContext);
+  const drawer = useCompanyDrawer();
   const phone = job.result === "phone";
   const body = (
     <>
@@ -34,7 +32,7 @@ function ResultItem({ job }: { job: PipelineJob }) {
   const look = "flex w-full min-w-0 items-center gap-3 rounded-lg p-1.5 text-left";
   return (
     <li>
-      {drawer && job.organization_id ? (
+      {job.organization_id ? (
         <button type="button" className={cn(look, "outline-none hover:bg-bg-weak-50 focus-visible:shadow-focus-primary")} onClick={() => drawer.open(job.organization_id)}>
           {body}
         </button>

@@ -1,11 +1,11 @@
 import { Workflow } from "lucide-react";
 import { motion } from "motion/react";
-import { useContext, useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Link } from "react-router";
 import { DashboardCard, MissingDataCard, SegmentedToggle } from "../../frame/cards/DashboardCardKit";
 import { useClock } from "../../frame/cards/useClock";
 import { useDataFreshness } from "../../frame/cards/useDataFreshness";
-import { CompanyDrawerContext } from "../../frame/company/companyDrawer";
+import { useCompanyDrawer } from "../../frame/company/companyDrawer";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { StatusBadge, StatusDot } from "../../frame/kit/Status";
@@ -34,8 +34,7 @@ const inWorkStates = new Set(["running", "answered", "processing"]);
 const spring = { type: "spring", stiffness: 420, damping: 38, mass: 0.9 } as const;
 
 function JobCard({ job, fresh, isNew, now }: { job: PipelineJob; fresh: boolean; isNew: boolean; now: Date }) {
-  // The card opens once the frame provides it.
-  const drawer = useContext(CompanyDrawerContext);
+  const drawer = useCompanyDrawer();
   const working = inWorkStates.has(job.state);
   const stripe = job.result ? jobResultLabels[job.result].solid : working ? jobStateLabels.running.solid : "bg-transparent";
   const moment = job.result ? job.completed_at : working ? job.updated_at : null;
@@ -67,7 +66,7 @@ function JobCard({ job, fresh, isNew, now }: { job: PipelineJob; fresh: boolean;
       transition={spring}
       data-slot="pipeline-job"
     >
-      {drawer && job.organization_id ? (
+      {job.organization_id ? (
         <button type="button" className={cn(box, "outline-none hover:ring-stroke-sub-300 focus-visible:shadow-focus-primary")} onClick={() => drawer.open(job.organization_id)}>
           {body}
         </button>
