@@ -7,6 +7,7 @@ import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
 import { registryTests } from "./registry.e2e.mjs";
 import { shellTests } from "./shell.e2e.mjs";
+import { staffTests } from "./staff.e2e.mjs";
 
 before(setUp, { timeout: 60_000 });
 after(tearDown);
