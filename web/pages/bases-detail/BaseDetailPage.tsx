@@ -1,7 +1,7 @@
 import { useInfiniteQuery } from "@tanstack/react-query";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { Database, Play, RotateCw, UserPlus } from "lucide-react";
-import { memo, useCallback, useContext, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { Link, useSearchParams } from "react-router";
 import { ApiError } from "../../lib/apiError";
 import { companiesCount, formatNumber, nameWithDate, percentOf } from "../../lib/format";
@@ -15,11 +15,11 @@ import type { Dataset, DatasetMethodRow, EnrichmentState, Organization } from ".
 import { regionLabel } from "../../lib/regions";
 import { companyTitle } from "../../lib/titles";
 import { enrichmentStateLabels, resultStateOrder } from "../../lib/vocab";
-import { CompanyDrawerContext } from "../../frame/company/companyDrawer";
+import { useCompanyDrawer } from "../../frame/company/companyDrawer";
 import { ExportMenu } from "../../frame/export/ExportMenu";
 import { ExportNotice } from "../../frame/export/ExportNotice";
 import { useDatasetExport } from "../../frame/export/useExport";
-import { GivePackContext } from "../../frame/givePack/givePack";
+import { useGivePack } from "../../frame/givePack/givePack";
 import { MethodLabel } from "../../frame/methods/MethodIcon";
 import { BadgeRoot } from "../../frame/kit/Badge";
 import { ButtonIcon, ButtonRoot } from "../../frame/kit/Button";
@@ -65,7 +65,7 @@ function DatasetView({ id }: { id: number }) {
   const methods = useDatasetMethods(id);
   const data = dataset.data;
   const exporter = useDatasetExport(id, data?.name);
-  const givePack = useContext(GivePackContext);
+  const givePack = useGivePack();
   const openLaunch = useLaunchOpener();
 
   if (!data) {
@@ -117,7 +117,7 @@ function DatasetView({ id }: { id: number }) {
                   variant="neutral"
                   disabled={!ready}
                   onClick={() =>
-                    givePack?.open({
+                    givePack.open({
                       source: { kind: "dataset", dataset_id: id },
                       count,
                       suggestedName: nameWithDate(data.name) ?? undefined,
@@ -254,9 +254,9 @@ function DatasetCompaniesCard({ dataset, working }: { dataset: Dataset; working:
     refetchIntervalInBackground: false,
   });
   const list = useMemo(() => companies.data?.pages.flatMap((p) => p.items) ?? [], [companies.data]);
-  const drawer = useContext(CompanyDrawerContext);
+  const drawer = useCompanyDrawer();
   const open = (company: Organization | undefined) => {
-    if (company) drawer?.open(company.id);
+    if (company) drawer.open(company.id);
   };
   // Rows are drawn afresh only when they scroll in, so clicks go through one
   // stable handler that looks the row up.
