@@ -20,7 +20,7 @@ describe("routes", () => {
   it.each([
     ["/", "Обзор"],
     ["/registry/", "Реестр"],
-    ["/collect/detail?id=5", "Сбор"],
+    ["/collect?x=1", "Гео сбор"],
     ["/staff/archive", "Архив"],
     ["/access", "Доступы"],
     ["/registr", "Страница не найдена"],

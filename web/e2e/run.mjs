@@ -2,6 +2,7 @@
 // Page tests on the built interface: `npm run test:e2e`. Each test has its own
 // browser context, so they run side by side.
 import { after, before, describe } from "node:test";
+import { collectTests } from "./collect.e2e.mjs";
 import { datasetsTests } from "./datasets.e2e.mjs";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
@@ -20,4 +21,12 @@ describe("frame on demo data", { concurrency: 4 }, () => {
 
 describe("datasets, imports, reviews, connection and keys on demo data", { concurrency: 4 }, () => {
   datasetsTests();
+});
+
+describe("places collection on demo data", { concurrency: 4 }, () => {
+  collectTests();
+});
+
+describe("staff pages on demo data", { concurrency: 2 }, () => {
+  staffTests();
 });
