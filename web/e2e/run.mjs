@@ -26,3 +26,7 @@ describe("datasets, imports, reviews, connection and keys on demo data", { concu
 describe("places collection on demo data", { concurrency: 4 }, () => {
   collectTests();
 });
+
+describe("staff pages on demo data", { concurrency: 2 }, () => {
+  staffTests();
+});
