@@ -6,6 +6,7 @@ import { collectTests } from "./collect.e2e.mjs";
 import { datasetsTests } from "./datasets.e2e.mjs";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
+import { overviewTests } from "./overview.e2e.mjs";
 import { registryTests } from "./registry.e2e.mjs";
 import { shellTests } from "./shell.e2e.mjs";
 import { staffTests } from "./staff.e2e.mjs";
@@ -29,4 +30,8 @@ describe("places collection on demo data", { concurrency: 4 }, () => {
 
 describe("staff pages on demo data", { concurrency: 2 }, () => {
   staffTests();
+});
+
+describe("start page and method pages on demo data", { concurrency: 4 }, () => {
+  overviewTests();
 });
