@@ -2,6 +2,7 @@
 // Page tests on the built interface: `npm run test:e2e`. Each test has its own
 // browser context, so they run side by side.
 import { after, before, describe } from "node:test";
+import { commandCenterTests } from "./commandCenter.e2e.mjs";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
 import { shellTests } from "./shell.e2e.mjs";
@@ -12,4 +13,5 @@ after(tearDown);
 describe("frame on demo data", { concurrency: 4 }, () => {
   frameTests();
   shellTests();
+  commandCenterTests();
 });
