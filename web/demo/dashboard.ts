@@ -1,4 +1,4 @@
-import type { EnrichmentState, MethodCode, Overview, OverviewDataset, Pipeline, PipelineJob, SystemStatus } from "../lib/records";
+import type { DatasetMethodRow, EnrichmentState, MethodCode, Overview, OverviewDataset, Pipeline, PipelineJob, SystemStatus } from "../lib/records";
 import { areaState, clampLimit, dayMs, fail, iso, minuteMs, type Ctx } from "./context";
 import { datasetList, extraBothubLaunches, overviewLaunch, viewLaunches } from "./launches";
 import { lookupMethods, telegramLive } from "./methods";
@@ -193,4 +193,37 @@ export function dashboardArea(ctx: Ctx) {
     return Promise.resolve(pipelineFor(ctx, method));
   }
   return undefined;
+}
+
+const methodDisplayNames: Record<MethodCode, string> = { telegram: "Духлес", bothub: "BotHub" };
+
+// A dataset's work per method, summed over its launches as the overview
+// counts them: only running and queued launches hold work in progress.
+export function datasetMethodRows(ctx: Ctx, datasetId: number, stateful: boolean): DatasetMethodRow[] {
+  const rows = new Map<MethodCode, DatasetMethodRow>();
+  for (const launch of viewLaunches(ctx, stateful).filter((l) => l.datasetId === datasetId)) {
+    const record = overviewLaunch(ctx, launch);
+    const live = launch.state === "running" || launch.state === "queued";
+    const row = rows.get(launch.method) ?? {
+      method_code: launch.method,
+      display_name: methodDisplayNames[launch.method],
+      enabled: true,
+      queue_count: 0,
+      running_count: 0,
+      answered_count: 0,
+      processing_count: 0,
+      found_count: 0,
+      review_count: 0,
+      no_data_count: 0,
+      error_count: 0,
+    };
+    row.queue_count += live ? record.queued : 0;
+    row.running_count += live ? record.in_flight : 0;
+    row.found_count += record.found;
+    row.review_count += record.review;
+    row.no_data_count += record.no_data;
+    row.error_count += record.errors;
+    rows.set(launch.method, row);
+  }
+  return [...rows.values()];
 }

@@ -60,7 +60,18 @@ function withSignal(answer: Promise<unknown>, signal: AbortSignal | undefined): 
   });
 }
 
+// Every call the page made, as "METHOD /path", for page tests to count.
+export const fixtureCallsKey = "__fixtureCalls";
+
+function logCall(page: Window, call: ApiCall): void {
+  const holder = page as unknown as Record<string, unknown>;
+  const log = Array.isArray(holder[fixtureCallsKey]) ? (holder[fixtureCallsKey] as string[]) : [];
+  log.push(`${call.method} ${call.path}`);
+  holder[fixtureCallsKey] = log;
+}
+
 export function answerFromPage(server: FixtureServer, page: Window, call: ApiCall): Promise<unknown> {
+  logCall(page, call);
   const scenario = pageScenario(page.location.search, storageOf(() => page.localStorage));
   if (scenario === null) return Promise.reject(new ApiError(0, "offline", "offline"));
   const answer = server.answer(

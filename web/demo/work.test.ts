@@ -72,7 +72,7 @@ describe("review queue", () => {
     let cursor: string | null = null;
     let total: number | null | undefined;
     do {
-      const page: CursorPage<ReviewItem> = await h.get("/reviews", { reason_code: "low_confidence", cursor, limit: 50, include_total: cursor === null });
+      const page: CursorPage<ReviewItem> = await h.get("/reviews", { reason_code: "telegram_timeout", cursor, limit: 50, include_total: cursor === null });
       if (cursor === null) total = page.total;
       ids.push(...page.items.map((i) => i.id));
       cursor = page.next_cursor;
@@ -87,23 +87,23 @@ describe("review queue", () => {
     const before = await h.get<ReviewSummary>("/reviews/summary");
     expect(before.groups).toHaveLength(8);
     expect(before.open_jobs).toBe(Math.round(0.75 * before.open_items));
-    const first = (await h.get<CursorPage<ReviewItem>>("/reviews", { reason_code: "name_mismatch" })).items[0];
+    const first = (await h.get<CursorPage<ReviewItem>>("/reviews", { reason_code: "identity_conflict" })).items[0];
     await h.post(`/reviews/${first?.id}/resolve`, { action: "resolved", resolution: "ok" });
-    await h.post("/reviews/bulk-resolve", { reason_code: "foreign_phone", resolution: "x", action: "dismissed", confirmation: "RESOLVE_ALL" });
+    await h.post("/reviews/bulk-resolve", { reason_code: "report_fetch_failed", resolution: "x", action: "dismissed", confirmation: "RESOLVE_ALL" });
     const after = await h.get<ReviewSummary>("/reviews/summary");
     const count = (summary: ReviewSummary, code: string) => summary.groups.find((g) => g.reason_code === code)?.open_count;
-    expect(count(after, "name_mismatch")).toBe((count(before, "name_mismatch") ?? 0) - 1);
-    expect(count(after, "foreign_phone")).toBe(0);
-    expect(after.open_items).toBe(before.open_items - 1 - (count(before, "foreign_phone") ?? 0));
+    expect(count(after, "identity_conflict")).toBe((count(before, "identity_conflict") ?? 0) - 1);
+    expect(count(after, "report_fetch_failed")).toBe(0);
+    expect(after.open_items).toBe(before.open_items - 1 - (count(before, "report_fetch_failed") ?? 0));
     expect(after.open_jobs).toBe(Math.round(0.75 * after.open_items));
-    const listed = await h.get<CursorPage<ReviewItem>>("/reviews", { reason_code: "name_mismatch" });
+    const listed = await h.get<CursorPage<ReviewItem>>("/reviews", { reason_code: "identity_conflict" });
     expect(listed.items.map((i) => i.id)).not.toContain(first?.id);
   });
 
   it.each([
     ["/reviews/999999/resolve", { action: "resolved", resolution: "" }, 404],
     ["/reviews/2001/resolve", { action: "maybe" }, 422],
-    ["/reviews/bulk-resolve", { reason_code: "name_mismatch" }, 422],
+    ["/reviews/bulk-resolve", { reason_code: "identity_conflict" }, 422],
   ])("POST %s %j fails with %i", async (path, body, status) => {
     const h = new DemoHarness();
     expect((await h.failure(h.request("POST", path, { body }))).status).toBe(status);

@@ -1,6 +1,6 @@
 import type { ImportRun, ReviewItem, ReviewSummary } from "../lib/records";
 import { areaState, clampLimit, dayMs, fail, get, iso, minuteMs, pageByOffset, post, router, type Ctx } from "./context";
-import { overview, pipelineFor, systemStatus } from "./dashboard";
+import { datasetMethodRows, overview, pipelineFor, systemStatus } from "./dashboard";
 import { exportTask, isExportKind, startExport } from "./exportsStore";
 import { campaignList, datasetList } from "./launches";
 import { lookupMethods, setSchedule, telegramLogs, telegramRuntime } from "./methods";
@@ -14,14 +14,14 @@ import { displayName, universe } from "./registry";
 // Review queue
 
 const reviewGroups: readonly (readonly [string, number])[] = [
-  ["several_phones", 64],
-  ["name_mismatch", 41],
-  ["company_mismatch", 23],
-  ["low_confidence", 164],
-  ["foreign_phone", 8],
-  ["old_contact", 15],
-  ["duplicate_person", 11],
-  ["unclear_answer", 5],
+  ["mobile_primary_ambiguous", 64],
+  ["identity_conflict", 41],
+  ["mobile_identity_unconfirmed", 23],
+  ["telegram_timeout", 164],
+  ["report_fetch_failed", 8],
+  ["mobile_missing_no_birth_date", 15],
+  ["delivery_unknown", 11],
+  ["manual_check", 5],
 ];
 
 const maxItemsPerGroup = 120;
@@ -283,6 +283,7 @@ const views = router([
   get("/reviews/summary", (ctx) => reviewSummary(ctx, true)),
   get("/reviews", (ctx) => reviewList(ctx, true)),
   get("/imports", (ctx) => importList(ctx, true)),
+  get("/datasets/#/methods", (ctx, p) => datasetMethodRows(ctx, p.id(), true)),
 ]);
 
 export function workArea(ctx: Ctx) {
@@ -303,7 +304,7 @@ export const plainTable = router([
   get("/telegram/runtime/status", (ctx) => telegramRuntime(ctx, false)),
   get("/telegram/runtime/logs", telegramLogs),
   get("/datasets", (ctx) => pageByOffset(datasetList(ctx), ctx.query.text("cursor"), clampLimit(ctx.query.int("limit"), 50, 200))),
-  get("/datasets/#/methods", () => []),
+  get("/datasets/#/methods", (ctx, p) => datasetMethodRows(ctx, p.id(), false)),
   get("/campaigns", (ctx) => campaignList(ctx, false)),
   get("/reviews/summary", (ctx) => reviewSummary(ctx, false)),
   get("/reviews", (ctx) => reviewList(ctx, false)),

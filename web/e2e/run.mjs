@@ -3,8 +3,10 @@
 // browser context, so they run side by side.
 import { after, before, describe } from "node:test";
 import { commandCenterTests } from "./commandCenter.e2e.mjs";
+import { datasetsTests } from "./datasets.e2e.mjs";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
+import { registryTests } from "./registry.e2e.mjs";
 import { shellTests } from "./shell.e2e.mjs";
 
 before(setUp, { timeout: 60_000 });
@@ -13,5 +15,10 @@ after(tearDown);
 describe("frame on demo data", { concurrency: 4 }, () => {
   frameTests();
   shellTests();
+  registryTests();
   commandCenterTests();
+});
+
+describe("datasets, imports, reviews, connection and keys on demo data", { concurrency: 4 }, () => {
+  datasetsTests();
 });

@@ -460,7 +460,8 @@ export const listCallers = () => apiGet<{ items: Caller[] }>("/staff/callers");
 
 export interface NewCaller {
   telegram: string;
-  name: string;
+  // Null when left empty.
+  name: string | null;
   max_touches: number;
 }
 

@@ -967,8 +967,9 @@ export interface PackRequest {
 }
 
 export interface PackCreateRequest extends PackRequest {
-  name: string;
-  reason: string;
+  // Null when left empty.
+  name: string | null;
+  reason: string | null;
 }
 
 export interface PackPreview {
@@ -977,7 +978,8 @@ export interface PackPreview {
   too_many: boolean;
   suggested_name: string;
   by_kind: { director_mobile: number; director_direct: number; person_mobile: number; office: number };
-  per_caller: { caller_id: number; name: string; count: number }[];
+  // `caller_id` null: the part that goes to the common pool.
+  per_caller: { caller_id: number | null; name: string; count: number }[];
   skipped_with_callers: { name: string; count: number }[];
   skipped_in_pool: number;
   no_phone: number;

@@ -15,6 +15,9 @@ export interface GivePackRequest {
 
 export interface GivePackApi {
   open: (request: GivePackRequest) => void;
+  close: () => void;
+  // The request of the open dialog; null when it is closed.
+  current: GivePackRequest | null;
 }
 
 export const GivePackContext = createContext<GivePackApi | null>(null);

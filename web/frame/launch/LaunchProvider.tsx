@@ -1,7 +1,66 @@
-import type { ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { LaunchOpenerContext, onLaunchRequested, type LaunchRequest } from "../../lib/launchEvents";
+import { LaunchContext, type LaunchApi } from "./launch";
+import { LaunchDialog } from "./LaunchDialog";
 
-// Mounts the launch dialog for every page. Until the dialog exists it provides
-// no opener, so `useLaunchOpener` falls back to the "arkvel:launch" event.
+interface Opening {
+  request: LaunchRequest;
+  serial: number;
+}
+
+// How long a closed dialog keeps its content while it fades out.
+const closingMs = 400;
+
+// Mounts the launch dialog for every page; each new request gets a dialog of
+// its own, and the window event "arkvel:launch" opens one when none is open.
 export function LaunchProvider({ children }: { children: ReactNode }) {
-  return <>{children}</>;
+  const [current, setCurrent] = useState<Opening | null>(null);
+  const [shown, setShown] = useState<Opening | null>(null);
+  const currentRef = useRef<Opening | null>(null);
+  const serial = useRef(0);
+
+  const open = useCallback((request: LaunchRequest) => {
+    if (currentRef.current?.request === request) return;
+    const opening = { request, serial: ++serial.current };
+    currentRef.current = opening;
+    setCurrent(opening);
+    setShown(opening);
+  }, []);
+
+  const close = useCallback(() => {
+    currentRef.current = null;
+    setCurrent(null);
+  }, []);
+
+  useEffect(() => {
+    if (current !== null) return;
+    const timer = window.setTimeout(() => setShown(null), closingMs);
+    return () => window.clearTimeout(timer);
+  }, [current]);
+
+  useEffect(
+    () =>
+      onLaunchRequested((request) => {
+        if (currentRef.current === null && request) open(request);
+      }),
+    [open],
+  );
+
+  const api = useMemo<LaunchApi>(() => ({ open, close, request: current?.request ?? null }), [open, close, current]);
+
+  return (
+    <LaunchContext.Provider value={api}>
+      <LaunchOpenerContext.Provider value={open}>
+        {children}
+        {shown && (
+          <LaunchDialog
+            key={shown.serial}
+            request={shown.request}
+            open={current?.serial === shown.serial}
+            onClose={close}
+          />
+        )}
+      </LaunchOpenerContext.Provider>
+    </LaunchContext.Provider>
+  );
 }

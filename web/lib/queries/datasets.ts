@@ -11,8 +11,14 @@ export const datasetsQuery = () =>
     refetchInterval: refreshMs.datasets,
   });
 
+// A dataset that is still being built is asked again until it is ready or failed.
 export const datasetQuery = (id: number | null | undefined) =>
-  queryOptions({ queryKey: queryKeys.dataset(id), queryFn: () => getDataset(id || 0), enabled: Boolean(id) });
+  queryOptions({
+    queryKey: queryKeys.dataset(id),
+    queryFn: () => getDataset(id || 0),
+    enabled: Boolean(id),
+    refetchInterval: (query) => (query.state.data?.state === "building" ? refreshMs.datasetBuilding : false),
+  });
 
 export const datasetMethodsQuery = (id: number | null | undefined) =>
   queryOptions({

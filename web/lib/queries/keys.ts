@@ -80,6 +80,8 @@ export const refreshMs = {
   staffPacks: 10000,
   staffAlerts: 5000,
   staffAdmins: 30000,
+  datasetBuilding: 2500,
+  datasetCompaniesWorking: 15000,
 } as const;
 
 // How long fetched data counts as fresh, in milliseconds.

@@ -318,6 +318,8 @@ describe("enrichmentPollInterval", () => {
     ["queued, answer far off", enrichment(method("queued", "2025-03-05T10:05:00.001Z")), 60000],
     ["queued, answer within 5 minutes", enrichment(method("queued", "2025-03-05T10:05:00Z")), 3000],
     ["queued without a time", enrichment(method("queued")), 3000],
+    ["queued, due in 10 minutes", enrichment(method("queued", "2025-03-05T10:10:00Z")), 60000],
+    ["queued, due in 4 minutes", enrichment(method("queued", "2025-03-05T10:04:00Z")), 3000],
     ["waiting for the head's INN", enrichment(method("waiting_head_inn")), 5000],
     ["the smallest wins", enrichment(method("queued", "2025-03-06T10:00:00Z"), method("waiting_head_inn")), 5000],
   ])("%s → %s", (_, data, interval) => {

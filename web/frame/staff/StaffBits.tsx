@@ -1,0 +1,57 @@
+import { busyLabel, ButtonRoot } from "../kit/Button";
+import { EmptyState } from "../kit/EmptyState";
+import { Skeleton } from "../kit/Skeleton";
+import { StatusBadge } from "../kit/Status";
+import { ApiError, errorText } from "../../lib/apiError";
+import type { Caller } from "../../lib/records";
+import { callerStatus } from "../../lib/staffModel";
+
+export function CallerStatusBadge({ caller, now }: { caller: Caller; now: Date }) {
+  const status = callerStatus(caller, now);
+  return <StatusBadge data-slot="caller-status" tone={status.tone} label={status.label} live={status.live} />;
+}
+
+// Placeholder rows while a staff list loads.
+export function StaffListSkeleton({ rows = 3 }: { rows?: number }) {
+  return (
+    <div data-slot="staff-list-skeleton" aria-busy="true" className="flex flex-col divide-y divide-stroke-soft-200">
+      {Array.from({ length: rows }, (_, i) => (
+        <div key={i} className="flex items-center gap-3 py-3">
+          <div className="flex flex-1 flex-col gap-1.5">
+            <Skeleton delay={i * 60} className="h-3.5 w-2/5" />
+            <Skeleton delay={i * 60} className="h-3 w-3/5" />
+          </div>
+          <Skeleton delay={i * 60} className="h-5 w-16 rounded-md" />
+          <Skeleton delay={i * 60} className="h-3 w-10" />
+        </div>
+      ))}
+    </div>
+  );
+}
+
+export interface StaffQueryErrorProps {
+  error: unknown;
+  fallback: string;
+  busy?: boolean;
+  retry: () => void;
+}
+
+export function staffQueryErrorTitle(error: unknown, fallback: string): string {
+  if (error instanceof ApiError && error.slow) return "Сервер отвечает медленно";
+  if (error instanceof ApiError && error.offline) return "Нет связи с сервером";
+  return errorText(error, fallback);
+}
+
+export function StaffQueryError({ error, fallback, busy, retry }: StaffQueryErrorProps) {
+  return (
+    <EmptyState
+      size="sm"
+      title={staffQueryErrorTitle(error, fallback)}
+      action={
+        <ButtonRoot variant="neutral" mode="stroke" size="xsmall" disabled={busy} onClick={retry}>
+          {busy ? busyLabel : "Повторить"}
+        </ButtonRoot>
+      }
+    />
+  );
+}
