@@ -110,3 +110,32 @@ export function commandCenterTests() {
     });
   }
 }
+
+export function themeColorTests() {
+  it("says the page's top colour in theme-color from the first parse, and follows the theme switch", async () => {
+    await withPage("/registry?fixture=demo", {}, async ({ page, context }) => {
+      const colour = () => page.evaluate(() => document.querySelector('meta[name="theme-color"]')?.getAttribute("content"));
+      const chrome = () => page.evaluate(() => getComputedStyle(/** @type {Element} */ (document.querySelector("header"))).backgroundColor);
+      await page.locator("header").waitFor();
+      assert.equal(await colour(), "#090c13");
+      assert.equal(await chrome(), "rgb(9, 12, 19)");
+
+      await page.getByRole("button", { name: /^Разделы и тема/ }).click();
+      await page.getByRole("menuitem", { name: /^Тема/ }).click();
+      await eventually(colour, "#edeff3", "the theme colour after the switch");
+      assert.equal(await chrome(), "rgb(237, 239, 243)");
+
+      // With the light theme stored, the element is light by the time the body exists.
+      await context.addInitScript(() => {
+        new MutationObserver((_, observer) => {
+          if (!document.body) return;
+          /** @type {any} */ (window).__colourAtBody = document.querySelector('meta[name="theme-color"]')?.getAttribute("content");
+          observer.disconnect();
+        }).observe(document, { childList: true, subtree: true });
+      });
+      await page.reload();
+      await page.locator("header").waitFor();
+      assert.equal(await page.evaluate(() => /** @type {any} */ (window).__colourAtBody), "#edeff3");
+    });
+  });
+}

@@ -2,7 +2,7 @@
 // Page tests on the built interface: `npm run test:e2e`. Each test has its own
 // browser context, so they run side by side.
 import { after, before, describe } from "node:test";
-import { commandCenterTests } from "./commandCenter.e2e.mjs";
+import { commandCenterTests, themeColorTests } from "./commandCenter.e2e.mjs";
 import { datasetsTests } from "./datasets.e2e.mjs";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
@@ -17,6 +17,7 @@ describe("frame on demo data", { concurrency: 4 }, () => {
   shellTests();
   registryTests();
   commandCenterTests();
+  themeColorTests();
 });
 
 describe("datasets, imports, reviews, connection and keys on demo data", { concurrency: 4 }, () => {
