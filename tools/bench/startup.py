@@ -2,8 +2,8 @@
 """Start-to-readiness benchmark: the program in headless-check mode against the engine's floor.
 
 Usage: startup.py <arkvel> <webkit_floor> [runs]
-Runs both under one Xvfb display, alternating program and floor so that a change in the
-machine's load touches both alike, each run with a fresh home folder (no cache carried over).
+Runs both under Xvfb, alternating program and floor so that a change in the machine's load
+touches both alike, each run with a fresh display and home folder (nothing carried over).
 Reports the median wall time from launch until the program prints its readiness line (the
 floor: until its page's script ran), and the median peak memory of the whole process tree
 (the web and network processes included): the proportional set size summed over the tree,
@@ -56,17 +56,33 @@ def tree_pss_kib(root):
     return total
 
 
-def run_once(cmd, marker, display):
-    """Seconds from launch to the marker line, and the tree's peak PSS in KiB until then."""
+def start_display():
+    """A virtual display of its own: Xvfb picks a free number and writes it once it is ready."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1200x24"],
+                            stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        return xvfb, ":" + f.readline().strip()
+
+
+def run_once(cmd, marker):
+    """Seconds from launch to the marker line, and the tree's peak PSS in KiB until then. Each
+    run has its own display and home: nothing a run leaves behind (caches, the accessibility
+    bus a program announces on its display) reaches the next."""
+    xvfb, display = start_display()
     home = tempfile.mkdtemp(prefix="arkvel-bench-")
     env = dict(os.environ, DISPLAY=display, HOME=home, XDG_DATA_HOME=home + "/data",
                XDG_CACHE_HOME=home + "/cache", XDG_CONFIG_HOME=home + "/config",
-               ARKVEL_HEADLESS_CHECK="1")
+               ARKVEL_HEADLESS_CHECK="1", GTK_A11Y="none")
+    for folder in ("data", "cache", "config"):
+        os.makedirs(os.path.join(home, folder))
     peak = [0]
     done = threading.Event()
     try:
         start = time.monotonic()
-        proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
+        errors = open(os.path.join(home, "stderr"), "w+")
+        proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=errors, env=env, text=True)
 
         def watch():
             while not done.is_set():
@@ -81,7 +97,8 @@ def run_once(cmd, marker, display):
                     elapsed = time.monotonic() - start
                     break
             else:
-                raise RuntimeError(f"{cmd[0]} ended without '{marker}'")
+                errors.seek(0)
+                raise RuntimeError(f"{cmd[0]} ended without '{marker}':\n{errors.read()[-2000:]}")
             peak[0] = max(peak[0], tree_pss_kib(proc.pid))
         finally:
             done.set()
@@ -89,32 +106,24 @@ def run_once(cmd, marker, display):
             # The web and network processes end with the program that started them.
             proc.kill()
             proc.wait()
+            errors.close()
         return elapsed, peak[0]
     finally:
         shutil.rmtree(home, ignore_errors=True)
+        xvfb.kill()
+        xvfb.wait()
 
 
 def main():
     arkvel, floor = sys.argv[1], sys.argv[2]
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
-    # A free display of its own: Xvfb picks the number and writes it once it is ready.
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1200x24"],
-                            stderr=subprocess.DEVNULL, pass_fds=(write_end,))
-    os.close(write_end)
-    try:
-        with os.fdopen(read_end) as f:
-            display = ":" + f.readline().strip()
-        program, engine = [], []
-        # One untimed run of each first: the system's file cache is then warm for both alike.
-        run_once([arkvel], "интерфейс отрисован", display)
-        run_once([floor], "ready", display)
-        for _ in range(runs):
-            program.append(run_once([arkvel], "интерфейс отрисован", display))
-            engine.append(run_once([floor], "ready", display))
-    finally:
-        xvfb.kill()
-        xvfb.wait()
+    program, engine = [], []
+    # One untimed run of each first: the system's file cache is then warm for both alike.
+    run_once([arkvel], "интерфейс отрисован")
+    run_once([floor], "ready")
+    for _ in range(runs):
+        program.append(run_once([arkvel], "интерфейс отрисован"))
+        engine.append(run_once([floor], "ready"))
     pt, et = statistics.median(t for t, _ in program), statistics.median(t for t, _ in engine)
     pm, em = statistics.median(m for _, m in program), statistics.median(m for _, m in engine)
     print(f"start to readiness, median of {runs} alternating runs: program {pt * 1000:.0f} ms, "
