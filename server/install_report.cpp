@@ -1,5 +1,7 @@
 #include "server/install_report.h"
 
+#include "server/answer_text.h"
+
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
@@ -176,14 +178,10 @@ asio::awaitable<Outcome> ping(api::Client& client, std::string base_url, api::To
   if (!install_id) co_return Outcome::NoInstallId;
   const Payload body = payload(std::move(*install_id), std::move(version), os_version(), build_arch(), computer_name());
 
-  api::Request request;
-  request.method = api::Method::Post;
-  request.key = co_await token();
-  request.base_url = std::move(base_url);
-  request.path = "/install/ping";
+  std::optional<std::string> key = co_await token();
+  api::Request request = api::request_to({std::move(base_url), std::move(key)}, api::Method::Post, "/install/ping",
+                                         "application/json", kPingLimit);
   request.body = api::Body::Json{to_json_text(body)};
-  request.accept = "application/json";
-  request.limit = kPingLimit;
   auto response = co_await api::send(client, std::move(request));
   if (!response) co_return classify(std::unexpected(std::move(response.error())));
   co_return classify(response->status());

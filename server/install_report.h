@@ -5,7 +5,7 @@
 // Error policy: nothing here fails; a system fact that cannot be found is sent as "", and
 // the outcome of a report is never shown, printed or stored.
 
-#include "server/api.h"
+#include "server/requests.h"
 
 #include <asio/awaitable.hpp>
 

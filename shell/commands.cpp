@@ -16,26 +16,21 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <span>
-#include <variant>
+#include <type_traits>
 
 namespace arkvel_lib::commands {
 
 using platform::webview::Call;
+using platform::webview::Reply;
 
-const nlohmann::json* Args::find(std::string_view key) const {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
+std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
 }
 
-std::string Args::invalid(std::string_view key, const std::string& reason) const {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + reason;
-}
-
-// nlohmann prefixes its messages with "[json.exception.type_error.302] "; the reason is the rest.
-std::string Args::reader_message(const std::exception& e) {
+std::string detail::reader_message(const std::exception& e) {
   std::string_view text = e.what();
   if (text.starts_with("[json.exception.")) {
     if (auto end = text.find("] "); end != std::string_view::npos) text.remove_prefix(end + 2);
@@ -45,87 +40,151 @@ std::string Args::reader_message(const std::exception& e) {
 
 namespace {
 
+// What a body answers and the dispatcher writes as JSON.
+struct Null {};
+// A command that never answers on success (a successful install restarts the program).
+struct NoAnswer {};
+
+template <class T>
+using Outcome = std::expected<T, std::string>;
+
+std::string answer_json(Null) { return "null"; }
+std::string answer_json(const SettingsView& view) { return view.to_json(); }
+std::string answer_json(const api::ApiResponse& response) { return api::to_json_text(response); }
+std::string answer_json(const files::PickedFile& picked) { return picked.to_json(); }
+std::string answer_json(const updates::Pending& pending) { return pending.to_json(); }
+// A saved file: its full path as a JSON text.
+std::string answer_json(const std::filesystem::path& saved) { return nlohmann::json(files::path_text(saved)).dump(); }
+template <class T>
+std::string answer_json(const std::optional<T>& value) {
+  return value ? answer_json(*value) : "null";
+}
+
+// Answers a body's value, or rejects the call with its failure text.
+template <class Answer>
+void answer(const Reply& reply, const Outcome<Answer>& outcome) {
+  if (!outcome)
+    reply.reject(outcome.error());
+  else if constexpr (!std::is_same_v<Answer, NoAnswer>)
+    reply.resolve(answer_json(*outcome));
+}
+
+// The call's argument record from its JSON text.
+template <class Record>
+std::expected<Record, std::string> read_call_args(std::string_view command, std::string_view text) {
+  if constexpr (std::is_same_v<Record, files::LocalExportArgs>) {
+    // A large byte array read without a JSON tree.
+    auto args = files::read_local_export_args(text);
+    if (!args) return std::unexpected(invalid_args(command, args.error().key, args.error().reason));
+    return std::move(*args);
+  } else {
+    auto object = nlohmann::json::parse(text, nullptr, false);
+    if (object.is_discarded()) object = nlohmann::json::object();
+    return read_args<Record>(command, object);
+  }
+}
+
 // "main thread" bodies answer before the dispatcher returns; task bodies run on the run time
 // and answer when they end, so a slow command never holds up the main thread or another command.
-using MainBody = void (*)(const Context&, const Args&, const Call&);
-using TaskBody = asio::awaitable<void> (*)(Context, nlohmann::json args, Call);
-// A task that reads its arguments from the call's JSON text itself (a large byte array that
-// must not become a JSON tree).
-using RawTaskBody = asio::awaitable<void> (*)(Context, std::string args_text, Call);
+template <class Record, class Answer>
+using MainBody = Outcome<Answer> (*)(const Context&, const Record&);
+template <class Record, class Answer>
+using TaskBody = asio::awaitable<Outcome<Answer>> (*)(Context, Record);
+
+// Reads the arguments, runs the body and answers, all on the main thread.
+template <class Record, class Answer>
+void run_main(MainBody<Record, Answer> body, std::string_view name, const Context& ctx, Call& call) {
+  auto args = read_call_args<Record>(name, call.args_json);
+  if (!args) return call.reply.reject(args.error());
+  answer(call.reply, body(ctx, *args));
+}
+
+// The task of a task command: it reads the arguments (off the main thread), runs the body and
+// answers. A bad argument is rejected before anything of the body happens.
+template <class Record, class Answer>
+asio::awaitable<void> run_task(TaskBody<Record, Answer> body, std::string_view name, Context ctx, std::string text,
+                               Reply reply) {
+  auto args = read_call_args<Record>(name, text);
+  text = std::string(); // the text can be large
+  if (!args) co_return reply.reject(args.error());
+  auto running = body(std::move(ctx), std::move(*args));
+  auto outcome = co_await std::move(running);
+  answer(reply, outcome);
+}
 
 struct Command {
   std::string_view name;
-  std::variant<MainBody, TaskBody, RawTaskBody> body;
+  std::function<void(const Context&, Call&)> run;
 };
 
-void show_main_window(const Context& ctx, const Args&, const Call& call) {
+template <class Record, class Answer>
+Command main_command(std::string_view name, MainBody<Record, Answer> body) {
+  return {name, [name, body](const Context& ctx, Call& call) { run_main(body, name, ctx, call); }};
+}
+
+template <class Record, class Answer>
+Command task_command(std::string_view name, TaskBody<Record, Answer> body) {
+  return {name, [name, body](const Context& ctx, Call& call) {
+            ctx.runtime.spawn(run_task(body, name, ctx, std::move(call.args_json), call.reply));
+          }};
+}
+
+// ---- commands of the dispatcher itself -----------------------------------------------------
+
+Outcome<Null> show_main_window(const Context& ctx, const NoArgs&) {
   show_window(ctx.app, *ctx.state);
-  call.reply.resolve("null");
+  return Null{};
 }
 
-void headless_ready(const Context& ctx, const Args&, const Call& call) {
-  if (ctx.state->probe) ctx.state->probe->report_ready();
-  call.reply.resolve("null");
+Outcome<Null> headless_ready(const Context& ctx, const NoArgs&) {
+  if (ctx.state->readiness) ctx.state->readiness->report_ready();
+  return Null{};
 }
 
-void updates_pending(const Context& ctx, const Args&, const Call& call) {
-  auto pending = updates::updates_pending(*ctx.update_state);
-  call.reply.resolve(pending ? pending->to_json() : "null");
+// ---- updates --------------------------------------------------------------------------------
+
+Outcome<std::optional<updates::Pending>> updates_pending(const Context& ctx, const NoArgs&) {
+  return updates::updates_pending(*ctx.update_state);
 }
 
 // Answers only a failure: a successful install restarts the program.
-asio::awaitable<void> updates_install(Context ctx, nlohmann::json, Call call) {
+asio::awaitable<Outcome<NoAnswer>> updates_install(Context ctx, NoArgs) {
   auto installing = updates::updates_install(ctx.update_state);
   auto installed = co_await std::move(installing);
-  if (!installed) call.reply.reject(installed.error());
+  if (!installed) co_return std::unexpected(std::move(installed.error()));
+  co_return NoAnswer{};
 }
 
-// Answers a SettingsView or the body's failure text.
-void answer(const Call& call, const std::expected<SettingsView, std::string>& view) {
-  if (view)
-    call.reply.resolve(view->to_json());
-  else
-    call.reply.reject(view.error());
+// ---- settings -------------------------------------------------------------------------------
+
+asio::awaitable<Outcome<SettingsView>> settings_get(Context ctx, NoArgs) {
+  co_return co_await ctx.state->server->settings_view();
 }
 
-asio::awaitable<void> settings_get(Context ctx, nlohmann::json, Call call) {
-  answer(call, co_await ctx.state->settings_view());
+asio::awaitable<Outcome<SettingsView>> settings_set(Context ctx, SettingsSetArgs args) {
+  co_return co_await ctx.state->server->save_settings(std::move(args.base_url), std::move(args.token));
 }
 
-asio::awaitable<void> settings_set(Context ctx, nlohmann::json json, Call call) {
-  Args args{"settings_set", json};
-  auto base_url = args.required<std::string>("baseUrl");
-  if (!base_url) co_return call.reply.reject(base_url.error());
-  auto token = args.optional<std::string>("token");
-  if (!token) co_return call.reply.reject(token.error());
-  answer(call, co_await ctx.state->save_settings(std::move(*base_url), std::move(*token)));
-}
-
-asio::awaitable<void> auth_logout(Context ctx, nlohmann::json, Call call) {
-  answer(call, co_await ctx.state->logout());
+asio::awaitable<Outcome<SettingsView>> auth_logout(Context ctx, NoArgs) {
+  co_return co_await ctx.state->server->logout();
 }
 
 // ---- server requests -----------------------------------------------------------------------
 
-asio::awaitable<void> api_request(Context ctx, nlohmann::json json, Call call) {
-  Args args{"api_request", json};
-  auto request = args.required<api::ApiRequest>("request");
-  if (!request) co_return call.reply.reject(request.error());
-  auto outcome = co_await ctx.state->api_request(std::move(*request));
-  if (const auto& probe = ctx.state->probe) {
-    probe->requests.fetch_add(1);
-    if (api::counts_as_error(outcome)) probe->request_errors.fetch_add(1);
+asio::awaitable<Outcome<api::ApiResponse>> api_request(Context ctx, ApiRequestArgs args) {
+  auto outcome = co_await ctx.state->server->api_request(std::move(args.request));
+  if (const auto& readiness = ctx.state->readiness) {
+    readiness->requests.fetch_add(1);
+    if (api::counts_as_error(outcome)) readiness->request_errors.fetch_add(1);
   }
-  if (outcome)
-    call.reply.resolve(api::to_json_text(*outcome));
-  else
-    call.reply.reject(outcome.error());
+  co_return outcome;
 }
 
 // Starts a report and answers at once; never in headless-check mode.
-void install_ping(const Context& ctx, const Args&, const Call& call) {
-  if (ctx.state->interactive) ctx.runtime.spawn(ctx.state->report_install(std::string(config::version_text)));
-  call.reply.resolve("null");
+Outcome<Null> install_ping(const Context& ctx, const NoArgs&) {
+  if (ctx.state->interactive)
+    ctx.runtime.spawn(ctx.state->server->report_install(ctx.state->install_id, std::string(config::version_text)));
+  return Null{};
 }
 
 // ---- desktop operations of the window shell ------------------------------------------------
@@ -167,38 +226,30 @@ auto desktop(Start start) -> asio::awaitable<std::optional<T>> {
 
 constexpr std::string_view kMainWindow = "main";
 
-void reject(const Call& call, std::string text) { call.reply.reject(std::move(text)); }
-
 // ---- links, files, imports ------------------------------------------------------------------
 
-asio::awaitable<void> open_url(Context ctx, nlohmann::json json, Call call) {
-  Args args{"open_url", json};
-  auto url = args.required<std::string>("url");
-  if (!url) co_return reject(call, url.error());
-  if (!links::is_allowed_external_url(*url)) co_return reject(call, "Эту ссылку приложение не открывает");
-  if (ctx.state->probe) co_return call.reply.resolve("null");
+asio::awaitable<Outcome<Null>> open_url(Context ctx, OpenUrlArgs args) {
+  if (!links::is_allowed_external_url(args.url)) co_return std::unexpected("Эту ссылку приложение не открывает");
+  if (ctx.state->readiness) co_return Null{};
 
-  std::string label = links::link_label(*url);
-  auto start = [&app = ctx.app, uri = *url](std::function<void(platform::webview::DesktopResult)> done) {
+  std::string label = links::link_label(args.url);
+  auto start = [&app = ctx.app, uri = std::move(args.url)](std::function<void(platform::webview::DesktopResult)> done) {
     app.open_uri(uri, std::move(done));
   };
   auto op = desktop<platform::webview::DesktopResult>(std::move(start));
   auto ended = co_await std::move(op);
-  if (!ended) co_return reject(call, "Не удалось открыть " + label);
-  if (*ended) co_return reject(call, "Не удалось открыть " + label + ": " + **ended);
-  call.reply.resolve("null");
+  if (!ended) co_return std::unexpected("Не удалось открыть " + label);
+  if (*ended) co_return std::unexpected("Не удалось открыть " + label + ": " + **ended);
+  co_return Null{};
 }
 
-asio::awaitable<void> reveal_file(Context ctx, nlohmann::json json, Call call) {
-  Args args{"reveal_file", json};
-  auto path = args.required<std::string>("path");
-  if (!path) co_return reject(call, path.error());
-  if (ctx.state->probe) co_return call.reply.resolve("null");
+asio::awaitable<Outcome<Null>> reveal_file(Context ctx, RevealFileArgs args) {
+  if (ctx.state->readiness) co_return Null{};
 
   auto folder = files::downloads_dir();
-  if (!folder) co_return reject(call, folder.error());
-  auto file = files::check_reveal_path(*path, *folder);
-  if (!file) co_return reject(call, file.error());
+  if (!folder) co_return std::unexpected(std::move(folder.error()));
+  auto file = files::check_reveal_path(args.path, *folder);
+  if (!file) co_return std::unexpected(std::move(file.error()));
   // The platform's word in place of the Finder of the original texts.
   static constexpr std::string_view failed = "Не удалось открыть папку";
   auto start = [&app = ctx.app, target = file->string()](std::function<void(platform::webview::DesktopResult)> done) {
@@ -206,13 +257,14 @@ asio::awaitable<void> reveal_file(Context ctx, nlohmann::json json, Call call) {
   };
   auto op = desktop<platform::webview::DesktopResult>(std::move(start));
   auto ended = co_await std::move(op);
-  if (!ended) co_return reject(call, std::string(failed));
-  if (*ended) co_return reject(call, std::string(failed) + ": " + **ended);
-  call.reply.resolve("null");
+  if (!ended) co_return std::unexpected(std::string(failed));
+  if (*ended) co_return std::unexpected(std::string(failed) + ": " + **ended);
+  co_return Null{};
 }
 
-asio::awaitable<void> pick_import_file(Context ctx, nlohmann::json, Call call) {
-  if (ctx.state->probe) co_return call.reply.resolve("null");
+// Answers the picked file, or none when the user chose nothing.
+asio::awaitable<Outcome<std::optional<files::PickedFile>>> pick_import_file(Context ctx, NoArgs) {
+  if (ctx.state->readiness) co_return std::nullopt;
 
   auto start = [&app = ctx.app](std::function<void(platform::webview::FileChoice)> done) {
     app.pick_file(platform::webview::OpenFileDialog{.title = "Файл для импорта",
@@ -223,158 +275,108 @@ asio::awaitable<void> pick_import_file(Context ctx, nlohmann::json, Call call) {
   };
   auto op = desktop<platform::webview::FileChoice>(std::move(start));
   auto answer = co_await std::move(op);
-  if (!answer) co_return reject(call, "Окно выбора файла закрылось с ошибкой");
-  if (!*answer) co_return reject(call, "Не удалось открыть выбранный файл");
-  if (!**answer) co_return call.reply.resolve("null"); // cancelled
+  if (!answer) co_return std::unexpected("Окно выбора файла закрылось с ошибкой");
+  if (!*answer) co_return std::unexpected("Не удалось открыть выбранный файл");
+  if (!**answer) co_return std::nullopt; // cancelled
 
   std::filesystem::path path(***answer);
   auto file = files::check_import_file(path);
-  if (!file) co_return reject(call, file.error());
+  if (!file) co_return std::unexpected(std::move(file.error()));
   ctx.state->add_picked_import(path, file->identity);
-  files::PickedFile picked{files::path_text(path), file->file_name, file->identity.size};
-  call.reply.resolve(picked.to_json());
+  co_return files::PickedFile{files::path_text(path), file->file_name, file->identity.size};
 }
 
-asio::awaitable<void> export_save_local(Context ctx, std::string args_text, Call call) {
-  auto args = files::read_local_export_args(args_text);
-  args_text = std::string(); // the text can be large; the bytes are what is kept
-  if (!args)
-    co_return reject(call, "invalid args `" + args.error().key + "` for command `export_save_local`: " +
-                               args.error().reason);
-  std::span<const std::uint8_t> head(args->bytes.data(), std::min<std::size_t>(args->bytes.size(), 4));
-  auto name = files::check_local_export(args->file_name, args->size, head);
-  if (!name) co_return reject(call, name.error());
+asio::awaitable<Outcome<std::filesystem::path>> export_save_local(Context ctx, files::LocalExportArgs args) {
+  std::span<const std::uint8_t> head(args.bytes.data(), std::min<std::size_t>(args.bytes.size(), 4));
+  auto name = files::check_local_export(args.file_name, args.size, head);
+  if (!name) co_return std::unexpected(std::move(name.error()));
   auto folder = files::downloads_dir();
-  if (!folder) co_return reject(call, folder.error());
+  if (!folder) co_return std::unexpected(std::move(folder.error()));
 
-  auto job = [bytes = std::move(args->bytes), folder = std::move(*folder), name = std::move(*name)] {
+  auto job = [bytes = std::move(args.bytes), folder = std::move(*folder), name = std::move(*name)] {
     return files::save_bytes_to_downloads(bytes, folder, name);
   };
   auto saved = co_await ctx.runtime.blocking(std::move(job));
-  if (!saved) co_return reject(call, "Не удалось сохранить файл: " + saved.error());
-  if (!*saved) co_return reject(call, saved->error());
-  call.reply.resolve(nlohmann::json(files::path_text(**saved)).dump());
+  if (!saved) co_return std::unexpected("Не удалось сохранить файл: " + saved.error());
+  co_return std::move(*saved);
 }
 
 // ---- exports and imports through the server ------------------------------------------------
 
-asio::awaitable<void> export_download(Context ctx, nlohmann::json json, Call call) {
-  Args args{"export_download", json};
-  auto export_id = args.required<std::string>("exportId");
-  if (!export_id) co_return reject(call, export_id.error());
-  auto file_name = args.required<std::string>("fileName");
-  if (!file_name) co_return reject(call, file_name.error());
-  auto save_as = args.optional<std::string>("saveAs");
-  if (!save_as) co_return reject(call, save_as.error());
-
+asio::awaitable<Outcome<std::filesystem::path>> export_download(Context ctx, ExportDownloadArgs args) {
   // The id goes into the request path as it stands, so nothing but the plain alphabet passes.
-  if (!files::is_export_id(*export_id)) co_return reject(call, "Неверный номер выгрузки");
-  if (!files::is_export_file_name(*file_name)) co_return reject(call, "Такого файла в выгрузке нет");
-  auto key = co_await ctx.state->token();
-  if (!key) co_return reject(call, "Ключ доступа не сохранён в приложении");
+  if (!files::is_export_id(args.export_id)) co_return std::unexpected("Неверный номер выгрузки");
+  if (!files::is_export_file_name(args.file_name)) co_return std::unexpected("Такого файла в выгрузке нет");
+  auto to = co_await ctx.state->server->target();
+  if (!to.key) co_return std::unexpected("Ключ доступа не сохранён в приложении");
   auto folder = files::downloads_dir();
-  if (!folder) co_return reject(call, folder.error());
+  if (!folder) co_return std::unexpected(std::move(folder.error()));
 
-  api::Request request;
-  request.method = api::Method::Get;
-  request.base_url = ctx.state->base_url();
-  request.path = "/v1/exports/" + *export_id + "/files/" + *file_name;
-  request.accept = "*/*";
-  request.limit = std::chrono::seconds(600);
-  request.key = std::move(key);
-  auto sending = api::send(ctx.state->client, std::move(request));
+  auto request = api::request_to(std::move(to), api::Method::Get,
+                                 "/v1/exports/" + args.export_id + "/files/" + args.file_name, "*/*",
+                                 std::chrono::seconds(600));
+  auto sending = api::send(ctx.state->server->client, std::move(request));
   auto response = co_await std::move(sending);
-  if (!response) co_return reject(call, api::human_network_error(response.error()));
+  if (!response) co_return std::unexpected(api::human_network_error(response.error()));
   if (response->status() < 200 || response->status() > 299)
-    co_return reject(call, files::download_status_message(response->status()));
+    co_return std::unexpected(files::download_status_message(response->status()));
 
   std::optional<std::string_view> title;
-  if (*save_as) title = **save_as;
-  std::string saved_name = files::local_export_name(*file_name, title);
+  if (args.save_as) title = *args.save_as;
+  std::string saved_name = files::local_export_name(args.file_name, title);
   auto saving = files::save_to_downloads(*response, ctx.runtime, std::move(*folder), std::move(saved_name));
-  auto saved = co_await std::move(saving);
-  if (!saved) co_return reject(call, saved.error());
-  call.reply.resolve(nlohmann::json(files::path_text(*saved)).dump());
+  co_return co_await std::move(saving);
 }
 
-asio::awaitable<void> import_stage(Context ctx, nlohmann::json json, Call call) {
-  Args args{"import_stage", json};
-  auto path_arg = args.required<std::string>("path");
-  if (!path_arg) co_return reject(call, path_arg.error());
-  // Read for the page's sake; the name sent is always the picked file's own.
-  auto file_name_arg = args.optional<std::string>("fileName");
-  if (!file_name_arg) co_return reject(call, file_name_arg.error());
-
-  std::filesystem::path path(*path_arg);
+asio::awaitable<Outcome<api::ApiResponse>> import_stage(Context ctx, ImportStageArgs args) {
+  std::filesystem::path path(args.path);
   auto picked = ctx.state->picked_import(path);
-  if (!picked) co_return reject(call, "Файл для импорта нужно выбрать в окне выбора файла");
+  if (!picked) co_return std::unexpected("Файл для импорта нужно выбрать в окне выбора файла");
   auto file = files::check_import_file(path);
-  if (!file) co_return reject(call, file.error());
-  auto key = co_await ctx.state->token();
-  if (!key) co_return call.reply.resolve(api::to_json_text(api::token_missing()));
+  if (!file) co_return std::unexpected(std::move(file.error()));
+  auto to = co_await ctx.state->server->target();
+  if (!to.key) co_return api::token_missing();
   // Only the file the user picked goes out, and its length is what the open descriptor says.
   auto opened = files::open_picked_import(path, *picked);
-  if (!opened) co_return reject(call, opened.error());
+  if (!opened) co_return std::unexpected(std::move(opened.error()));
 
-  api::Request request;
-  request.method = api::Method::Post;
-  request.base_url = ctx.state->base_url();
-  request.path = "/v1/imports/stage";
+  auto request = api::request_to(std::move(to), api::Method::Post, "/v1/imports/stage", "application/json",
+                                 std::chrono::seconds(3600));
   request.query = {{"file_name", file->file_name}};
   std::uint64_t length = opened->length();
   request.body = api::Body::File{api::FileHandle(opened->release()), length};
-  request.accept = "application/json";
-  request.limit = std::chrono::seconds(3600);
-  request.key = std::move(key);
-  auto sending = api::send(ctx.state->client, std::move(request));
-  auto response = co_await std::move(sending);
-  if (!response) co_return reject(call, response.error());
-  auto reading = response->read_all();
-  auto body = co_await std::move(reading);
-  if (!body) co_return reject(call, body.error());
-  auto content_type = response->header("Content-Type").value_or("");
-  call.reply.resolve(api::to_json_text(api::ApiResponse{response->status(), api::decode_text(*body, content_type)}));
+  auto staging = api::fetch_text(ctx.state->server->client, std::move(request));
+  co_return co_await std::move(staging);
 }
 
 const std::array kCommands = {
-    Command{"api_request", TaskBody{api_request}},
-    Command{"settings_get", TaskBody{settings_get}},
-    Command{"settings_set", TaskBody{settings_set}},
-    Command{"auth_logout", TaskBody{auth_logout}},
-    Command{"open_url", TaskBody{open_url}},
-    Command{"reveal_file", TaskBody{reveal_file}},
-    Command{"pick_import_file", TaskBody{pick_import_file}},
-    Command{"export_save_local", RawTaskBody{export_save_local}},
-    Command{"export_download", TaskBody{export_download}},
-    Command{"import_stage", TaskBody{import_stage}},
-    Command{"install_ping", MainBody{install_ping}},
-    Command{"show_main_window", MainBody{show_main_window}},
-    Command{"headless_ready", MainBody{headless_ready}},
-    Command{"updates_pending", MainBody{updates_pending}},
-    Command{"updates_install", TaskBody{updates_install}},
+    task_command("api_request", api_request),
+    task_command("settings_get", settings_get),
+    task_command("settings_set", settings_set),
+    task_command("auth_logout", auth_logout),
+    task_command("open_url", open_url),
+    task_command("reveal_file", reveal_file),
+    task_command("pick_import_file", pick_import_file),
+    task_command("export_save_local", export_save_local),
+    task_command("export_download", export_download),
+    task_command("import_stage", import_stage),
+    main_command("install_ping", install_ping),
+    main_command("show_main_window", show_main_window),
+    main_command("headless_ready", headless_ready),
+    main_command("updates_pending", updates_pending),
+    task_command("updates_install", updates_install),
 };
 
 } // namespace
 
 bool dispatch(const Context& ctx, Call& call) {
-  const Command* command = nullptr;
-  for (const auto& c : kCommands)
-    if (c.name == call.cmd) command = &c;
-  if (!command) return false;
-
-  if (const auto* raw_body = std::get_if<RawTaskBody>(&command->body)) {
-    std::string text = std::move(call.args_json);
-    ctx.runtime.spawn((*raw_body)(ctx, std::move(text), call));
-    return true;
+  for (const auto& command : kCommands) {
+    if (command.name == call.cmd) {
+      command.run(ctx, call);
+      return true;
+    }
   }
-  auto args = nlohmann::json::parse(call.args_json, nullptr, false);
-  if (args.is_discarded()) args = nlohmann::json::object();
-  if (const auto* main_body = std::get_if<MainBody>(&command->body)) {
-    (*main_body)(ctx, Args{command->name, args}, call);
-  } else {
-    ctx.runtime.spawn(std::get<TaskBody>(command->body)(ctx, std::move(args), call));
-  }
-  return true;
+  return false;
 }
 
 } // namespace arkvel_lib::commands

@@ -1,9 +1,14 @@
-// The command boundary: the page's named commands, their argument decoding and error texts,
-// and on which thread each runs.
+// The command boundary: the page's named commands, one typed argument record per command, the
+// texts of bad arguments, and on which thread each command runs.
+//
+// The dispatcher reads a call's arguments into the command's record, runs the body, and
+// answers the body's value as JSON or rejects the call with its failure text: bodies neither
+// read arguments nor answer themselves.
 #pragma once
 
 #include "platform/runtime/runtime.h"
 #include "platform/webview/window_shell.h"
+#include "server/proxy.h"
 #include "shell/app_state.h"
 #include "updates/updates.h"
 
@@ -14,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace arkvel_lib::commands {
 
@@ -28,40 +34,117 @@ struct Context {
 // Handles one call from the page; false when the name is not one of the program's commands.
 bool dispatch(const Context& ctx, platform::webview::Call& call);
 
-// Argument decoding, shared by every command: the texts the page receives on a bad argument.
-struct Args {
-  std::string_view command;
-  const nlohmann::json& object;
+// ---- argument records ----------------------------------------------------------------------
 
-  template <class T>
-  std::expected<T, std::string> required(std::string_view key) const {
-    auto it = find(key);
-    if (!it) return std::unexpected(invalid(key, "command " + std::string(command) + " missing required key " +
-                                                     std::string(key)));
-    return convert<T>(key, *it);
-  }
-  // Missing or null counts as absent.
-  template <class T>
-  std::expected<std::optional<T>, std::string> optional(std::string_view key) const {
-    auto it = find(key);
-    if (!it || it->is_null()) return std::optional<T>{};
-    auto v = convert<T>(key, *it);
-    if (!v) return std::unexpected(v.error());
-    return std::optional<T>(std::move(*v));
-  }
+// One key of an argument record: its name in the argument object and the member it fills. A
+// member of type std::optional is an optional key (missing or null counts as absent); any other
+// member is required.
+template <class Record, class T>
+struct Key {
+  std::string_view name;
+  T Record::*member;
+};
 
-private:
-  const nlohmann::json* find(std::string_view key) const;
-  std::string invalid(std::string_view key, const std::string& reason) const;
-  static std::string reader_message(const std::exception& e);
-  template <class T>
-  std::expected<T, std::string> convert(std::string_view key, const nlohmann::json& value) const {
-    try {
-      return value.get<T>();
-    } catch (const nlohmann::json::exception& e) {
-      return std::unexpected(invalid(key, reader_message(e)));
-    }
+struct NoArgs {
+  static constexpr auto keys() { return std::tuple{}; }
+};
+
+struct ApiRequestArgs {
+  api::ApiRequest request;
+  static constexpr auto keys() { return std::tuple{Key{"request", &ApiRequestArgs::request}}; }
+};
+
+struct SettingsSetArgs {
+  std::string base_url;
+  std::optional<std::string> token;
+  static constexpr auto keys() {
+    return std::tuple{Key{"baseUrl", &SettingsSetArgs::base_url}, Key{"token", &SettingsSetArgs::token}};
   }
 };
+
+struct OpenUrlArgs {
+  std::string url;
+  static constexpr auto keys() { return std::tuple{Key{"url", &OpenUrlArgs::url}}; }
+};
+
+struct RevealFileArgs {
+  std::string path;
+  static constexpr auto keys() { return std::tuple{Key{"path", &RevealFileArgs::path}}; }
+};
+
+struct ImportStageArgs {
+  std::string path;
+  // Read for the page's sake; the name sent is always the picked file's own.
+  std::optional<std::string> file_name;
+  static constexpr auto keys() {
+    return std::tuple{Key{"path", &ImportStageArgs::path}, Key{"fileName", &ImportStageArgs::file_name}};
+  }
+};
+
+struct ExportDownloadArgs {
+  std::string export_id;
+  std::string file_name;
+  std::optional<std::string> save_as;
+  static constexpr auto keys() {
+    return std::tuple{Key{"exportId", &ExportDownloadArgs::export_id},
+                      Key{"fileName", &ExportDownloadArgs::file_name},
+                      Key{"saveAs", &ExportDownloadArgs::save_as}};
+  }
+};
+
+// "invalid args `{key}` for command `{command}`: {reason}"
+std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason);
+
+// Reads `Record` from a call's argument object, key by key in the record's order; the first bad
+// key fails with invalid_args' text: the reason "command {command} missing required key {key}"
+// for a missing required key, else the JSON reader's message. Keys the record does not name are
+// ignored; a text that is not a JSON object counts as an empty object.
+template <class Record>
+std::expected<Record, std::string> read_args(std::string_view command, const nlohmann::json& object);
+
+namespace detail {
+// nlohmann's message without its "[json.exception.type_error.302] " prefix.
+std::string reader_message(const std::exception& e);
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// Fills one member; answers the failure's reason and key, or nothing.
+template <class Record, class T>
+std::optional<std::pair<std::string_view, std::string>> read_key(std::string_view command,
+                                                                  const nlohmann::json& object,
+                                                                  const Key<Record, T>& key, Record& record) {
+  const nlohmann::json* value = nullptr;
+  if (object.is_object())
+    if (auto it = object.find(key.name); it != object.end()) value = &*it;
+  if constexpr (IsOptional<T>::value) {
+    if (!value || value->is_null()) return std::nullopt;
+  } else {
+    if (!value)
+      return std::pair{key.name, "command " + std::string(command) + " missing required key " + std::string(key.name)};
+  }
+  try {
+    if constexpr (IsOptional<T>::value)
+      record.*key.member = value->template get<typename T::value_type>();
+    else
+      record.*key.member = value->template get<T>();
+  } catch (const nlohmann::json::exception& e) {
+    return std::pair{key.name, reader_message(e)};
+  }
+  return std::nullopt;
+}
+} // namespace detail
+
+template <class Record>
+std::expected<Record, std::string> read_args(std::string_view command, const nlohmann::json& object) {
+  Record record{};
+  std::optional<std::pair<std::string_view, std::string>> failure;
+  std::apply([&](const auto&... key) { (void)((failure = detail::read_key(command, object, key, record), !failure) && ...); },
+             Record::keys());
+  if (failure) return std::unexpected(invalid_args(command, failure->first, failure->second));
+  return record;
+}
 
 } // namespace arkvel_lib::commands

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "platform/runtime/runtime.h"
-#include "server/api.h"
+#include "server/http_client.h"
 
 #include <asio/awaitable.hpp>
 

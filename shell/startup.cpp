@@ -8,7 +8,7 @@
 #include "shell/app_state.h"
 #include "shell/commands.h"
 #include "shell/store_token.h"
-#include "server/api.h"
+#include "server/http_client.h"
 #include "server/settings.h"
 #include "shell/window.h"
 #include "updates/updates.h"
@@ -118,13 +118,13 @@ int run() {
   // The run time of the window shell: tasks, timers and the blocking pool.
   platform::runtime::Runtime runtime;
 
-  std::shared_ptr<headless::Probe> probe;
-  if (headless) probe = std::make_shared<headless::Probe>(runtime.executor(), std::chrono::steady_clock::now());
+  std::shared_ptr<headless::Readiness> readiness;
+  if (headless) readiness = std::make_shared<headless::Readiness>(runtime.executor(), std::chrono::steady_clock::now());
   auto state = std::make_shared<AppState>(runtime, AppStateInit{.client = std::move(*client),
                                                                 .install_id = std::move(install_id),
                                                                 .base_url = std::move(base_url),
                                                                 .signed_out = signed_out,
-                                                                .probe = probe});
+                                                                .readiness = readiness});
 
   // The compiled-in context, built on its own thread with a large stack.
   std::optional<config::AppContext> context;

@@ -24,7 +24,7 @@ constexpr std::string_view kMainWindow = "main";
 } // namespace
 
 void show_window(wv::App& app, AppState& state) {
-  if (state.probe) return;
+  if (state.readiness) return;
   app.show(kMainWindow);
   app.unminimize(kMainWindow);
   app.set_focus(kMainWindow);
@@ -72,11 +72,11 @@ void setup(wv::App& app, std::shared_ptr<AppState> state, platform::runtime::Run
     runtime.spawn([](std::shared_ptr<AppState> state) -> asio::awaitable<void> {
       asio::steady_timer delay(co_await asio::this_coro::executor, kDelayedInstallReport);
       co_await delay.async_wait(asio::use_awaitable);
-      co_await state->report_install(std::string(config::version_text));
+      co_await state->server->report_install(state->install_id, std::string(config::version_text));
     }(state));
   }
-  if (state->probe) {
-    runtime.spawn(headless::run(app, state, update_state));
+  if (state->readiness) {
+    runtime.spawn(headless::run(app, state->server, state->readiness, update_state));
     return;
   }
   try {

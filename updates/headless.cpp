@@ -2,13 +2,12 @@
 
 #include "config/app_config.h"
 #include "platform/keychain/interaction.h"
+#include "platform/webview/on_main.h"
+#include "platform/words.h"
+#include "server/keychain.h"
 #include "updates/update_probe.h"
 
 #include <glib.h>
-#include "platform/webview/on_main.h"
-#include "platform/words.h"
-#include "server/api.h"
-#include "server/keychain.h"
 
 #include <nlohmann/json.hpp>
 
@@ -73,9 +72,9 @@ std::vector<std::string> method_codes(const std::string& body) {
 bool success(std::uint16_t status) { return status >= 200 && status <= 299; }
 
 // GET /health/live outside "/v1", then GET /v1/methods by the page's own rules.
-asio::awaitable<void> server_checks(AppState& state, const std::function<void(const std::string&)>& failed) {
+asio::awaitable<void> server_checks(ServerAccess& server, const std::function<void(const std::string&)>& failed) {
   auto started = std::chrono::steady_clock::now();
-  auto health = co_await state.get_outside_v1("/health/live", std::chrono::seconds(10));
+  auto health = co_await server.get_outside_v1("/health/live", std::chrono::seconds(10));
   if (!health)
     failed("сервер не ответил на /health/live: " + health.error());
   else if (success(health->status))
@@ -86,7 +85,7 @@ asio::awaitable<void> server_checks(AppState& state, const std::function<void(co
 
   started = std::chrono::steady_clock::now();
   api::ApiRequest request{.method = "GET", .path = "/methods", .timeout_ms = 20000};
-  auto methods = co_await state.api_request(std::move(request));
+  auto methods = co_await server.api_request(std::move(request));
   if (!methods) {
     failed("методы: сервер не ответил: " + methods.error());
   } else if (!success(methods->status)) {
@@ -103,9 +102,9 @@ asio::awaitable<void> server_checks(AppState& state, const std::function<void(co
 
 } // namespace
 
-asio::awaitable<bool> check(platform::webview::App& app, std::shared_ptr<AppState> state) {
-  auto probe = state->probe;
-  if (!probe) {
+asio::awaitable<bool> check(platform::webview::App& app, std::shared_ptr<ServerAccess> server,
+                            std::shared_ptr<Readiness> readiness) {
+  if (!readiness) {
     fail("режим проверки не включён");
     co_return false;
   }
@@ -130,23 +129,23 @@ asio::awaitable<bool> check(platform::webview::App& app, std::shared_ptr<AppStat
     info(std::string(platform::words::no_code_signature));
   } else {
     auto team_job = [] { return keychain::signing_team(); };
-    auto team = co_await state->runtime.blocking(std::move(team_job));
+    auto team = co_await server->runtime.blocking(std::move(team_job));
     if (team && *team)
       info("подпись программы: команда " + **team);
     else
       info("подпись программы: без команды (связка ключей такой сборке ключ не отдаст)");
   }
 
-  info("адрес сервера: " + state->base_url());
+  info("адрес сервера: " + server->base_url());
   info("обновления: в проверке без окна выключены — ни сети, ни событий (проба: ARKVEL_UPDATE_PROBE=1)");
   info("отметка об установке (/install/ping): в проверке без окна не отправляется");
 
   // Access key.
-  if (state->signed_out.load()) {
+  if (server->signed_out.load()) {
     failed("вход не выполнен: в приложении нажато «Выйти», ключи из связки не используются до нового входа");
   } else {
     auto started = std::chrono::steady_clock::now();
-    LoadedToken loaded = co_await state->load_token();
+    LoadedToken loaded = co_await server->load_token();
     auto took = std::to_string(ms_since(started));
     if (loaded.access_key)
       pass("ключ доступа прочитан без окна за " + took + " мс — " + item_label(loaded.from_app_item));
@@ -156,18 +155,18 @@ asio::awaitable<bool> check(platform::webview::App& app, std::shared_ptr<AppStat
   }
 
   const std::function<void(const std::string&)> on_failure = failed;
-  co_await server_checks(*state, on_failure);
+  co_await server_checks(*server, on_failure);
 
-  co_await probe->wait_ready(kReadyLimit);
-  if (probe->ready.load(std::memory_order_acquire)) {
-    auto ms = std::chrono::milliseconds(probe->ready_ms.load(std::memory_order_relaxed));
+  co_await readiness->wait_ready(kReadyLimit);
+  if (readiness->ready.load(std::memory_order_acquire)) {
+    auto ms = std::chrono::milliseconds(readiness->ready_ms.load(std::memory_order_relaxed));
     pass("интерфейс отрисован через " + seconds(ms) + " с после запуска");
   } else {
     failed("интерфейс не сообщил об отрисовке за " + std::to_string(kReadyLimit.count()) + " с");
   }
 
-  info("запросов интерфейса к серверу за время проверки: " + std::to_string(probe->requests.load()) +
-       ", из них с ошибкой: " + std::to_string(probe->request_errors.load()));
+  info("запросов интерфейса к серверу за время проверки: " + std::to_string(readiness->requests.load()) +
+       ", из них с ошибкой: " + std::to_string(readiness->request_errors.load()));
 
   if (co_await platform::webview::on_main(app, [&app] { return app.is_visible("main"); }))
     failed("окно оказалось видимым");
@@ -188,8 +187,8 @@ std::expected<ProbeMode, std::string> probe_mode(const char* value) {
   return std::unexpected("ARKVEL_UPDATE_PROBE=" + std::string(v) + ": ждали 1 или any");
 }
 
-asio::awaitable<void> run(platform::webview::App& app, std::shared_ptr<AppState> state,
-                          std::shared_ptr<updates::UpdateState> update_state) {
+asio::awaitable<void> run(platform::webview::App& app, std::shared_ptr<ServerAccess> server,
+                          std::shared_ptr<Readiness> readiness, std::shared_ptr<updates::UpdateState> update_state) {
   using namespace asio::experimental::awaitable_operators;
   bool ok = false;
   auto mode = probe_mode(std::getenv("ARKVEL_UPDATE_PROBE"));
@@ -197,7 +196,7 @@ asio::awaitable<void> run(platform::webview::App& app, std::shared_ptr<AppState>
     fail(mode.error());
   } else if (*mode == ProbeMode::None) {
     asio::steady_timer limit(co_await asio::this_coro::executor, kCheckLimit);
-    auto outcome = co_await (check(app, state) || limit.async_wait(asio::use_awaitable));
+    auto outcome = co_await (check(app, server, readiness) || limit.async_wait(asio::use_awaitable));
     if (outcome.index() == 0)
       ok = std::get<0>(outcome);
     else

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "platform/webview/window_shell.h"
-#include "shell/app_state.h"
+#include "server/access.h"
+#include "updates/readiness.h"
 #include "updates/updates.h"
 
 #include <asio/awaitable.hpp>
@@ -22,11 +23,12 @@ std::expected<ProbeMode, std::string> probe_mode(const char* value);
 
 // Runs the check (or the update probe) under its time limit, prints the summary and asks the
 // shell to exit.
-asio::awaitable<void> run(platform::webview::App& app, std::shared_ptr<AppState> state,
-                          std::shared_ptr<updates::UpdateState> update_state);
+asio::awaitable<void> run(platform::webview::App& app, std::shared_ptr<ServerAccess> server,
+                          std::shared_ptr<Readiness> readiness, std::shared_ptr<updates::UpdateState> update_state);
 
 // Prints the check's lines; true when no failure line was printed.
-asio::awaitable<bool> check(platform::webview::App& app, std::shared_ptr<AppState> state);
+asio::awaitable<bool> check(platform::webview::App& app, std::shared_ptr<ServerAccess> server,
+                            std::shared_ptr<Readiness> readiness);
 
 // "2,4": seconds with one decimal and a decimal comma.
 std::string seconds(std::chrono::nanoseconds d);

@@ -21,7 +21,7 @@ describe("routes", () => {
     ["/", "Обзор"],
     ["/registry/", "Реестр"],
     ["/bases/detail?id=42", "База"],
-    ["/collect/detail?id=5", "Сбор"],
+    ["/collect?x=1", "Гео сбор"],
     ["/staff/archive", "Архив"],
     ["/access", "Доступы"],
     ["/registr", "Страница не найдена"],

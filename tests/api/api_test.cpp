@@ -1,7 +1,8 @@
 // The pure parts of request sending and the proxy: reading ApiRequest, the answers' JSON,
 // time limits, failure texts and the decoding of answer bodies.
 
-#include "server/api.h"
+#include "server/answer_text.h"
+#include "server/proxy.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>

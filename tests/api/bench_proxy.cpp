@@ -5,7 +5,7 @@
 //   bench_proxy [calls=1000] [width=32]
 
 #include "platform/runtime/runtime.h"
-#include "server/api.h"
+#include "server/proxy.h"
 #include "tests/fake_server/fake_server.h"
 
 #include <asio/co_spawn.hpp>

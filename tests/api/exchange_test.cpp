@@ -296,6 +296,41 @@ TEST_F(Exchange, LargeUploadStreamsWithFlatMemory) {
   EXPECT_EQ(fake_server::header_of(records[0], "Content-Length"), std::to_string(kSize));
 }
 
+// Answers are gathered in memory only up to the cap: a larger one, or one that never ends,
+// is a broken answer, dropped unread, and memory stays flat.
+TEST_F(Exchange, OversizedAnswerIsATransportFailureWithFlatMemory) {
+  struct Case {
+    const char* name;
+    json route;
+  };
+  const std::vector<Case> cases = {
+      {"announced length", {{"body_size", 256ull << 20}}},
+      {"chunked, never ending", {{"body_size", 1ull << 40}, {"chunked", true}, {"chunk_size", 65536}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.script(json::array({c.route}));
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = status_kb("VmRSS:");
+    api::ApiRequest request{.method = "GET", .path = "/big", .timeout_ms = 60000};
+    const auto got = run(runtime, api::proxy(client, server.url(), key_source("k"), std::move(request)));
+    const long peak = status_kb("VmHWM:");
+    ASSERT_FALSE(got.has_value()) << got->status;
+    EXPECT_EQ(got.error(), "request failed: the answer is larger than 32 MiB");
+    EXPECT_LT(peak - before, 128 * 1024) << "resident memory grew by " << (peak - before) << " KiB";
+  }
+
+  // Up to the cap is an answer; one byte more is not.
+  server.script(json::array({{{"path", "/v1/fits"}, {"body_size", 1000}}, {{"path", "/v1/over"}, {"body_size", 1001}}}));
+  const auto read_capped = [this](std::string path) -> asio::awaitable<std::expected<std::string, std::string>> {
+    auto response = co_await api::send(client, request_to(server, api::Method::Get, std::move(path)));
+    if (!response) co_return std::unexpected(response.error());
+    co_return co_await response->read_all(1000);
+  };
+  EXPECT_EQ(run(runtime, read_capped("/v1/fits")), std::string(1000, 'x'));
+  EXPECT_EQ(run(runtime, read_capped("/v1/over")), std::unexpected("request failed: the answer is larger than 1000 bytes"));
+}
+
 TEST_F(Exchange, FileShorterThanItsLengthFails) {
   char name[] = "/tmp/arkvel-short-XXXXXX";
   const int fd = ::mkstemp(name);

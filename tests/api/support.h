@@ -3,7 +3,7 @@
 // one coroutine to its end from the test's thread.
 
 #include "platform/runtime/runtime.h"
-#include "server/api.h"
+#include "server/proxy.h"
 #include "tests/fake_server/fake_server.h"
 
 #include <asio/co_spawn.hpp>

@@ -62,10 +62,10 @@ struct Fixture {
   std::shared_ptr<AppState> state;
 
   explicit Fixture(bool headless = false) {
-    std::shared_ptr<arkvel_lib::headless::Probe> probe;
+    std::shared_ptr<arkvel_lib::headless::Readiness> probe;
     if (headless)
-      probe = std::make_shared<arkvel_lib::headless::Probe>(runtime.executor(), std::chrono::steady_clock::now());
-    state = std::make_shared<AppState>(runtime, arkvel_lib::AppStateInit{.base_url = "https://x", .probe = probe});
+      probe = std::make_shared<arkvel_lib::headless::Readiness>(runtime.executor(), std::chrono::steady_clock::now());
+    state = std::make_shared<AppState>(runtime, arkvel_lib::AppStateInit{.base_url = "https://x", .readiness = probe});
   }
   ~Fixture() { runtime.stop(); }
 

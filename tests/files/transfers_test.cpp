@@ -181,13 +181,13 @@ TEST(ExportDownload, RefusesBeforeAnyRequest) {
   };
   for (const auto& c : cases) EXPECT_EQ(f.call("export_download", c.args).text, c.expected) << c.args;
 
-  f.state->signed_out = true;
+  f.state->server->signed_out = true;
   EXPECT_EQ(f.call("export_download", {{"exportId", "e1"}, {"fileName", "places.xlsx"}}).text,
             "Ключ доступа не сохранён в приложении");
   EXPECT_EQ(f.server.requests(), json::array());
   EXPECT_FALSE(fs::exists(home.downloads()));
 
-  f.state->signed_out = false;
+  f.state->server->signed_out = false;
   const std::string longest(128, '_');
   auto a = f.call("export_download", {{"exportId", longest}, {"fileName", "places.xlsx"}});
   EXPECT_TRUE(a.ok) << a.text;
@@ -247,10 +247,10 @@ TEST(ImportStage, RefusesWhatWasNotPickedOrHasChangedAndSendsNothing) {
   EXPECT_EQ(f.call("import_stage", {{"path", data.string()}}).text, "Файл для импорта нужно выбрать в окне выбора файла");
 
   pick(*f.state, data);
-  f.state->signed_out = true;
+  f.state->server->signed_out = true;
   EXPECT_EQ(f.call("import_stage", {{"path", data.string()}}).text,
             R"({"status":401,"body":"{\"error\":{\"code\":\"token_missing\",\"message\":\"Ключ доступа не сохранён в приложении\"}}"})");
-  f.state->signed_out = false;
+  f.state->server->signed_out = false;
 
   // The picked path now leads elsewhere through a symbolic link.
   fs::rename(data, home.dir.path() / "moved.csv");

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
 namespace wv = platform::webview;
 using arkvel_lib::AppState;
-using arkvel_lib::commands::Args;
 
 namespace {
 
@@ -42,11 +42,23 @@ struct Fixture {
     dispatching = false;
     return handled;
   }
+
+  // Dispatches and waits for the answer, however the command runs.
+  Answer call_and_wait(std::shared_ptr<AppState> state, std::string cmd, std::string args) {
+    auto done = std::make_shared<std::promise<Answer>>();
+    wv::Call call{std::move(cmd), std::move(args), "main", wv::Reply([done](bool ok, std::string text) {
+                    done->set_value({true, ok, std::move(text)});
+                  })};
+    EXPECT_TRUE(arkvel_lib::commands::dispatch({app, std::move(state), runtime}, call));
+    auto answer = done->get_future();
+    if (answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return {};
+    return answer.get();
+  }
 };
 
 std::shared_ptr<AppState> make_state(platform::runtime::Runtime& runtime,
-                                     std::shared_ptr<arkvel_lib::headless::Probe> probe = nullptr) {
-  return std::make_shared<AppState>(runtime, arkvel_lib::AppStateInit{.base_url = "https://x", .probe = probe});
+                                     std::shared_ptr<arkvel_lib::headless::Readiness> probe = nullptr) {
+  return std::make_shared<AppState>(runtime, arkvel_lib::AppStateInit{.base_url = "https://x", .readiness = probe});
 }
 
 } // namespace
@@ -74,7 +86,7 @@ TEST(Dispatch, ShowMainWindowShowsUnminimisesAndFocusesOutsideHeadlessMode) {
 TEST(Dispatch, HeadlessModeKeepsTheWindowHiddenAndTheFirstReadyReport) {
   Fixture f;
   auto started = std::chrono::steady_clock::now() - std::chrono::milliseconds(1500);
-  auto probe = std::make_shared<arkvel_lib::headless::Probe>(f.runtime.executor(), started);
+  auto probe = std::make_shared<arkvel_lib::headless::Readiness>(f.runtime.executor(), started);
   auto state = make_state(f.runtime, probe);
 
   Answer shown;
@@ -99,18 +111,75 @@ TEST(Dispatch, HeadlessModeKeepsTheWindowHiddenAndTheFirstReadyReport) {
   EXPECT_EQ(outside.text, "null");
 }
 
-TEST(Args, TextsOfMissingAndMistypedArguments) {
+TEST(ReadArgs, TextsOfMissingAndMistypedArguments) {
+  using arkvel_lib::commands::read_args;
+  using arkvel_lib::commands::SettingsSetArgs;
+  using arkvel_lib::commands::OpenUrlArgs;
+  using arkvel_lib::commands::RevealFileArgs;
   auto object = nlohmann::json::parse(R"({"url": 5, "token": null, "baseUrl": "x"})");
-  Args args{"open_url", object};
-  EXPECT_EQ(args.required<std::string>("path").error(),
+  EXPECT_EQ(read_args<RevealFileArgs>("open_url", object).error(),
             "invalid args `path` for command `open_url`: command open_url missing required key path");
-  auto wrong = args.required<std::string>("url");
+  auto wrong = read_args<OpenUrlArgs>("open_url", object);
   ASSERT_FALSE(wrong);
   EXPECT_TRUE(wrong.error().starts_with("invalid args `url` for command `open_url`: type must be string"))
       << wrong.error();
-  EXPECT_EQ(args.optional<std::string>("token").value(), std::nullopt) << "null counts as absent";
-  EXPECT_EQ(args.optional<std::string>("saveAs").value(), std::nullopt) << "missing counts as absent";
-  EXPECT_EQ(args.required<std::string>("baseUrl").value(), "x");
+  auto settings = read_args<SettingsSetArgs>("settings_set", object);
+  ASSERT_TRUE(settings) << settings.error();
+  EXPECT_EQ(settings->base_url, "x");
+  EXPECT_EQ(settings->token, std::nullopt) << "null counts as absent";
+  auto missing = read_args<SettingsSetArgs>("settings_set", nlohmann::json::parse(R"({"baseUrl": "y"})"));
+  ASSERT_TRUE(missing) << missing.error();
+  EXPECT_EQ(missing->token, std::nullopt) << "missing counts as absent";
+  EXPECT_EQ(read_args<SettingsSetArgs>("settings_set", nlohmann::json::array({1})).error(),
+            "invalid args `baseUrl` for command `settings_set`: command settings_set missing required key baseUrl")
+      << "anything but an object has no keys";
+}
+
+// Every command's bad arguments, through the dispatcher: the call is rejected with the
+// argument's text before anything of the body happens (nothing is sent, saved or opened).
+TEST(Dispatch, BadArgumentsAreRejectedBeforeTheBody) {
+  Fixture f;
+  auto state = make_state(f.runtime);
+  const auto invalid = [](std::string key, std::string cmd, std::string reason) {
+    return "invalid args `" + key + "` for command `" + cmd + "`: " + reason;
+  };
+  const auto missing = [&](std::string key, std::string cmd) {
+    return invalid(key, cmd, "command " + cmd + " missing required key " + key);
+  };
+  struct Case {
+    std::string cmd;
+    std::string args;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"api_request", "{}", missing("request", "api_request")},
+      {"api_request", "not json", missing("request", "api_request")},
+      {"api_request", R"({"request": {"method": "GET"}})", invalid("request", "api_request", "key 'path' not found")},
+      {"api_request", R"({"request": {"method": "GET", "path": "/me", "timeoutMs": -1}})",
+       invalid("request", "api_request",
+               "(/timeoutMs) type must be non-negative whole number or null, but is negative number")},
+      {"settings_set", R"({"token": "akv_x"})", missing("baseUrl", "settings_set")},
+      {"settings_set", R"({"baseUrl": 5})", invalid("baseUrl", "settings_set", "type must be string, but is number")},
+      {"settings_set", R"({"baseUrl": "http://localhost", "token": false})",
+       invalid("token", "settings_set", "type must be string, but is boolean")},
+      {"open_url", "{}", missing("url", "open_url")},
+      {"open_url", R"({"url": ["https://t.me/x"]})", invalid("url", "open_url", "type must be string, but is array")},
+      {"reveal_file", R"({"file": "/tmp/x"})", missing("path", "reveal_file")},
+      {"import_stage", R"({"fileName": "a.csv"})", missing("path", "import_stage")},
+      {"import_stage", R"({"path": "/tmp/a.csv", "fileName": 1})",
+       invalid("fileName", "import_stage", "type must be string, but is number")},
+      {"export_download", R"({"exportId": "e1"})", missing("fileName", "export_download")},
+      {"export_download", R"({"exportId": "e1", "fileName": "places.xlsx", "saveAs": {}})",
+       invalid("saveAs", "export_download", "type must be string, but is object")},
+      {"export_save_local", R"({"fileName": "a.xlsx", "bytes": [256]})",
+       invalid("bytes", "export_save_local", "bytes[0] must be a whole number from 0 to 255, but is 256")},
+  };
+  for (const auto& c : cases) {
+    Answer a = f.call_and_wait(state, c.cmd, c.args);
+    EXPECT_FALSE(a.ok) << c.cmd << " " << c.args;
+    EXPECT_EQ(a.text, c.text) << c.cmd << " " << c.args;
+  }
+  EXPECT_TRUE(f.app.requests.empty());
 }
 
 TEST(Startup, HeadlessCheckVariableRule) {

@@ -35,7 +35,57 @@ const dropParam = (page, name) =>
     window.history.replaceState(window.history.state, "", url);
   }, name);
 
+/** @param {import("playwright-core").Page} page */
+const palette = (page) => page.locator("[data-slot=command-palette]");
+
+/** @param {import("playwright-core").Page} page */
+const companyCard = (page) => page.locator("[data-slot=company-card]");
+
+/**
+ * Types a search into a freshly opened palette.
+ * @param {import("playwright-core").Page} page
+ * @param {string} text
+ */
+async function searchInPalette(page, text) {
+  await page.keyboard.press("Control+KeyK");
+  const box = palette(page).getByPlaceholder("Компания, ИНН или ФИО руководителя");
+  await box.waitFor();
+  await box.pressSequentially(text);
+  return box;
+}
+
 export function registryTests() {
+  it("palette: Enter before the results opens the first one's card, once per opening", async () => {
+    await withPage("/registry?fixture=demo", {}, async ({ page }) => {
+      await page.locator("[data-slot=command-center]").waitFor();
+      const box = await searchInPalette(page, "Тену");
+      assert.doesNotMatch(await palette(page).innerText(), /⌘/);
+      assert.match(await palette(page).innerText(), /Ctrl\s*K/i);
+      await box.press("Enter");
+      const card = companyCard(page);
+      await card.getByRole("heading", { name: "ООО «Тенунета»" }).waitFor();
+      await card.getByText("Ещё не искали").waitFor();
+      await palette(page).waitFor({ state: "detached" });
+      await card.getByRole("button", { name: "Закрыть" }).click();
+      await card.waitFor({ state: "detached" });
+      await searchInPalette(page, "Тену");
+      await palette(page).getByRole("option", { name: /Тенунета/ }).first().click();
+      await card.getByRole("heading", { name: "ООО «Тенунета»" }).waitFor();
+      const rusprofile = (await fixtureCalls(page)).filter((c) => c === "POST /organizations/8919/rusprofile-detail");
+      assert.equal(rusprofile.length, 2, "one detail request per opening");
+      await card.getByRole("button", { name: "Найти контакты" }).click();
+      await launchDialog(page).getByText("Запуск · 1 компания").waitFor();
+    });
+  });
+
+  it("palette: says «Нет связи с сервером» offline", async () => {
+    await withPage("/registry?fixture=offline", {}, async ({ page }) => {
+      await page.locator("[data-slot=command-center]").waitFor();
+      await searchInPalette(page, "Тену");
+      await palette(page).getByText("Нет связи с сервером").waitFor();
+    });
+  });
+
   it("launch: ends in «Запущено» after a lost queue answer the server did take", async () => {
     await withPage("/registry?fixture=demo&demo-launch=timeout", {}, async ({ page }) => {
       await page.locator("[data-slot=command-center]").waitFor();

@@ -2,12 +2,14 @@
 // Page tests on the built interface: `npm run test:e2e`. Each test has its own
 // browser context, so they run side by side.
 import { after, before, describe } from "node:test";
+import { collectTests } from "./collect.e2e.mjs";
 import { commandCenterTests, themeColorTests } from "./commandCenter.e2e.mjs";
 import { datasetsTests } from "./datasets.e2e.mjs";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
 import { registryTests } from "./registry.e2e.mjs";
 import { shellTests } from "./shell.e2e.mjs";
+import { staffTests } from "./staff.e2e.mjs";
 
 before(setUp, { timeout: 60_000 });
 after(tearDown);
@@ -22,4 +24,8 @@ describe("frame on demo data", { concurrency: 4 }, () => {
 
 describe("datasets, imports, reviews, connection and keys on demo data", { concurrency: 4 }, () => {
   datasetsTests();
+});
+
+describe("places collection on demo data", { concurrency: 4 }, () => {
+  collectTests();
 });

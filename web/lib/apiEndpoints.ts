@@ -550,3 +550,23 @@ export const disableAdmin = (username: string) =>
 // `phone` in E.164.
 export const searchStaff = (phone: string, signal?: AbortSignal) =>
   apiGet<{ phone: string; items: StaffSearchHit[] }>("/staff/search", { phone }, undefined, signal);
+
+// ---------------------------------------------------------------------------
+// Import files (inside the shell only)
+
+export interface PickedImportFile {
+  path: string;
+  fileName: string;
+  sizeBytes: number;
+}
+
+// The shell's file dialog; null when the user closed it without a file.
+export async function pickImportFile(): Promise<PickedImportFile | null> {
+  return (await invokeNative("pick_import_file", {})) as PickedImportFile | null;
+}
+
+// Uploads the picked file to the server's staging area; answers the server's
+// status and body as the shell received them.
+export async function stageImportFile(path: string, fileName: string): Promise<unknown> {
+  return invokeNative("import_stage", { path, fileName });
+}

@@ -15,4 +15,6 @@ interface ImportMetaEnv {
   readonly VITE_ARKVEL_TELEGRAM_LINK_HOST?: string;
   readonly VITE_ARKVEL_WHATSAPP_LINK_HOST?: string;
   readonly VITE_ARKVEL_MAX_LINK_HOST?: string;
+  // The service's control endpoint, shown as the connection page's example address.
+  readonly VITE_ARKVEL_CONTROL_URL?: string;
 }

@@ -8,6 +8,7 @@ import { installDemoServer, type ApiCall } from "../../lib/apiClient";
 import { ApiError } from "../../lib/apiError";
 import { TooltipProvider } from "../kit/Tooltip";
 import { ThemeProvider } from "../ThemeProvider";
+import { CompanyDrawerProvider } from "../company/CompanyDrawerProvider";
 
 // Test doubles for the frame: a shell bridge that records commands and fires
 // events, and a server behind the API client.
@@ -92,7 +93,9 @@ export function removeFakeServer(): void {
 
 // Renders a part of the frame with the providers it needs, at `path`.
 export function renderFrame(ui: ReactNode, client: QueryClient, path = "/") {
-  const router = createMemoryRouter([{ path: "*", element: ui }], { initialEntries: [path] });
+  const router = createMemoryRouter([{ path: "*", element: <CompanyDrawerProvider>{ui}</CompanyDrawerProvider> }], {
+    initialEntries: [path],
+  });
   const view = render(
     <ThemeProvider>
       <TooltipProvider>

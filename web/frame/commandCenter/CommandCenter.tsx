@@ -1,12 +1,14 @@
 import { Search } from "lucide-react";
-import { useState, type ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { searchShortcut } from "../../lib/platformWords";
 import { CompactButtonIcon, CompactButtonRoot } from "../kit/CompactButton";
 import { Tooltip } from "../kit/Tooltip";
 import { AccountMenu } from "./AccountMenu";
+import { CommandPalette } from "./CommandPalette";
 import { ConnectionPill } from "./ConnectionPill";
 import { LaunchStrip } from "./LaunchStrip";
 import { Navigation } from "./Navigation";
+import { isPaletteToggle } from "./paletteRules";
 import { ScrollRootContext } from "./ScrollRootContext";
 import { dragRegion, startWindowDrag } from "./windowDrag";
 
@@ -22,8 +24,18 @@ function Divider() {
 // running launches on the second; both rows move the window. The page
 // scrolls in the container below.
 export function CommandCenter({ children }: { children: ReactNode }) {
-  const [, setPaletteOpen] = useState(false);
+  const [paletteOpen, setPaletteOpen] = useState(false);
   const [scrollRoot, setScrollRoot] = useState<HTMLElement | null>(null);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (!isPaletteToggle(event)) return;
+      event.preventDefault();
+      setPaletteOpen((open) => !open);
+    };
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  }, []);
 
   return (
     <div data-slot="command-center" className="app-canvas flex h-screen flex-col">
@@ -58,6 +70,7 @@ export function CommandCenter({ children }: { children: ReactNode }) {
       <div ref={setScrollRoot} data-slot="page-scroll" className="min-h-0 flex-1 overflow-y-auto overscroll-none">
         <ScrollRootContext.Provider value={scrollRoot}>{children}</ScrollRootContext.Provider>
       </div>
+      <CommandPalette open={paletteOpen} onOpenChange={setPaletteOpen} />
     </div>
   );
 }

@@ -49,6 +49,11 @@ export const queryKeys = {
   staffAdmins: () => ["staff-admins"] as const,
   staffSearch: (phone: string | null | undefined) => ["staff-search", phone ?? ""] as const,
   staffPreview: (request: PackRequest | null | undefined) => ["staff-pack-preview", request ?? 0] as const,
+  // The search palette, the OKVED picker and the register's region list.
+  companySearch: (text: string) => ["company-search", text] as const,
+  okvedChildren: (parent: string) => ["okved-children", parent] as const,
+  okvedSearch: (text: string) => ["okved-search", text] as const,
+  registryRegions: () => ["registry-lookup-regions"] as const,
 };
 
 // How often a shown query is asked again, in milliseconds.
@@ -101,6 +106,8 @@ export const freshMs = {
   staffArchive: 30000,
   staffSearch: 10000,
   staffPreview: 15000,
+  companySearch: 30000,
+  okved: 300000,
 } as const;
 
 // Page sizes of the paged queries.

@@ -1,5 +1,5 @@
 import { infiniteQueryOptions, keepPreviousData, queryOptions, useInfiniteQuery, useQuery } from "@tanstack/react-query";
-import { getOrganization, getRegistryPage, getRegistrySummary } from "../apiEndpoints";
+import { getOrganization, getRegistryPage, getRegistrySummary, lookupOkved, lookupRegions } from "../apiEndpoints";
 import type { RegistryQuery } from "../records";
 import { freshMs, pageSize, queryKeys } from "./keys";
 
@@ -36,3 +36,40 @@ export const useRegistry = (query: RegistryQuery) => useInfiniteQuery(registryQu
 export const useRegistrySummary = (query: RegistryQuery, enabled = true) =>
   useQuery(registrySummaryQuery(query, enabled));
 export const useOrganization = (id: number | null | undefined) => useQuery(organizationQuery(id));
+
+// The search palette's first eight companies for a text; the earlier answer
+// stays shown while a new text is searched.
+export const companySearchLimit = 8;
+
+export const companySearchQuery = (text: string, enabled: boolean) =>
+  queryOptions({
+    queryKey: queryKeys.companySearch(text),
+    queryFn: ({ signal }) => getRegistryPage({ q: text }, null, signal, companySearchLimit),
+    enabled,
+    staleTime: freshMs.companySearch,
+    placeholderData: keepPreviousData,
+  });
+
+export const okvedChildrenQuery = (parent: string, enabled = true) =>
+  queryOptions({
+    queryKey: queryKeys.okvedChildren(parent),
+    queryFn: () => lookupOkved("", parent),
+    enabled,
+    staleTime: freshMs.okved,
+  });
+
+export const okvedSearchQuery = (text: string, enabled = true) =>
+  queryOptions({
+    queryKey: queryKeys.okvedSearch(text),
+    queryFn: () => lookupOkved(text),
+    enabled,
+    staleTime: freshMs.okved,
+  });
+
+export const registryRegionsQuery = (enabled: boolean) =>
+  queryOptions({
+    queryKey: queryKeys.registryRegions(),
+    queryFn: () => lookupRegions(""),
+    enabled,
+    staleTime: Number.POSITIVE_INFINITY,
+  });

@@ -1,7 +1,217 @@
+import { useQueryClient } from "@tanstack/react-query";
+import { Check, CircleX, RefreshCw } from "lucide-react";
+import { useEffect, useState, type FormEvent } from "react";
+import { getSystemStatus, pingInstall, setServerSettings } from "../../lib/apiEndpoints";
+import { isNativeShell } from "../../lib/bridge";
+import { controlAddress } from "../../lib/controlAddress";
+import { useServerSettings } from "../../lib/queries/identity";
+import { queryKeys } from "../../lib/queries/keys";
+import { useSystem } from "../../lib/queries/runState";
+import { ButtonRoot } from "../../frame/kit/Button";
+import { Card, CardHeader } from "../../frame/kit/Card";
+import { CompactButtonIcon, CompactButtonRoot } from "../../frame/kit/CompactButton";
+import { InputEl, InputRoot, InputWrapper } from "../../frame/kit/Input";
+import { LabelRoot } from "../../frame/kit/Label";
+import { PageContainer, PageStatsCard, PageToolbar } from "../../frame/kit/Page";
+import { DottedProgress } from "../../frame/kit/Progress";
+import { Skeleton } from "../../frame/kit/Skeleton";
+import { StatusDot } from "../../frame/kit/Status";
+import { Tooltip } from "../../frame/kit/Tooltip";
+import { cn } from "../../frame/kit/utils";
+import { diskRow, memoryRow, saveConnection, statusLine, type SaveResult, type UsageRow } from "./connectionModel";
+
 export function ConnectionPage() {
+  const system = useSystem();
+  const line = statusLine(system.data, system.error);
   return (
-    <main className="p-6">
-      <h1 className="text-2xl font-medium">Подключение</h1>
-    </main>
+    <PageContainer className="flex flex-col gap-4">
+      <PageStatsCard
+        header={
+          <PageToolbar
+            title="Подключение"
+            extra={
+              <div className="flex items-center gap-2">
+                {line ? (
+                  <span data-slot="connection-status" className="flex items-center gap-2 text-paragraph-sm text-text-sub-600">
+                    <StatusDot tone={line.tone} live={line.live} />
+                    {line.text}
+                  </span>
+                ) : (
+                  <Skeleton className="h-4 w-48" />
+                )}
+                <Tooltip content="Проверить ещё раз">
+                  <CompactButtonRoot
+                    variant="ghost"
+                    aria-label="Проверить ещё раз"
+                    disabled={system.isFetching}
+                    onClick={() => void system.refetch()}
+                  >
+                    <CompactButtonIcon as={RefreshCw} className={system.isFetching ? "animate-spin" : undefined} />
+                  </CompactButtonRoot>
+                </Tooltip>
+              </div>
+            }
+          />
+        }
+      />
+      <div className="grid gap-4 lg:grid-cols-2">
+        <ServerCard />
+        <UsageCard />
+      </div>
+    </PageContainer>
+  );
+}
+
+function ServerCard() {
+  const settings = useServerSettings();
+  const client = useQueryClient();
+  const [inShell, setInShell] = useState<boolean | null>(null);
+  const [address, setAddress] = useState("");
+  const [edited, setEdited] = useState(false);
+  const [key, setKey] = useState("");
+  const [busy, setBusy] = useState(false);
+  const [result, setResult] = useState<SaveResult | null>(null);
+
+  useEffect(() => setInShell(isNativeShell()), []);
+  // The stored address fills the field until the user types in it.
+  const storedAddress = settings.data?.baseUrl;
+  useEffect(() => {
+    if (!edited && storedAddress !== undefined) setAddress(storedAddress);
+  }, [storedAddress, edited]);
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    if (!inShell || busy || address.trim() === "") return;
+    setBusy(true);
+    setResult(null);
+    const outcome = await saveConnection(address, key, {
+      setServerSettings,
+      clearKeyField: () => setKey(""),
+      checkStatus: async () => client.setQueryData(queryKeys.system(), await getSystemStatus()),
+      pingInstall,
+      refreshEverything: async () => {
+        setBusy(false);
+        void client.invalidateQueries().then(() => client.invalidateQueries({ queryKey: queryKeys.settings() }));
+      },
+    });
+    setResult(outcome);
+  };
+
+  const loading = settings.isPending || inShell === null;
+  const locked = !inShell || busy;
+  return (
+    <Card className="flex flex-col gap-4">
+      <CardHeader className="h-auto">
+        <h2 className="text-label-md text-text-strong-950">Сервер</h2>
+      </CardHeader>
+      {loading ? (
+        <div aria-busy="true" className="flex flex-col gap-3">
+          <Skeleton className="h-10 w-full" />
+          <Skeleton className="h-10 w-full" />
+        </div>
+      ) : (
+        <form className="flex flex-col gap-4" onSubmit={(event) => void submit(event)}>
+          <div className="flex flex-col gap-1.5">
+            <LabelRoot htmlFor="connection-address" disabled={locked}>
+              Адрес
+            </LabelRoot>
+            <InputRoot size="small">
+              <InputWrapper>
+                <InputEl
+                  id="connection-address"
+                  value={address}
+                  placeholder={controlAddress}
+                  disabled={locked}
+                  spellCheck={false}
+                  autoCapitalize="off"
+                  autoCorrect="off"
+                  autoComplete="off"
+                  onChange={(event) => {
+                    setEdited(true);
+                    setAddress(event.target.value);
+                  }}
+                />
+              </InputWrapper>
+            </InputRoot>
+          </div>
+          <div className="flex flex-col gap-1.5">
+            <LabelRoot htmlFor="connection-key" disabled={locked}>
+              Ключ доступа
+            </LabelRoot>
+            <InputRoot size="small">
+              <InputWrapper>
+                <InputEl
+                  id="connection-key"
+                  type="password"
+                  value={key}
+                  placeholder={settings.data?.hasToken ? "Оставить как есть" : "Вставьте ключ"}
+                  disabled={locked}
+                  autoComplete="off"
+                  spellCheck={false}
+                  onChange={(event) => setKey(event.target.value)}
+                />
+              </InputWrapper>
+            </InputRoot>
+          </div>
+          {inShell ? (
+            <div className="flex flex-wrap items-center gap-3">
+              <ButtonRoot type="submit" size="small" disabled={busy || address.trim() === ""}>
+                {busy ? "Проверяю…" : "Сохранить и проверить"}
+              </ButtonRoot>
+              {result && (
+                <span
+                  role="status"
+                  className={cn(
+                    "flex items-center gap-1.5 text-paragraph-sm",
+                    result.ok ? "text-success-base" : "text-error-base",
+                  )}
+                >
+                  {result.ok ? <Check aria-hidden="true" className="size-4" /> : <CircleX aria-hidden="true" className="size-4" />}
+                  {result.ok ? "Сервер на связи, ключ принят" : result.text}
+                </span>
+              )}
+            </div>
+          ) : (
+            <p className="text-paragraph-sm text-text-sub-600">Изменить можно в приложении</p>
+          )}
+        </form>
+      )}
+    </Card>
+  );
+}
+
+function UsageCard() {
+  const system = useSystem();
+  return (
+    <Card className="flex flex-col gap-4">
+      <CardHeader className="h-auto">
+        <h2 className="text-label-md text-text-strong-950">Диск и память</h2>
+      </CardHeader>
+      {!system.data ? (
+        <div aria-busy="true" className="flex flex-col gap-3">
+          <Skeleton className="h-8 w-full" />
+          <Skeleton className="h-8 w-full" />
+        </div>
+      ) : (
+        <dl className="flex flex-col gap-4">
+          <Usage label="Диск" row={diskRow(system.data.disk)} />
+          <Usage label="Память" row={memoryRow(system.data.memory)} />
+        </dl>
+      )}
+    </Card>
+  );
+}
+
+function Usage({ label, row }: { label: string; row: UsageRow }) {
+  return (
+    <div data-slot="usage-row" data-warn={row.warn || undefined} className="flex flex-col gap-1.5">
+      <div className="flex items-center justify-between text-paragraph-sm">
+        <dt className="text-text-sub-600">{label}</dt>
+        <Tooltip content={row.tooltip ?? undefined}>
+          <dd className={cn("tabular-nums", row.warn ? "text-warning-base" : "text-text-strong-950")}>{row.text}</dd>
+        </Tooltip>
+      </div>
+      <DottedProgress value={row.percent} className="h-5" fillClassName={row.warn ? "bg-warning-base" : "bg-information-base"} />
+    </div>
   );
 }

@@ -1,6 +1,4 @@
-#include "server/api.h"
-
-#include "platform/text/utf8.h"
+#include "server/http_client.h"
 
 #include <asio/associated_executor.hpp>
 #include <asio/async_result.hpp>
@@ -9,8 +7,6 @@
 #include <asio/use_awaitable.hpp>
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <iconv.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,7 +44,6 @@ constexpr std::size_t kBufferCap = 1 << 20;
 // The longest the client's thread sleeps when neither curl's timers nor a paused transfer's
 // deadline need it sooner; new work wakes it at once.
 constexpr int kIdleWaitMs = 10'000;
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 struct EasyDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -100,6 +95,12 @@ bool is_connect_failure(int code) {
     default:
       return false;
   }
+}
+
+// "32 MiB", or the bytes when not a whole number of mebibytes.
+std::string size_text(std::size_t bytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB" : std::to_string(bytes) + " bytes";
 }
 
 void global_init() {
@@ -587,14 +588,7 @@ Response& Response::operator=(Response&& other) noexcept {
   return *this;
 }
 
-Response::~Response() {
-  if (!transfer_) return;
-  {
-    std::lock_guard lock(transfer_->mutex);
-    if (transfer_->finished) return;
-  }
-  if (auto engine = engine_.lock()) engine->cancel(std::move(transfer_));
-}
+Response::~Response() { drop(); }
 
 std::optional<std::string_view> Response::header(std::string_view name) const {
   for (const auto& [n, v] : headers_)
@@ -619,12 +613,31 @@ asio::awaitable<std::expected<std::optional<std::string>, std::string>> Response
   co_return std::optional<std::string>{};
 }
 
-asio::awaitable<std::expected<std::string, std::string>> Response::read_all() {
+void Response::drop() {
+  if (!transfer_) return;
+  {
+    std::lock_guard lock(transfer_->mutex);
+    if (transfer_->finished) {
+      transfer_.reset();
+      return;
+    }
+  }
+  if (auto engine = engine_.lock()) engine->cancel(std::move(transfer_));
+  transfer_.reset();
+}
+
+asio::awaitable<std::expected<std::string, std::string>> Response::read_all(std::size_t limit) {
   std::string body;
   for (;;) {
     auto piece = co_await next_chunk();
     if (!piece) co_return std::unexpected(std::move(piece.error()));
     if (!*piece) co_return body;
+    if ((*piece)->size() > limit - body.size()) {
+      // Neither a never-ending answer nor a huge one may take the process's memory.
+      drop();
+      co_return std::unexpected(describe_error(
+          {CURLE_FILESIZE_EXCEEDED, 0, "the answer is larger than " + size_text(limit)}));
+    }
     if (body.empty())
       body = std::move(**piece);
     else
@@ -682,13 +695,8 @@ std::string human_network_error(std::string_view text) {
   return "Нет связи с сервером";
 }
 
-// --- Answer text ---------------------------------------------------------------------------
+// --- Header values -------------------------------------------------------------------------
 
-std::string utf8_lossy(std::string_view bytes) { return platform::text::utf8_lossy(bytes); }
-
-namespace {
-
-// The charset parameter of a media type, lower-cased and unquoted; empty when none.
 std::string charset_of(std::string_view content_type) {
   std::size_t semicolon = content_type.find(';');
   while (semicolon != std::string_view::npos) {
@@ -706,200 +714,6 @@ std::string charset_of(std::string_view content_type) {
     semicolon = next == std::string_view::npos ? next : semicolon + 1 + next;
   }
   return {};
-}
-
-// Labels that web content means as windows-1252, whatever they say.
-bool means_windows_1252(std::string_view label) {
-  static constexpr std::array<std::string_view, 17> kLabels = {
-      "ansi_x3.4-1968", "ascii",   "cp1252",   "cp819",           "csisolatin1", "ibm819",
-      "iso-8859-1",     "iso-ir-100", "iso8859-1", "iso88591",     "iso_8859-1",  "iso_8859-1:1987",
-      "l1",             "latin1",  "us-ascii", "windows-1252",    "x-cp1252"};
-  return std::find(kLabels.begin(), kLabels.end(), label) != kLabels.end();
-}
-
-struct IconvCloser {
-  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
-};
-
-std::optional<std::string> convert_with_iconv(std::string_view bytes, const std::string& from) {
-  iconv_t raw = iconv_open("UTF-8", from.c_str());
-  if (raw == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::unique_ptr<void, IconvCloser> cd(raw);
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  std::array<char, 4096> buffer;
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t in_left = bytes.size();
-  for (;;) {
-    char* at = buffer.data();
-    std::size_t out_left = buffer.size();
-    const bool flushing = in_left == 0;  // a last round writes out the converter's state
-    const std::size_t done = flushing ? iconv(raw, nullptr, nullptr, &at, &out_left)
-                                      : iconv(raw, &in, &in_left, &at, &out_left);
-    const int error = done == static_cast<std::size_t>(-1) ? errno : 0;
-    out.append(buffer.data(), static_cast<std::size_t>(at - buffer.data()));
-    if (error == E2BIG) continue;
-    if (!flushing && (error == EILSEQ || error == EINVAL)) {  // an undecodable or cut-off byte
-      out += kReplacement;
-      ++in;
-      --in_left;
-      iconv(raw, nullptr, nullptr, nullptr, nullptr);
-      continue;
-    }
-    if (error != 0) return std::nullopt;
-    if (flushing) break;
-  }
-  return out;
-}
-
-}  // namespace
-
-std::string decode_text(std::string_view bytes, std::string_view content_type) {
-  const std::string label = charset_of(content_type);
-  if (label.empty() || label == "utf-8" || label == "utf8" || label == "unicode-1-1-utf-8") return utf8_lossy(bytes);
-  const std::string from = means_windows_1252(label) ? "WINDOWS-1252" : label;
-  if (auto text = convert_with_iconv(bytes, from)) return utf8_lossy(*text);
-  return utf8_lossy(bytes);
-}
-
-// --- The request proxy ---------------------------------------------------------------------
-
-namespace {
-
-using Json = nlohmann::json;
-
-constexpr std::array<std::string_view, 6> kFields = {"method", "path", "query", "body", "idempotencyKey", "timeoutMs"};
-enum Field { kMethod, kPath, kQuery, kBody, kIdempotencyKey, kTimeoutMs };
-
-std::string kind_of(const Json& value) {
-  if (value.is_number_float()) return "floating-point number";
-  if (value.is_number_integer() && !value.is_number_unsigned()) return "negative number";
-  if (value.is_array()) return "array of " + std::to_string(value.size());
-  return value.type_name();
-}
-
-std::string mismatch(const std::string& pointer, std::string_view expected, const Json& value) {
-  return "(" + pointer + ") type must be " + std::string(expected) + ", but is " + kind_of(value);
-}
-
-std::expected<std::optional<std::string>, std::string> optional_text(const Json* value, const std::string& pointer) {
-  if (!value || value->is_null()) return std::optional<std::string>{};
-  if (!value->is_string()) return std::unexpected(mismatch(pointer, "string or null", *value));
-  return value->get<std::string>();
-}
-
-}  // namespace
-
-std::expected<ApiRequest, std::string> read_api_request(const Json& value) {
-  std::array<const Json*, kFields.size()> field{};
-  std::array<std::string, kFields.size()> pointer;
-  if (value.is_array()) {
-    if (value.size() < 2 || value.size() > kFields.size())
-      return std::unexpected("invalid length " + std::to_string(value.size()) + ", expected an array of 2 to 6 values");
-    for (std::size_t i = 0; i < value.size(); ++i) {
-      field[i] = &value[i];
-      pointer[i] = "/" + std::to_string(i);
-    }
-  } else if (value.is_object()) {
-    for (std::size_t i = 0; i < kFields.size(); ++i) {
-      if (auto it = value.find(kFields[i]); it != value.end()) field[i] = &*it;
-      pointer[i] = "/" + std::string(kFields[i]);
-    }
-  } else {
-    return std::unexpected(std::string("type must be object or array, but is ") + value.type_name());
-  }
-
-  ApiRequest request;
-  for (Field f : {kMethod, kPath}) {
-    if (!field[f]) return std::unexpected("key '" + std::string(kFields[f]) + "' not found");
-    if (!field[f]->is_string()) return std::unexpected(mismatch(pointer[f], "string", *field[f]));
-  }
-  request.method = field[kMethod]->get<std::string>();
-  request.path = field[kPath]->get<std::string>();
-
-  if (const Json* query = field[kQuery]) {
-    if (!query->is_array()) return std::unexpected(mismatch(pointer[kQuery], "array", *query));
-    for (std::size_t i = 0; i < query->size(); ++i) {
-      const Json& pair = (*query)[i];
-      const std::string at = pointer[kQuery] + "/" + std::to_string(i);
-      if (!pair.is_array() || pair.size() != 2) return std::unexpected(mismatch(at, "array of 2 strings", pair));
-      for (std::size_t k = 0; k < 2; ++k)
-        if (!pair[k].is_string()) return std::unexpected(mismatch(at + "/" + std::to_string(k), "string", pair[k]));
-      request.query.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
-    }
-  }
-
-  auto body = optional_text(field[kBody], pointer[kBody]);
-  if (!body) return std::unexpected(body.error());
-  request.body = std::move(*body);
-  auto idempotency_key = optional_text(field[kIdempotencyKey], pointer[kIdempotencyKey]);
-  if (!idempotency_key) return std::unexpected(idempotency_key.error());
-  request.idempotency_key = std::move(*idempotency_key);
-
-  if (const Json* timeout = field[kTimeoutMs]; timeout && !timeout->is_null()) {
-    if (!timeout->is_number_unsigned())
-      return std::unexpected(mismatch(pointer[kTimeoutMs], "non-negative whole number or null", *timeout));
-    request.timeout_ms = timeout->get<std::uint64_t>();
-  }
-  return request;
-}
-
-void from_json(const Json& value, ApiRequest& request) {
-  auto read = read_api_request(value);
-  if (!read) throw Json::other_error::create(501, read.error(), &value);
-  request = std::move(*read);
-}
-
-std::string to_json_text(const ApiResponse& response) {
-  nlohmann::ordered_json out;
-  out["status"] = response.status;
-  out["body"] = response.body;
-  return out.dump();
-}
-
-ApiResponse token_missing() {
-  nlohmann::ordered_json error;
-  error["code"] = "token_missing";
-  error["message"] = "Ключ доступа не сохранён в приложении";
-  nlohmann::ordered_json body;
-  body["error"] = std::move(error);
-  return {401, body.dump()};
-}
-
-std::chrono::milliseconds time_limit(std::string_view method, std::optional<std::uint64_t> timeout_ms) {
-  constexpr std::uint64_t kLeast = 1'000, kMost = 600'000;
-  const std::uint64_t wanted = timeout_ms.value_or(method == "POST" ? 30'000 : 20'000);
-  return std::chrono::milliseconds(std::clamp(wanted, kLeast, kMost));
-}
-
-bool counts_as_error(const std::expected<ApiResponse, std::string>& outcome) {
-  return !outcome || outcome->status >= 400;
-}
-
-asio::awaitable<std::expected<ApiResponse, std::string>> proxy(Client& client, std::string base_url,
-                                                              TokenSource token, ApiRequest request) {
-  if (request.method != "GET" && request.method != "POST")
-    co_return std::unexpected("unsupported method: " + request.method);
-  if (auto path_ok = validate_api_path(request.path); !path_ok) co_return std::unexpected(path_ok.error());
-  std::optional<std::string> key = co_await token();
-  if (!key) co_return token_missing();
-
-  Request out;
-  out.method = request.method == "POST" ? Method::Post : Method::Get;
-  out.base_url = std::move(base_url);
-  out.path = "/v1" + request.path;
-  out.query = std::move(request.query);
-  if (request.body) out.body = Body::Json{std::move(*request.body)};
-  out.idempotency_key = std::move(request.idempotency_key);
-  out.accept = "application/json";
-  out.limit = time_limit(request.method, request.timeout_ms);
-  out.key = std::move(key);
-
-  auto response = co_await send(client, std::move(out));
-  if (!response) co_return std::unexpected(std::move(response.error()));
-  auto bytes = co_await response->read_all();
-  if (!bytes) co_return std::unexpected(std::move(bytes.error()));
-  co_return ApiResponse{response->status(), decode_text(*bytes, response->header("Content-Type").value_or(""))};
 }
 
 }  // namespace arkvel_lib::api

@@ -1,8 +1,8 @@
-#include "updates/probe.h"
+#include "updates/readiness.h"
 
 namespace arkvel_lib::headless {
 
-void Probe::report_ready() {
+void Readiness::report_ready() {
   if (first_taken_.exchange(true, std::memory_order_acq_rel)) return;
   auto elapsed = std::chrono::steady_clock::now() - started;
   ready_ms.store(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()),
@@ -11,7 +11,7 @@ void Probe::report_ready() {
   notify.notify_one();
 }
 
-asio::awaitable<void> Probe::wait_ready(std::chrono::milliseconds limit) {
+asio::awaitable<void> Readiness::wait_ready(std::chrono::milliseconds limit) {
   if (ready.load(std::memory_order_acquire)) co_return;
   co_await notify.wait_until(started + limit);
 }

@@ -1,4 +1,4 @@
-#include "shell/app_state.h"
+#include "server/access.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
-using arkvel_lib::AppState;
-using arkvel_lib::AppStateInit;
+using arkvel_lib::ServerAccess;
+using arkvel_lib::ServerAccessInit;
 using arkvel_lib::KeyStore;
 using arkvel_lib::SettingsStore;
 using namespace std::chrono_literals;
@@ -80,13 +80,13 @@ struct World {
 struct Fixture {
   platform::runtime::Runtime runtime{4, 4};
   World world;
-  std::shared_ptr<AppState> state;
+  std::shared_ptr<ServerAccess> state;
 
   explicit Fixture(bool signed_out = false) {
-    state = std::make_shared<AppState>(runtime, AppStateInit{.base_url = "http://localhost:8000",
-                                                             .signed_out = signed_out,
-                                                             .keys = world.keys(),
-                                                             .settings = world.settings()});
+    state = std::make_shared<ServerAccess>(runtime, ServerAccessInit{.base_url = "http://localhost:8000",
+                                                                     .signed_out = signed_out,
+                                                                     .keys = world.keys(),
+                                                                     .settings = world.settings()});
   }
 
   template <class T>

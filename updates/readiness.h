@@ -1,4 +1,4 @@
-// The headless check's shared record: when the page reported its first render, and how many
+// The headless check's readiness record: when the page reported its first render, and how many
 // server requests the page made during the check.
 #pragma once
 
@@ -12,8 +12,8 @@
 
 namespace arkvel_lib::headless {
 
-struct Probe {
-  Probe(asio::any_io_executor ex, std::chrono::steady_clock::time_point started_at)
+struct Readiness {
+  Readiness(asio::any_io_executor ex, std::chrono::steady_clock::time_point started_at)
       : started(started_at), notify(std::move(ex)) {}
 
   const std::chrono::steady_clock::time_point started;

@@ -1,7 +1,6 @@
 #pragma once
-// Sending requests to the service's server: the process's one HTTP client, `send` with its
-// headers, bodies and time limit, the texts of transport failures, and the request proxy of
-// the page (`ApiRequest` in, `ApiResponse` out).
+// The HTTP engine: the process's one HTTP client, `send` with its headers, bodies and time
+// limit, reading an answer, and the texts of transport failures.
 //
 // The client runs one libcurl multi handle on a thread of its own. Coroutines hand it
 // transfers through a locked queue and are resumed on their own executors; no run-time
@@ -16,7 +15,6 @@
 #include "server/api_url.h"
 
 #include <asio/awaitable.hpp>
-#include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -128,6 +126,9 @@ private:
 // The client with the settings above, or "клиент HTTP собирается из постоянных настроек".
 std::expected<Client, std::string> build_client();
 
+// The most of an answer body gathered in memory (32 MiB); what streams to a file has no cap.
+inline constexpr std::size_t kAnswerCap = std::size_t{32} << 20;
+
 // An answer whose status and headers have arrived; the body is still to be read. Dropping
 // it ends the transfer.
 class Response {
@@ -146,11 +147,14 @@ public:
   // The body bytes that arrived since the last call (waiting for some), or none at the end
   // of the body. Fails with describe_error's text (the time limit covers the reading too).
   asio::awaitable<std::expected<std::optional<std::string>, std::string>> next_chunk();
-  // The rest of the body.
-  asio::awaitable<std::expected<std::string, std::string>> read_all();
+  // The rest of the body, at most `limit` bytes: a longer answer is dropped unread and fails
+  // with "request failed: the answer is larger than {limit}", like any other broken answer.
+  asio::awaitable<std::expected<std::string, std::string>> read_all(std::size_t limit = kAnswerCap);
 
 private:
   friend asio::awaitable<std::expected<Response, std::string>> send(Client&, Request);
+  // Ends the transfer; the body is not read further.
+  void drop();
   Response(std::shared_ptr<detail::Transfer> transfer, std::weak_ptr<detail::Engine> engine,
            std::uint16_t status, Headers headers);
   std::shared_ptr<detail::Transfer> transfer_;
@@ -165,66 +169,8 @@ private:
 // not repeated" for a status from 300 to 399 (the answer is dropped, nothing is sent again).
 asio::awaitable<std::expected<Response, std::string>> send(Client& client, Request request);
 
-// --- Answer text -----------------------------------------------------------------------
-
-// `bytes` as UTF-8, every ill-formed sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
-// An answer body as text in the character set that `content_type` names (UTF-8 when it
-// names none or one this system does not know); bytes that do not decode become U+FFFD.
-std::string decode_text(std::string_view bytes, std::string_view content_type);
-
-// --- The request proxy ------------------------------------------------------------------
-
-// The page's request, read from the command argument `request`.
-struct ApiRequest {
-  std::string method;
-  std::string path;  // below "/v1"
-  std::vector<std::pair<std::string, std::string>> query;
-  std::optional<std::string> body;  // JSON text, sent unchecked
-  std::optional<std::string> idempotency_key;
-  std::optional<std::uint64_t> timeout_ms;
-
-  friend bool operator==(const ApiRequest&, const ApiRequest&) = default;
-};
-
-// Reads an object ({"method", "path", "query", "body", "idempotencyKey", "timeoutMs"},
-// unknown keys ignored) or an array of two to six values in that order. Fails with the
-// reader's text naming the offending value by its JSON pointer.
-std::expected<ApiRequest, std::string> read_api_request(const nlohmann::json& value);
-// The same for the command boundary's argument reader: throws nlohmann's other_error with
-// the text above.
-void from_json(const nlohmann::json& value, ApiRequest& request);
-
-struct ApiResponse {
-  std::uint16_t status = 0;
-  std::string body;
-
-  friend bool operator==(const ApiResponse&, const ApiResponse&) = default;
-};
-
-// {"status":…,"body":…}, compact, in this key order.
-std::string to_json_text(const ApiResponse& response);
-
-// The answer without a key: 401 and the "token_missing" error body.
-ApiResponse token_missing();
-
-// The request's time limit: `timeout_ms`, else 20 s for GET and 30 s for POST, held
-// within 1 s to 600 s.
-std::chrono::milliseconds time_limit(std::string_view method, std::optional<std::uint64_t> timeout_ms);
-
-// Whether an outcome of the proxy counts as a failed request in the headless check: every
-// failure and every answer with a status of 400 or above.
-bool counts_as_error(const std::expected<ApiResponse, std::string>& outcome);
-
-// The access key at the moment of the call; none while signed out or when none is found.
-using TokenSource = std::function<asio::awaitable<std::optional<std::string>>()>;
-
-// The page's request: method and path rules, the key (answering the "token_missing" 401
-// without any traffic when there is none), "/v1" and the path joined to `base_url`, the time
-// limit, then the answer's status and its body decoded as text. Fails with
-// "unsupported method: {method}", the path rule's texts, or send's and describe_error's texts.
-asio::awaitable<std::expected<ApiResponse, std::string>> proxy(Client& client, std::string base_url,
-                                                              TokenSource token, ApiRequest request);
+// The charset parameter of a media type such as a Content-Type value, lower-cased and
+// unquoted; empty when it names none.
+std::string charset_of(std::string_view content_type);
 
 }  // namespace arkvel_lib::api

@@ -1,0 +1,194 @@
+import { useQuery } from "@tanstack/react-query";
+import { Command } from "cmdk";
+import { Building2, Search, X } from "lucide-react";
+import { useEffect, useRef, useState } from "react";
+import { useNavigate } from "react-router";
+import { commandKey } from "../../lib/platformWords";
+import { companySearchQuery } from "../../lib/queries/registry";
+import { regionLabel } from "../../lib/regions";
+import { companyDisplayName } from "../../lib/titles";
+import { enrichmentStateLabels } from "../../lib/vocab";
+import { useCompanyDrawer } from "../company/companyDrawer";
+import { knownState } from "../company/companyCard";
+import { CompactButtonIcon, CompactButtonRoot } from "../kit/CompactButton";
+import { Kbd } from "../kit/Kbd";
+import { ModalContent, ModalDescription, ModalRoot, ModalTitle } from "../kit/Modal";
+import { Skeleton } from "../kit/Skeleton";
+import { StatusBadge } from "../kit/Status";
+import {
+  isBusy,
+  isSearching,
+  pendingOnEnter,
+  pendingStep,
+  registrySearchPath,
+  searchDebounceMs,
+  searchFailureText,
+} from "./paletteRules";
+
+const itemClass =
+  "flex cursor-pointer items-center gap-3 rounded-10 px-3 py-2 text-paragraph-sm text-text-strong-950 outline-none data-[selected=true]:bg-bg-weak-50 data-[disabled=true]:cursor-default data-[disabled=true]:opacity-60";
+
+// Finds a company by name, taxpayer number or executive and opens its card.
+export function CommandPalette({ open, onOpenChange }: { open: boolean; onOpenChange: (open: boolean) => void }) {
+  const drawer = useCompanyDrawer();
+  const navigate = useNavigate();
+  const [typed, setTyped] = useState("");
+  const [searched, setSearched] = useState("");
+  const [pending, setPending] = useState<string | null>(null);
+
+  useEffect(() => {
+    const text = typed.trim();
+    const timer = window.setTimeout(() => setSearched(text), searchDebounceMs);
+    return () => window.clearTimeout(timer);
+  }, [typed]);
+
+  const searching = isSearching({ open, searched });
+  const query = useQuery(companySearchQuery(searched, searching));
+  const answered = !query.isPending && !query.isPlaceholderData;
+  const state = { open, typed, searched, answered };
+  const busy = isBusy(state);
+  const items = searching ? (query.data?.items ?? []) : [];
+
+  const close = () => {
+    onOpenChange(false);
+  };
+
+  // Closing by any means starts the next opening empty.
+  useEffect(() => {
+    if (open) return;
+    setTyped("");
+    setSearched("");
+    setPending(null);
+  }, [open]);
+
+  const choose = (id: number) => {
+    if (busy) return;
+    close();
+    drawer.open(id);
+  };
+
+  const firstId = items[0]?.id ?? null;
+  const openRef = useRef({ close, drawer });
+  openRef.current = { close, drawer };
+  useEffect(() => {
+    if (pending === null) return;
+    const step = pendingStep(pending, state, firstId);
+    if (step.kind === "keep") return;
+    setPending(null);
+    if (step.kind === "open" && step.id !== null) {
+      openRef.current.close();
+      openRef.current.drawer.open(step.id);
+    }
+  });
+
+  return (
+    <ModalRoot open={open} onOpenChange={onOpenChange}>
+      <ModalContent
+        data-slot="command-palette"
+        showClose={false}
+        className="max-w-[600px] overflow-hidden"
+        overlayClassName="justify-start pt-20"
+      >
+        <ModalTitle className="sr-only">Найти компанию</ModalTitle>
+        <ModalDescription className="sr-only">
+          Название, ИНН или ФИО руководителя — карточка компании откроется по Enter.
+        </ModalDescription>
+        <Command label="Найти компанию" shouldFilter={false} loop>
+          <div className="flex items-center gap-2.5 border-b border-stroke-soft-200 px-4 py-3">
+            <Search aria-hidden="true" className="size-5 shrink-0 text-text-soft-400" />
+            <Command.Input
+              value={typed}
+              onValueChange={setTyped}
+              placeholder="Компания, ИНН или ФИО руководителя"
+              className="min-w-0 flex-1 bg-transparent text-paragraph-md text-text-strong-950 outline-none placeholder:text-text-soft-400"
+              onKeyDown={(event) => {
+                if (event.key !== "Enter") return;
+                const text = pendingOnEnter(state);
+                if (text === null) return;
+                event.preventDefault();
+                setPending(text);
+              }}
+            />
+            <span className="flex shrink-0 items-center gap-1" aria-hidden="true">
+              <Kbd>{commandKey}</Kbd>
+              <Kbd>K</Kbd>
+            </span>
+            <CompactButtonRoot variant="ghost" aria-label="Закрыть" onClick={close}>
+              <CompactButtonIcon as={X} />
+            </CompactButtonRoot>
+          </div>
+          <Command.List className="max-h-[min(420px,60vh)] overflow-y-auto p-2">
+            {searching && items.length === 0 && (
+              <div className="px-3 py-6 text-center text-paragraph-sm text-text-sub-600">
+                {busy ? (
+                  <div className="flex flex-col gap-2" aria-hidden="true">
+                    {[0, 1, 2].map((i) => (
+                      <Skeleton key={i} className="h-9 rounded-10" delay={100 * i} />
+                    ))}
+                  </div>
+                ) : query.isError ? (
+                  searchFailureText(query.error)
+                ) : (
+                  "Ничего не нашлось"
+                )}
+              </div>
+            )}
+            {items.length > 0 && (
+              <>
+                <Command.Group heading="Компании" className="[&_[cmdk-group-heading]]:px-3 [&_[cmdk-group-heading]]:py-1.5 [&_[cmdk-group-heading]]:text-subheading-2xs [&_[cmdk-group-heading]]:text-text-soft-400 [&_[cmdk-group-heading]]:uppercase">
+                  {items.map((company) => {
+                    const facts = [company.inn, company.region ? regionLabel(company.region) : null]
+                      .filter((part) => part && part !== "—")
+                      .join(" · ");
+                    return (
+                      <Command.Item
+                        key={company.id}
+                        value={String(company.id)}
+                        disabled={busy}
+                        onSelect={() => choose(company.id)}
+                        className={itemClass}
+                      >
+                        <Building2 aria-hidden="true" className="size-4 shrink-0 text-text-soft-400" />
+                        <span className="flex min-w-0 flex-1 flex-col">
+                          <span className="truncate">{companyDisplayName(company)}</span>
+                          {facts && <span className="truncate text-paragraph-xs text-text-soft-400">{facts}</span>}
+                        </span>
+                        <StatusBadge status={enrichmentStateLabels[knownState(company.enrichment_state)]} />
+                      </Command.Item>
+                    );
+                  })}
+                </Command.Group>
+                <Command.Group>
+                  <Command.Item
+                    value="registry"
+                    disabled={busy}
+                    onSelect={() => {
+                      if (busy) return;
+                      close();
+                      void navigate(registrySearchPath(searched));
+                    }}
+                    className={itemClass}
+                  >
+                    <Search aria-hidden="true" className="size-4 shrink-0 text-text-soft-400" />
+                    Все результаты в реестре
+                  </Command.Item>
+                </Command.Group>
+              </>
+            )}
+          </Command.List>
+          <div className="hidden items-center gap-4 border-t border-stroke-soft-200 px-4 py-2.5 text-paragraph-xs text-text-soft-400 md:flex">
+            <span className="flex items-center gap-1.5">
+              <Kbd>↑</Kbd>
+              <Kbd>↓</Kbd>
+              Навигация
+            </span>
+            <span className="flex items-center gap-1.5">
+              <Kbd>↵</Kbd>
+              Открыть
+            </span>
+          </div>
+        </Command>
+      </ModalContent>
+    </ModalRoot>
+  );
+}

@@ -1,0 +1,48 @@
+import { ApiError } from "../../lib/apiError";
+
+// The search palette's rules, apart from drawing.
+
+export const minSearchLength = 2;
+export const searchDebounceMs = 250;
+
+// Command or Control with the K key, by its place on the keyboard or by its letter.
+export const isPaletteToggle = (event: Pick<KeyboardEvent, "metaKey" | "ctrlKey" | "code" | "key">) =>
+  (event.metaKey || event.ctrlKey) && (event.code === "KeyK" || event.key.toLowerCase() === "k");
+
+export interface SearchState {
+  open: boolean;
+  typed: string;
+  searched: string;
+  // The answer in hand is the searched text's own, not an earlier one kept on screen.
+  answered: boolean;
+}
+
+export const isSearching = (state: Pick<SearchState, "open" | "searched">) =>
+  state.open && state.searched.length >= minSearchLength;
+
+export const isBusy = (state: SearchState) =>
+  isSearching(state) && (!state.answered || state.typed.trim() !== state.searched);
+
+// What Enter in the box does: remember the text until its results are there.
+export function pendingOnEnter(state: SearchState): string | null {
+  const text = state.typed.trim();
+  if (!state.open || text.length < minSearchLength) return null;
+  return text !== state.searched || isBusy(state) ? text : null;
+}
+
+export type PendingStep = { kind: "keep" } | { kind: "forget" } | { kind: "open"; id: number | null };
+
+// What becomes of a remembered Enter as the state changes.
+export function pendingStep(pending: string, state: SearchState, firstId: number | null): PendingStep {
+  if (state.typed.trim() !== pending) return { kind: "forget" };
+  if (state.searched !== pending || isBusy(state)) return { kind: "keep" };
+  return { kind: "open", id: firstId };
+}
+
+// The sentence of a failed search.
+export function searchFailureText(failure: unknown): string {
+  if (failure instanceof ApiError && !(failure.offline && !failure.slow)) return failure.message;
+  return "Нет связи с сервером";
+}
+
+export const registrySearchPath = (searched: string) => `/registry?q=${encodeURIComponent(searched)}`;
