@@ -5,15 +5,6 @@ import { afterEach } from "vitest";
 // never succeed, so it is sized for a slow, loaded machine.
 configure({ asyncUtilTimeout: 30_000 });
 
-// The test document lays nothing out, so nothing ever resizes: an observer that never reports.
-if (typeof globalThis.ResizeObserver === "undefined") {
-  globalThis.ResizeObserver = class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  };
-}
-
 afterEach(() => {
   cleanup();
 });
