@@ -7,6 +7,7 @@ import { commandCenterTests, themeColorTests } from "./commandCenter.e2e.mjs";
 import { datasetsTests } from "./datasets.e2e.mjs";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
+import { overviewTests } from "./overview.e2e.mjs";
 import { registryTests } from "./registry.e2e.mjs";
 import { shellTests } from "./shell.e2e.mjs";
 import { staffTests } from "./staff.e2e.mjs";
@@ -28,4 +29,12 @@ describe("datasets, imports, reviews, connection and keys on demo data", { concu
 
 describe("places collection on demo data", { concurrency: 4 }, () => {
   collectTests();
+});
+
+describe("staff pages on demo data", { concurrency: 2 }, () => {
+  staffTests();
+});
+
+describe("start page and method pages on demo data", { concurrency: 4 }, () => {
+  overviewTests();
 });
