@@ -5,7 +5,12 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { it } from "node:test";
 import { inflateRawSync } from "node:zlib";
-import { eventually, withPage } from "./harness.mjs";
+import { eventually, shellCalls, withPage } from "./harness.mjs";
+
+const signedIn = {
+  settings_get: { value: { baseUrl: "https://control.tesmara.invalid/", hasToken: true } },
+  updates_pending: { value: null },
+};
 
 // The demo world is built on a page's first request; on a loaded machine
 // that can take a while, so the first wait of each page is long.
@@ -255,6 +260,28 @@ export function collectTests() {
         ["2", escape(first ?? "")],
         ["3", escape(second ?? "")],
       ]);
+    });
+  });
+
+  it("inside the shell saves the workbook into Downloads and can show it in its folder", async () => {
+    const saved = "/home/anna/Downloads/Гео сбор — Частные школы — Москва — 1 место.xlsx";
+    const shell = { ...signedIn, export_save_local: { value: saved }, reveal_file: { value: null } };
+    await withPage("/collect/detail?id=1&fixture=demo", { shell }, async ({ page }) => {
+      const rows = page.locator("[data-slot=place-row]");
+      await rows.first().waitFor(firstLoad);
+      await rows.nth(0).locator("button[role=checkbox]").click();
+      await toolbar(page).getByRole("button", { name: "Выгрузить" }).click();
+      const toast = page.locator("[data-slot=toast]", { hasText: "Файл в «Загрузках»" });
+      await toast.waitFor();
+      assert.equal(await toast.locator("[data-slot=toast-description]").innerText(), "1 место");
+      await toast.getByRole("button", { name: "Показать в папке" }).click();
+      await eventually(
+        async () => (await shellCalls(page)).filter((c) => c.cmd === "reveal_file").map((c) => c.args),
+        [{ path: saved }],
+        "reveal",
+      );
+      const call = (await shellCalls(page)).find((c) => c.cmd === "export_save_local");
+      assert.match(String(call?.args.fileName), /^Гео сбор — Частные школы — Москва — 1 место — \d\d\.\d\d\.\d{4}\.xlsx$/);
     });
   });
 

@@ -3,6 +3,7 @@
 // browser context, so they run side by side.
 import { after, before, describe } from "node:test";
 import { collectTests } from "./collect.e2e.mjs";
+import { commandCenterTests, themeColorTests } from "./commandCenter.e2e.mjs";
 import { datasetsTests } from "./datasets.e2e.mjs";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
@@ -18,6 +19,8 @@ describe("frame on demo data", { concurrency: 4 }, () => {
   frameTests();
   shellTests();
   registryTests();
+  commandCenterTests();
+  themeColorTests();
 });
 
 describe("datasets, imports, reviews, connection and keys on demo data", { concurrency: 4 }, () => {
