@@ -137,7 +137,8 @@ export function frameTests() {
     ["/collect", "Гео сбор"],
     ["/collect/detail?id=1", "Сбор"],
     ["/staff", "Сотрудники"],
-    ["/staff/detail?id=10", "Сотрудник"],
+    // A caller's page is titled with the caller's name.
+    ["/staff/detail?id=10", /\S/],
     ["/staff/archive", "Архив"],
     ["/birthdays", "Дни рождения"],
     ["/connection", "Подключение"],

@@ -3,9 +3,11 @@
 // browser context, so they run side by side.
 import { after, before, describe } from "node:test";
 import { collectTests } from "./collect.e2e.mjs";
+import { commandCenterTests, themeColorTests } from "./commandCenter.e2e.mjs";
 import { datasetsTests } from "./datasets.e2e.mjs";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
+import { overviewTests } from "./overview.e2e.mjs";
 import { registryTests } from "./registry.e2e.mjs";
 import { shellTests } from "./shell.e2e.mjs";
 import { staffTests } from "./staff.e2e.mjs";
@@ -17,6 +19,8 @@ describe("frame on demo data", { concurrency: 4 }, () => {
   frameTests();
   shellTests();
   registryTests();
+  commandCenterTests();
+  themeColorTests();
 });
 
 describe("datasets, imports, reviews, connection and keys on demo data", { concurrency: 4 }, () => {
@@ -25,4 +29,12 @@ describe("datasets, imports, reviews, connection and keys on demo data", { concu
 
 describe("places collection on demo data", { concurrency: 4 }, () => {
   collectTests();
+});
+
+describe("staff pages on demo data", { concurrency: 2 }, () => {
+  staffTests();
+});
+
+describe("start page and method pages on demo data", { concurrency: 4 }, () => {
+  overviewTests();
 });

@@ -59,6 +59,7 @@ function Birthdays() {
 
   return (
     <PageContainer wide className="flex flex-col gap-4">
+      <h1 className="sr-only">Дни рождения</h1>
       {calendar.isError && data && (
         <InlineNotice
           tone="warning"
