@@ -90,7 +90,7 @@ export function collectTests() {
   it("says why the robot waits: day quota, money, and a source's errors with its time", async () => {
     await withPage("/collect?fixture=limit", {}, async ({ page }) => {
       await eventually(() => robotStatus(page), "Ждёт", "limit label", firstLoad.timeout);
-      assert.equal(await robotCaption(page), "Дневной лимит мест исчерпан — продолжу завтра");
+      await eventually(() => robotCaption(page), "Дневной лимит мест исчерпан — продолжу завтра", "limit caption", firstLoad.timeout);
     });
     await withPage("/collect?fixture=problem", {}, async ({ page }) => {
       await eventually(() => robotCaption(page), "Кончились деньги на нейросети", "problem caption", firstLoad.timeout);
@@ -98,7 +98,12 @@ export function collectTests() {
     });
     await withPage("/collect?fixture=demo&demo-collect=errors", {}, async ({ page }) => {
       await eventually(() => robotStatus(page), "Ждёт", "errors label", firstLoad.timeout);
-      assert.match(await robotCaption(page), /^Яндекс Карты не разбираются — продолжу в \d\d:\d\d$/);
+      await eventually(
+        async () => /^Яндекс Карты не разбираются — продолжу в \d\d:\d\d$/.test(await robotCaption(page)),
+        true,
+        "errors caption",
+        firstLoad.timeout,
+      );
       const yandex = (await sourceTexts(page))[0] ?? "";
       assert.match(yandex, /^Яндекс Карты · ошибки до \d\d:\d\d$/);
     });
@@ -112,10 +117,10 @@ export function collectTests() {
     await withPage("/collect/detail?id=abc&fixture=demo", {}, async ({ page, url }) => {
       await page.getByText("Сбор не выбран").waitFor(firstLoad);
       for (const id of ["0", "-1", "1.5"]) {
-        await page.goto(url(`/collect/detail?id=${id}&fixture=demo`));
+        await page.goto(url(`/collect/detail?id=${id}&fixture=demo`), firstLoad);
         await page.getByText("Сбор не выбран").waitFor();
       }
-      await page.goto(url("/collect/detail?id=999&fixture=demo"));
+      await page.goto(url("/collect/detail?id=999&fixture=demo"), firstLoad);
       await page.getByText("Такого сбора нет").waitFor(firstLoad);
       await page.getByRole("link", { name: "К сборам" }).click();
       await page.waitForURL(/\/collect(\?|$)/);
