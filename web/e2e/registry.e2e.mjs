@@ -148,6 +148,21 @@ export function registryTests() {
     });
   });
 
+  it("register: «Все» with the total hands the whole filter to «Сотруднику…»", async () => {
+    await withPage("/registry?fixture=demo&q=%D0%9E%D0%9E%D0%9E", {}, async ({ page }) => {
+      await registryReady(page);
+      await page.keyboard.press("Control+KeyA");
+      const bar = page.getByRole("toolbar", { name: "Выбранные компании" });
+      const all = bar.getByRole("button", { name: /^Все \d/ });
+      await all.waitFor();
+      const total = (await all.innerText()).replace(/^Все /, "");
+      await all.click();
+      await eventually(async () => (await bar.innerText()).startsWith(`Выбрано ${total}`), true, "whole mode");
+      await bar.getByRole("button", { name: "Сотруднику…" }).click();
+      await page.getByRole("dialog").getByText(new RegExp(`^Реестр · все по фильтру, ${total} компани`)).waitFor();
+    });
+  });
+
   it("register: the palette's «Все результаты в реестре» fills the search", async () => {
     await withPage("/registry?fixture=demo", {}, async ({ page }) => {
       await registryReady(page);

@@ -305,15 +305,20 @@ function RegistryScreen() {
     [drawer],
   );
 
-  const onRowClick = (id: number, event: MouseEvent) => {
-    change((s) => click(s, ids, id, { extend: event.shiftKey, toggle: event.ctrlKey || event.metaKey }));
+  // Row handlers keep their identity, so scrolling redraws only the rows that come into view.
+  const latest = useRef({ ids, change, openCard });
+  latest.current = { ids, change, openCard };
+  const onRowClick = useCallback((id: number, event: MouseEvent) => {
+    const { ids: shown, change: apply } = latest.current;
+    apply((s) => click(s, shown, id, { extend: event.shiftKey, toggle: event.ctrlKey || event.metaKey }));
     setCursorShown(false);
     grid.current?.focus({ preventScroll: true });
-  };
-  const onRowCheck = (id: number) => {
-    change((s) => toggle(s, id));
+  }, []);
+  const onRowCheck = useCallback((id: number) => {
+    latest.current.change((s) => toggle(s, id));
     grid.current?.focus({ preventScroll: true });
-  };
+  }, []);
+  const onRowOpen = useCallback((id: number) => latest.current.openCard(id), []);
 
   const searchBox = useRef<HTMLInputElement | null>(null);
   const keys = useRef({ ids, selection, cursorShown, change, openCard, topReserve, bottomReserve });
@@ -526,7 +531,7 @@ function RegistryScreen() {
         onHeaderToggle={() => change((s) => toggleLoaded(s, ids))}
         onRowClick={onRowClick}
         onRowCheck={onRowCheck}
-        onOpen={openCard}
+        onOpen={onRowOpen}
         onRetryFirst={() => void registry.refetch()}
         onRetryMore={() => void registry.fetchNextPage()}
         onReset={reset}

@@ -1,6 +1,6 @@
 import type { Virtualizer } from "@tanstack/react-virtual";
 import { CircleAlert, Hourglass, SearchX, WifiOff } from "lucide-react";
-import { useRef, useState, type MouseEvent, type Ref, type RefObject } from "react";
+import { memo, useRef, useState, type MouseEvent, type Ref, type RefObject } from "react";
 import { ApiError } from "../../lib/apiError";
 import { dash, formatMoneyRub, formatNumber } from "../../lib/format";
 import type { Organization } from "../../lib/records";
@@ -224,7 +224,7 @@ interface RowProps {
   onOpen: (id: number) => void;
 }
 
-function Row({ row, index, top, chosen, cursor, onClick, onCheck, onOpen }: RowProps) {
+const Row = memo(function Row({ row, index, top, chosen, cursor, onClick, onCheck, onOpen }: RowProps) {
   const title = companyTitle(row);
   const state = knownState(row.enrichment_state);
   const status = enrichmentStateLabels[state];
@@ -306,7 +306,7 @@ function Row({ row, index, top, chosen, cursor, onClick, onCheck, onOpen }: RowP
       </div>
     </div>
   );
-}
+});
 
 // The full name after 450 ms, only when the shown title is cut.
 function TitleCell({ title, full }: { title: string; full: string | null }) {
