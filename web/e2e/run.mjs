@@ -27,7 +27,8 @@ describe("datasets, imports, reviews, connection and keys on demo data", { concu
   datasetsTests();
 });
 
-describe("places collection on demo data", { concurrency: 4 }, () => {
+// Two at a time: each test builds the demo world afresh in its page.
+describe("places collection on demo data", { concurrency: 2 }, () => {
   collectTests();
 });
 

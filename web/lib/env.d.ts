@@ -17,6 +17,4 @@ interface ImportMetaEnv {
   readonly VITE_ARKVEL_MAX_LINK_HOST?: string;
   // The service's control endpoint, shown as the connection page's example address.
   readonly VITE_ARKVEL_CONTROL_URL?: string;
-  // Telegram user name of the lookup bot; the shell opens only this one.
-  readonly VITE_ARKVEL_LOOKUP_BOT_USERNAME?: string;
 }
