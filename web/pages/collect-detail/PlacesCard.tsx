@@ -274,6 +274,8 @@ export function PlacesCard({ target, districtId, districtName, hasDistricts, onO
     if (!selectionShown || drawerOpen) return;
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== "Escape" || event.defaultPrevented) return;
+      // An open dialog takes its own Escape.
+      if (document.querySelector("[role=dialog], [role=alertdialog]")) return;
       setChosen([]);
       setWhole(false);
     };
