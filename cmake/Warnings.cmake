@@ -2,8 +2,13 @@
 function(arkvel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
     -Wno-missing-field-initializers)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # g++ 12 at -O3 reports a bogus memcpy overlap inside libstdc++'s string insert, which
+    # every `"text" + std::string` reaches (GCC bug 105651, fixed in 13): drop that one
+    # diagnostic in the -O3 build rather than rewrite an ordinary idiom everywhere.
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Wno-restrict>)
+  endif()
 endfunction()
-
 # A GoogleTest executable registered with CTest; LABELS lets CI pick suites. Every such test
 # also carries the label "gtest", and the target test_programs builds all of these programs
 # (and nothing else), for builds that run only them (the sanitizer builds).

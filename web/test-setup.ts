@@ -8,3 +8,12 @@ configure({ asyncUtilTimeout: 30_000 });
 afterEach(() => {
   cleanup();
 });
+
+// jsdom has no ResizeObserver; parts that measure themselves get one that never reports.
+if (!("ResizeObserver" in globalThis)) {
+  globalThis.ResizeObserver = class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  };
+}

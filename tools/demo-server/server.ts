@@ -1,6 +1,7 @@
 import { createServer, type IncomingMessage, type ServerResponse } from "node:http";
 import type { AddressInfo, Socket } from "node:net";
 import { isAccessKey } from "../../web/lib/accessKey";
+import { exportFile, stageUpload } from "./files";
 import { ApiError } from "../../web/lib/apiError";
 import {
   createFixtureServer,
@@ -27,6 +28,7 @@ export interface RunningDemoServer {
 }
 
 const bodyLimitBytes = 1 << 20;
+const uploadLimitBytes = 64 << 20;
 
 class HttpFailure extends Error {
   constructor(
@@ -56,16 +58,20 @@ function bearerKey(request: IncomingMessage): string | null {
   return match?.[1] ?? null;
 }
 
-async function readJson(request: IncomingMessage): Promise<unknown> {
+async function readBody(request: IncomingMessage, limit: number): Promise<Buffer> {
   const chunks: Buffer[] = [];
   let size = 0;
   for await (const chunk of request) {
     const buffer = chunk as Buffer;
     size += buffer.length;
-    if (size > bodyLimitBytes) throw new HttpFailure(413, { detail: "Request body too large" });
+    if (size > limit) throw new HttpFailure(413, { detail: "Request body too large" });
     chunks.push(buffer);
   }
-  const text = Buffer.concat(chunks).toString("utf8");
+  return Buffer.concat(chunks);
+}
+
+async function readJson(request: IncomingMessage): Promise<unknown> {
+  const text = (await readBody(request, bodyLimitBytes)).toString("utf8");
   if (text.trim() === "") return undefined;
   try {
     return JSON.parse(text);
@@ -97,6 +103,28 @@ export async function startDemoServer(options: DemoServerOptions): Promise<Runni
     const key = bearerKey(request);
     if (key === null || !isAccessKey(key)) {
       throw new HttpFailure(401, errorBody("Invalid bearer token", "unauthorized"));
+    }
+    // Whole files travel outside the JSON API: an upload into the staging area
+    // and an export's file.
+    if (method === "POST" && url.pathname === "/v1/imports/stage") {
+      const fileName = url.searchParams.get("file_name") ?? "";
+      if (fileName === "") throw new HttpFailure(422, { detail: [{ msg: "file_name: required" }] });
+      const bytes = await readBody(request, uploadLimitBytes);
+      if (bytes.length === 0) throw new HttpFailure(422, { detail: "The file is empty" });
+      send(response, 200, stageUpload(bytes, fileName));
+      return;
+    }
+    const filePath = /^\/v1\/exports\/([^/]+)\/files\/([^/]+)$/.exec(url.pathname);
+    if (method === "GET" && filePath) {
+      const file = exportFile(decodeURIComponent(filePath[1]!), decodeURIComponent(filePath[2]!));
+      if (!file) throw new HttpFailure(404, { detail: "Export file not found" });
+      response.writeHead(200, {
+        "Content-Type": file.contentType,
+        "Content-Length": file.bytes.length,
+        "Cache-Control": "no-store",
+      });
+      response.end(file.bytes);
+      return;
     }
     const fixtureRequest: FixtureRequest = {
       method,

@@ -29,7 +29,7 @@ function samplePerson(id: number, leapDay = false): Omit<BirthdayPerson, "birth_
   return {
     person_id: id,
     full_name: invented.fullName,
-    identity_state: draw.chance(0.8) ? "confirmed" : "probable",
+    identity_state: draw.chance(0.8) ? "verified" : "unverified",
     phones: [
       {
         e164: phone,

@@ -3,7 +3,7 @@ import { areaState, clampLimit, dayMs, fail, iso, minuteMs, type Ctx } from "./c
 import { datasetList, extraBothubLaunches, overviewLaunch, viewLaunches } from "./launches";
 import { lookupMethods, telegramLive } from "./methods";
 import { placesCollections } from "./places";
-import { parkMiller } from "./random";
+import { parkMiller, textSeed } from "./random";
 import { displayName, universe } from "./registry";
 import { datasetsState } from "./datasetStore";
 
@@ -36,14 +36,15 @@ function coverage(): Overview["coverage"] {
 }
 
 // Thirty days of results ending today in the page's time zone; each day's
-// numbers come from the day itself, so they stay put as days pass.
+// numbers come from the day itself, so they stay put as days pass. The day is
+// hashed into its seed: neighbouring seeds would give nearly the same draws.
 function resultsByDay(ctx: Ctx, now: number, offsetMinutes: number): Overview["results_by_day"] {
   const localDay = Math.floor((now + offsetMinutes * minuteMs) / dayMs);
   return Array.from({ length: 30 }, (_, i) => {
     const day = localDay - 29 + i;
     const date = new Date(day * dayMs).toISOString().slice(0, 10);
     if (ctx.scenario === "empty") return { day: date, found: 0, no_data: 0, review: 0, error: 0, telegram: 0, bothub: 0 };
-    const next = parkMiller(day);
+    const next = parkMiller(textSeed(`results-${day}`));
     const found = 20 + Math.floor(next() * 60);
     const noData = 15 + Math.floor(next() * 50);
     const review = Math.floor(next() * 8);

@@ -378,7 +378,8 @@ export function campaignRecord(launch: StoredLaunch): Campaign {
     created_at: iso(launch.createdAt),
     started_at: launch.startedAt === null ? null : iso(launch.startedAt),
     completed_at: launch.completedAt === null ? null : iso(launch.completedAt),
-    expanded: false,
+    // Jobs exist once a launch has started; a draft or a launch still waiting has only its estimate.
+    expanded: launch.startedAt !== null,
     spent_total: bothub ? String(launch.done) : null,
     progress: progress(launch),
   };

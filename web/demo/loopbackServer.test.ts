@@ -97,6 +97,38 @@ describe("loopback demo server", () => {
     expect(page.items.every((o) => ["77", "78"].includes(o.region.code))).toBe(true);
   });
 
+  it("takes an import upload as the raw file and answers its staging record", async () => {
+    const bytes = new TextEncoder().encode("ИНН;Название\n7701234567;Ромашка\n");
+    const response = await call("/v1/imports/stage?file_name=%D0%BA%D0%BB%D0%B8%D0%B5%D0%BD%D1%82%D1%8B.csv", { method: "POST", body: bytes });
+    expect(response.status).toBe(200);
+    const staged = (await response.json()) as { staging_object_id: string; file_hash: string; file_name: string };
+    const digest = Array.from(new Uint8Array(await crypto.subtle.digest("SHA-256", bytes)), (b) => b.toString(16).padStart(2, "0")).join("");
+    expect(staged).toMatchObject({ file_hash: digest, file_name: "клиенты.csv" });
+    expect(staged.staging_object_id).not.toBe("");
+    expect((await call("/v1/imports/stage?file_name=a.csv", { method: "POST", body: "" })).status).toBe(422);
+    expect((await call("/v1/imports/stage", { method: "POST", body: "x" })).status).toBe(422);
+  });
+
+  it("serves the files of a finished export, and 404 for another", async () => {
+    const created = (await call("/v1/exports", {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ format: "csv", dataset_id: 301 }),
+    }).then((r) => r.json())) as { task_id: number };
+    expect(created.task_id).toBeGreaterThan(0);
+    const csv = await call("/v1/exports/demo-export-0001/files/contacts.csv");
+    expect(csv.status).toBe(200);
+    expect(csv.headers.get("content-type")).toMatch(/^text\/csv/);
+    const lines = (await csv.text()).trimEnd().split("\r\n");
+    expect(lines[0]).toBe("Компания,ИНН,Регион,Сотрудники");
+    expect(lines).toHaveLength(413);
+    const xlsx = new Uint8Array(await (await call("/v1/exports/demo-export-0001/files/profiles.xlsx")).arrayBuffer());
+    expect([...xlsx.slice(0, 2)]).toEqual([0x50, 0x4b]);
+    expect((await call("/v1/exports/demo-export-0001/files/other.csv")).status).toBe(404);
+    expect((await call("/v1/exports/other/files/contacts.csv")).status).toBe(404);
+    expect((await call("/v1/exports/demo-export-0001/files/contacts.csv", { key: null })).status).toBe(401);
+  });
+
   it("drops the connection where the demo gives no HTTP answer", async () => {
     const offline = await start("offline");
     try {

@@ -124,6 +124,15 @@ function finishing(now: number, queue: number) {
   return { eta_seconds: queue > 0 ? seconds : null, eta_finish_at: queue > 0 ? iso(now + seconds * 1000) : null };
 }
 
+// Why the method stands in scenario "problem": `demo-meth` picks an unclear
+// delivery or the bot's subscription request, else the session is gone.
+function problemReason(ctx: Ctx): string {
+  const mode = ctx.switch("demo-meth");
+  if (mode === "reconcile") return "reconcile_required";
+  if (mode === "subscription") return "subscription_required";
+  return "telegram_session_unauthorized";
+}
+
 // The live state as the scenario has it, before any schedule change.
 function sampleLive(ctx: Ctx): TelegramLive {
   const now = ctx.now();
@@ -161,7 +170,7 @@ function sampleLive(ctx: Ctx): TelegramLive {
     return {
       ...base,
       phase: "problem",
-      pause_reason: ctx.switch("demo-meth") === "reconcile" ? "reconcile_required" : "telegram_session_unauthorized",
+      pause_reason: problemReason(ctx),
       in_flight: 0,
       sent: { hour: 0, day: 12, week: 260 },
       next_send_at: null,
@@ -241,13 +250,13 @@ export const lookupMethods = (ctx: Ctx, stateful: boolean): LookupMethod[] => [
   bothubMethod(ctx),
 ];
 
-const logSamples: readonly (readonly [TelegramLogEntry["severity"], string, string, string])[] = [
-  ["info", "send", "Запрос отправлен", "Бот получил запрос по ИНН руководителя"],
-  ["info", "answer", "Ответ получен", "Бот прислал отчёт, номер найден"],
-  ["info", "answer", "Ответ получен", "Бот ответил: данных нет"],
-  ["warning", "limit", "Пауза между запросами", "Следующий запрос — через 47 секунд"],
-  ["info", "report", "Отчёт разобран", "Найден мобильный номер и почта"],
-  ["warning", "session", "Проверка сессии", "Сессия Telegram продлена"],
+const logSamples: readonly (readonly [TelegramLogEntry["severity"], string, string])[] = [
+  ["info", "Запрос отправлен", "Бот получил запрос по ИНН руководителя"],
+  ["info", "Ответ получен", "Бот прислал отчёт, номер найден"],
+  ["info", "Ответ получен", "Бот ответил: данных нет"],
+  ["warning", "Пауза между запросами", "Следующий запрос — через 47 секунд"],
+  ["info", "Отчёт разобран", "Найден мобильный номер и почта"],
+  ["warning", "Проверка сессии", "Сессия Telegram продлена"],
 ];
 
 export function telegramLogs(ctx: Ctx) {
@@ -256,19 +265,21 @@ export function telegramLogs(ctx: Ctx) {
   const limit = Math.max(1, Math.min(500, ctx.query.int("limit") ?? 100));
   const category = ctx.query.text("category");
   const count = ctx.scenario === "empty" ? 0 : 36;
+  const live = sampleLive(ctx);
   const entries: TelegramLogEntry[] = [];
   for (let id = 1; id <= count; id++) {
     const problem = ctx.scenario === "problem" && id === count;
-    const [severity, kind, title, message] = problem
-      ? (["error", "session", "Нужен вход в Telegram", "Telegram не принял сессию бота"] as const)
+    const [severity, title, message] = problem
+      ? (["error", "Нужен вход в Telegram", "Telegram не принял сессию бота"] as const)
       : (logSamples[id % logSamples.length] ?? logSamples[0]!);
     entries.push({
       id,
       severity,
-      category: kind,
+      // The runtime writes every entry of the bot's work under one category.
+      category: "telegram",
       title,
       message,
-      payload: { error_code: problem ? "telegram_session_unauthorized" : null, ready: !problem },
+      payload: { error_code: problem ? (live.pause_reason ?? "telegram_session_unauthorized") : null, ready: !problem },
       created_at: iso(now - (count - id) * 7 * minuteMs),
     });
   }

@@ -63,11 +63,17 @@ function withSignal(answer: Promise<unknown>, signal: AbortSignal | undefined): 
 // Every call the page made, as "METHOD /path", for page tests to count.
 export const fixtureCallsKey = "__fixtureCalls";
 
+// The same calls with their query parameters, for tests of what a page asks.
+export const fixtureQueriesKey = "__fixtureQueries";
+
 function logCall(page: Window, call: ApiCall): void {
   const holder = page as unknown as Record<string, unknown>;
   const log = Array.isArray(holder[fixtureCallsKey]) ? (holder[fixtureCallsKey] as string[]) : [];
   log.push(`${call.method} ${call.path}`);
   holder[fixtureCallsKey] = log;
+  const queries = Array.isArray(holder[fixtureQueriesKey]) ? (holder[fixtureQueriesKey] as unknown[]) : [];
+  queries.push({ method: call.method, path: call.path, query: call.options.query ?? null });
+  holder[fixtureQueriesKey] = queries;
 }
 
 export function answerFromPage(server: FixtureServer, page: Window, call: ApiCall): Promise<unknown> {

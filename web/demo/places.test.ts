@@ -69,6 +69,22 @@ describe("generated places", () => {
       expect(reasons.includes("не отвечают на отзывы")).toBe(Number(row.reply_share) < 0.2 && (row.reviews_count ?? 0) >= 5);
     }
   });
+
+  it("gives map cards, sites and chats in the shapes the shell opens", async () => {
+    const h = new DemoHarness();
+    const rows = [...(await allPlaces(h, { target_id: 1 })), ...(await allPlaces(h, { target_id: 3 }))];
+    const yandexCard = /^https:\/\/yandex\.ru\/maps\/org\/[a-z0-9._~-]{1,300}\/\d{1,20}\/$/;
+    const twogisCard = /^https:\/\/2gis\.ru\/[a-z0-9_-]{1,60}\/firm\/\d{5,30}(_[A-Za-z0-9]{1,60})?$/;
+    const chat = /^https:\/\/(wa\.me\/\d{10,15}|t\.me\/\+\d{10,15})$/;
+    for (const row of rows) {
+      expect(row.yandex_url).toMatch(yandexCard);
+      if (row.twogis_url !== null) expect(row.twogis_url).toMatch(twogisCard);
+      if (row.site_url !== null) expect(row.site_url).toMatch(/^https:\/\/[a-z0-9-]+\.example\/$/);
+      for (const messenger of row.messengers) expect(messenger.href).toMatch(chat);
+    }
+    expect(rows.some((row) => row.twogis_url?.startsWith("https://2gis.ru/spb/firm/"))).toBe(true);
+    expect(rows.some((row) => row.messengers.length > 0)).toBe(true);
+  });
 });
 
 describe("lookups on a place", () => {

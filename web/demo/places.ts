@@ -39,13 +39,14 @@ interface City {
   code: string;
   name: string;
   areaCode: string;
+  twogis: string;
 }
 
 export const placeCities: readonly City[] = [
-  { code: "moscow", name: "Москва", areaCode: "495" },
-  { code: "spb", name: "Санкт-Петербург", areaCode: "812" },
-  { code: "kazan", name: "Казань", areaCode: "843" },
-  { code: "ekb", name: "Екатеринбург", areaCode: "343" },
+  { code: "moscow", name: "Москва", areaCode: "495", twogis: "moscow" },
+  { code: "spb", name: "Санкт-Петербург", areaCode: "812", twogis: "spb" },
+  { code: "kazan", name: "Казань", areaCode: "843", twogis: "kazan" },
+  { code: "ekb", name: "Екатеринбург", areaCode: "343", twogis: "ekaterinburg" },
 ];
 
 export const businessTypes = [
@@ -240,6 +241,8 @@ interface Place {
   rating2gis: number | null;
   reviews2gis: number | null;
   slug: string;
+  // The city's part of a 2GIS card address.
+  twogisCity: string;
   headOther: string | null;
 }
 
@@ -343,6 +346,7 @@ function generatePlace(draw: Draw, spec: TargetSpec, index: number): Place {
     rating2gis: twogis ? round1(3.3 + draw.next() * 1.7) : null,
     reviews2gis: twogis ? draw.int(0, 400) : null,
     slug,
+    twogisCity: city.twogis,
     headOther: id % 17 === 0 ? inventedPerson(draw).fullName : null,
   };
 }
@@ -742,10 +746,10 @@ function placeRow(place: Place): PlaceRow {
       extract: stageOf(place, 3),
       search: stageOf(place, 4),
     },
-    yandex_url: `https://yandex.ru/maps/org/${100000000000 + place.id}/`,
+    yandex_url: `https://yandex.ru/maps/org/${place.slug}/${100000000000 + place.id}/`,
     rating_2gis: place.rating2gis,
     reviews_2gis: place.reviews2gis,
-    twogis_url: place.rating2gis === null ? null : `https://2gis.ru/firm/${700000000000 + place.id}`,
+    twogis_url: place.rating2gis === null ? null : `https://2gis.ru/${place.twogisCity}/firm/${700000000000 + place.id}`,
     call_reason: callReason(place),
     inn: place.inn,
   };

@@ -472,7 +472,7 @@ function officer(person: SamplePerson, observedAt: string): Officer {
     full_name: person.fullName,
     personal_inn: person.personalInn,
     birth_date: person.birthDate,
-    identity_state: "confirmed",
+    identity_state: "verified",
     role: person.role,
     is_current: true,
     last_congratulated_year: null,

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { CursorPage, ExportTask, ImportRun, PlacesTarget, ReviewItem, ReviewSummary, TaskAccepted, TelegramRuntime } from "../lib/records";
+import type { CursorPage, DatasetMethodRow, ExportTask, Overview, ImportRun, PlacesTarget, ReviewItem, ReviewSummary, TaskAccepted, TelegramRuntime } from "../lib/records";
 import { DemoHarness, errorParts } from "./demoHarness";
 
 // Each test file builds the 12480 sample companies afresh; a busy machine needs the time.
@@ -183,5 +183,22 @@ describe("demo-meth=hang", () => {
     expect(await h.get("/me")).toMatchObject({ role: "owner" });
     h.methodPage = false;
     expect(await h.get("/overview")).toHaveProperty("methods");
+  });
+});
+
+describe("dataset methods", () => {
+  it("sum each dataset's launches as the overview counts them", async () => {
+    const h = new DemoHarness({ scenario: "demo" });
+    const overview = await h.get<Overview>("/overview");
+    const launched = overview.datasets.filter((d) => d.jobs_total > 0);
+    expect(launched.length).toBeGreaterThan(0);
+    for (const dataset of overview.datasets) {
+      const rows = await h.get<DatasetMethodRow[]>(`/datasets/${dataset.id}/methods`);
+      const sum = (pick: (row: DatasetMethodRow) => number) => rows.reduce((total, row) => total + pick(row), 0);
+      expect(sum((r) => r.found_count)).toBe(dataset.found);
+      expect(sum((r) => r.no_data_count + r.error_count)).toBe(dataset.no_data + dataset.errors);
+      expect(sum((r) => r.queue_count + r.running_count)).toBe(dataset.in_work);
+      expect(rows.map((r) => r.method_code).sort()).toEqual([...dataset.methods].sort());
+    }
   });
 });

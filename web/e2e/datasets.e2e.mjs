@@ -88,6 +88,17 @@ export function datasetsTests() {
     });
   });
 
+  it("bases detail: the actions open the give-pack and launch dialogs for this dataset", async () => {
+    await withPage("/bases/detail?id=301&fixture=demo", {}, async ({ page }) => {
+      await page.getByRole("button", { name: "Сотруднику…" }).click();
+      await page.getByRole("dialog").waitFor();
+      await page.keyboard.press("Escape");
+      await eventually(() => page.getByRole("dialog").count(), 0, "give-pack dialog closed");
+      await page.getByRole("button", { name: "Запустить ещё раз" }).click();
+      await page.getByRole("dialog").waitFor();
+    });
+  });
+
   it("export: CSV remembers its task while it runs and ends with the file's name and rows", async () => {
     await withPage("/bases/detail?id=301&fixture=demo", {}, async ({ page }) => {
       await page.getByRole("button", { name: "Выгрузить" }).click();

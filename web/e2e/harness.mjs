@@ -63,6 +63,7 @@ export async function tearDown() {
  * @property {Record<string, string>} [storage] local storage set before the first page script
  * @property {Record<string, string>} [session] session storage likewise
  * @property {boolean} [allowConsoleErrors]
+ * @property {string} [timezoneId] the browser's time zone instead of Moscow time
  *
  * @typedef {object} OpenPage
  * @property {import("playwright-core").Page} page
@@ -84,7 +85,7 @@ export async function withPage(path, options, body) {
     viewport,
     deviceScaleFactor: 1,
     locale: "ru-RU",
-    timezoneId: "Europe/Moscow",
+    timezoneId: options.timezoneId ?? "Europe/Moscow",
     // A light system preference: the interface must not follow it.
     colorScheme: "light",
     reducedMotion: "reduce",

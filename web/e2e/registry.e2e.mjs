@@ -54,7 +54,174 @@ async function searchInPalette(page, text) {
   return box;
 }
 
+/** @param {import("playwright-core").Page} page */
+const grid = (page) => page.getByRole("grid", { name: "Компании" });
+
+/**
+ * The positions (from 1) of the chosen rows among the drawn ones.
+ * @param {import("playwright-core").Page} page
+ */
+const chosenRows = (page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll("[data-slot=registry-row]")]
+      .map((row, i) => (row.getAttribute("aria-selected") === "true" ? i + 1 : 0))
+      .filter((n) => n > 0),
+  );
+
+/** @param {import("playwright-core").Page} page */
+async function registryReady(page) {
+  await page.locator("[data-slot=registry-row]").first().waitFor();
+}
+
 export function registryTests() {
+  it("register: the address's states win over the stored filter and change in place", async () => {
+    const stored = JSON.stringify({ region: ["77"], okved: ["62"], states: ["pending"] });
+    await withPage("/registry?state=found,review&fixture=demo", { session: { "arkvel.registry.filter": stored } }, async ({ page }) => {
+      await registryReady(page);
+      const chips = page.getByRole("group", { name: "Статус контактов" });
+      const pressed = async () => {
+        const names = [];
+        for (const button of await chips.getByRole("button").all()) {
+          if ((await button.getAttribute("aria-pressed")) === "true") names.push(await button.innerText());
+        }
+        return names;
+      };
+      assert.deepEqual(await pressed(), ["Телефон", "Под вопросом"]);
+      assert.equal(await page.getByRole("button", { name: /^Убрать «/ }).count(), 0, "no stored tags");
+      const before = await page.evaluate(() => history.length);
+      await chips.getByRole("button", { name: "Нет данных" }).click();
+      await eventually(() => page.evaluate(() => location.search), "?state=found,review,searched_no_data&fixture=demo", "the address");
+      assert.equal(await page.evaluate(() => history.length), before, "no new history entry");
+      const narrow = page.getByRole("button", { name: "Сузьте фильтр" });
+      await narrow.waitFor();
+      assert.equal(await narrow.isDisabled(), true);
+    });
+  });
+
+  it("register: keyboard selection, Ctrl+A and Escape; Ctrl+A in the box selects its text", async () => {
+    await withPage("/registry?fixture=demo", {}, async ({ page }) => {
+      await registryReady(page);
+      for (const key of ["Shift+ArrowDown", "Shift+ArrowDown", "Shift+ArrowDown", "Shift+ArrowDown", "Shift+ArrowUp", "Shift+ArrowUp"]) {
+        await page.keyboard.press(key);
+      }
+      assert.deepEqual(await chosenRows(page), [1, 2]);
+      await page.keyboard.press("Escape");
+      assert.deepEqual(await chosenRows(page), []);
+      await page.keyboard.press("Control+KeyA");
+      await page.getByRole("checkbox", { name: "Снять загруженные" }).waitFor();
+      await page.getByRole("toolbar", { name: "Выбранные компании" }).getByText(/Выбрано 100/).waitFor();
+      await page.keyboard.press("Control+Shift+KeyA");
+      assert.deepEqual(await chosenRows(page), []);
+      const box = page.getByRole("searchbox", { name: "Найти компанию" });
+      await box.fill("Тен");
+      await box.press("Control+KeyA");
+      assert.deepEqual(await chosenRows(page), []);
+      assert.equal(await box.evaluate((el) => /** @type {HTMLInputElement} */ (el).selectionEnd - /** @type {HTMLInputElement} */ (el).selectionStart), 3);
+    });
+  });
+
+  it("register: Down and Enter open a row's card; a launch on chosen rows clears them", async () => {
+    await withPage("/registry?fixture=demo&demo-launch=large", {}, async ({ page }) => {
+      await registryReady(page);
+      await page.keyboard.press("ArrowDown");
+      await page.keyboard.press("ArrowDown");
+      await page.keyboard.press("Enter");
+      const card = companyCard(page);
+      await card.getByText("Ещё не искали").waitFor();
+      await card.getByRole("button", { name: "Найти контакты" }).click();
+      const dialog = launchDialog(page);
+      await dialog.getByText("Запуск · 1 компания").waitFor();
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+      await page.locator("[data-slot=registry-row]").nth(2).click();
+      await page.locator("[data-slot=registry-row]").nth(4).click({ modifiers: ["Shift"] });
+      assert.deepEqual(await chosenRows(page), [3, 4, 5]);
+      await page.getByRole("toolbar", { name: "Выбранные компании" }).getByRole("button", { name: "Запустить" }).click();
+      const start = dialog.getByRole("button", { name: "Запустить", exact: true });
+      await eventually(() => start.isEnabled(), true, "«Запустить» enabled");
+      await start.click();
+      await dialog.getByText(/^Большой запуск: 6\s200 руководителей/).waitFor();
+      await dialog.getByRole("button", { name: "Да, запустить" }).click();
+      await dialog.getByText("Запущено").waitFor();
+      await dialog.getByRole("button", { name: "Готово" }).click();
+      await eventually(() => chosenRows(page), [], "the selection cleared");
+    });
+  });
+
+  it("register: «Все» with the total hands the whole filter to «Сотруднику…»", async () => {
+    await withPage("/registry?fixture=demo&q=%D0%9E%D0%9E%D0%9E", {}, async ({ page }) => {
+      await registryReady(page);
+      await page.keyboard.press("Control+KeyA");
+      const bar = page.getByRole("toolbar", { name: "Выбранные компании" });
+      const all = bar.getByRole("button", { name: /^Все \d/ });
+      await all.waitFor();
+      const total = (await all.innerText()).replace(/^Все /, "");
+      await all.click();
+      await eventually(async () => (await bar.innerText()).startsWith(`Выбрано ${total}`), true, "whole mode");
+      await bar.getByRole("button", { name: "Сотруднику…" }).click();
+      await page.getByRole("dialog").getByText(new RegExp(`^Реестр · все по фильтру, ${total} компани`)).waitFor();
+    });
+  });
+
+  it("register: the palette's «Все результаты в реестре» fills the search", async () => {
+    await withPage("/registry?fixture=demo", {}, async ({ page }) => {
+      await registryReady(page);
+      await searchInPalette(page, "Тену");
+      const all = palette(page).getByRole("option", { name: "Все результаты в реестре" });
+      await eventually(async () => (await all.getAttribute("aria-disabled")) !== "true", true, "results in");
+      await all.click();
+      await eventually(() => page.evaluate(() => decodeURIComponent(location.search)), "?q=Тену", "the address");
+      await eventually(() => page.getByRole("searchbox", { name: "Найти компанию" }).inputValue(), "Тену", "the search box");
+    });
+  });
+
+  it("register: OKVED picker offers a typed code, drops edits on Escape, adds a section tag on «Готово»", async () => {
+    await withPage("/registry?fixture=demo", {}, async ({ page }) => {
+      await registryReady(page);
+      await page.getByRole("button", { name: "ОКВЭД" }).click();
+      const picker = page.locator("[data-slot=okved-picker]");
+      const list = picker.locator("[data-slot=okved-list]");
+      await eventually(() => list.locator("[data-okved-row]").count(), 21, "21 sections");
+      await picker.getByRole("checkbox", { name: "Весь раздел C" }).click();
+      const search = picker.getByRole("textbox", { name: "Найти ОКВЭД" });
+      await search.fill("47.19");
+      await eventually(() => list.locator("[data-okved-row]").first().innerText(), "47.19\nКод целиком, со всеми вложенными", "the typed code first");
+      await search.press("Escape");
+      assert.equal(await search.inputValue(), "");
+      await page.keyboard.press("Escape");
+      await picker.waitFor({ state: "detached" });
+      assert.equal(await page.getByRole("button", { name: /^Убрать «C · / }).count(), 0, "edits dropped");
+      await page.getByRole("button", { name: "ОКВЭД" }).click();
+      await picker.getByRole("checkbox", { name: "Весь раздел C" }).click();
+      await picker.getByRole("button", { name: "Готово" }).click();
+      await page.getByRole("button", { name: "Убрать «C · Обрабатывающие производства»" }).waitFor();
+    });
+  });
+
+  it("register: a failed page retries, a hung first page shows 12 placeholders, a slow count offers «Повторить»", async () => {
+    await withPage("/registry?fixture=demo&demo-registry=page-error", {}, async ({ page }) => {
+      await registryReady(page);
+      const scroller = page.locator("[data-slot=registry-scroller]");
+      const more = page.locator("[data-slot=registry-more]");
+      for (let i = 0; i < 40 && !(await more.getByText("Не догрузилось").isVisible()); i++) {
+        await scroller.evaluate((el) => el.scrollTo({ top: el.scrollHeight }));
+        await page.waitForTimeout(250);
+      }
+      await more.getByText("Не догрузилось").waitFor();
+      await more.getByRole("button", { name: "Повторить" }).click();
+      await eventually(async () => (await page.locator("[data-slot=registry-count]").innerText()).startsWith("Показано 300"), true, "third page");
+    });
+    await withPage("/registry?fixture=demo&demo-registry=hang", {}, async ({ page }) => {
+      await page.locator("[data-slot=registry-placeholders]").waitFor();
+      assert.equal(await page.locator("[data-slot=registry-placeholders] [role=row]").count(), 12);
+    });
+    await withPage("/registry?fixture=demo&demo-registry=count-slow&q=%D0%A2%D0%B5%D0%BD%D1%83", {}, async ({ page }) => {
+      const bar = page.getByRole("toolbar", { name: "Все по фильтру" });
+      await bar.getByRole("button", { name: "Повторить" }).waitFor({ timeout: 15_000 });
+      assert.match(await bar.innerText(), /Все по фильтру · —/);
+    });
+  });
+
   it("palette: Enter before the results opens the first one's card, once per opening", async () => {
     await withPage("/registry?fixture=demo", {}, async ({ page }) => {
       await page.locator("[data-slot=command-center]").waitFor();

@@ -2,11 +2,15 @@
 // Page tests on the built interface: `npm run test:e2e`. Each test has its own
 // browser context, so they run side by side.
 import { after, before, describe } from "node:test";
+import { collectTests } from "./collect.e2e.mjs";
+import { commandCenterTests, themeColorTests } from "./commandCenter.e2e.mjs";
 import { datasetsTests } from "./datasets.e2e.mjs";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
+import { overviewTests } from "./overview.e2e.mjs";
 import { registryTests } from "./registry.e2e.mjs";
 import { shellTests } from "./shell.e2e.mjs";
+import { staffTests } from "./staff.e2e.mjs";
 
 before(setUp, { timeout: 60_000 });
 after(tearDown);
@@ -15,8 +19,23 @@ describe("frame on demo data", { concurrency: 4 }, () => {
   frameTests();
   shellTests();
   registryTests();
+  commandCenterTests();
+  themeColorTests();
 });
 
 describe("datasets, imports, reviews, connection and keys on demo data", { concurrency: 4 }, () => {
   datasetsTests();
+});
+
+// Two at a time: each test builds the demo world afresh in its page.
+describe("places collection on demo data", { concurrency: 2 }, () => {
+  collectTests();
+});
+
+describe("staff pages on demo data", { concurrency: 2 }, () => {
+  staffTests();
+});
+
+describe("start page and method pages on demo data", { concurrency: 4 }, () => {
+  overviewTests();
 });

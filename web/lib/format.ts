@@ -257,3 +257,33 @@ export function formatIsoDate(text: string | null | undefined): string {
 export function withoutBlanks(text: string): string {
   return text.replace(/\s+/g, "");
 }
+
+// ---------------------------------------------------------------------------
+// Calendar dates ("YYYY-MM-DD") read as days of the calendar, in UTC, so the
+// computer's own time zone never moves them to another day.
+
+export interface CalendarDate {
+  year: number;
+  month: number;
+  day: number;
+  // 0 for Sunday.
+  weekday: number;
+  // Midnight UTC of the day.
+  utc: number;
+}
+
+export function readCalendarDate(text: string | null | undefined): CalendarDate | null {
+  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text ?? "");
+  if (!match) return null;
+  const [year, month, day] = [Number(match[1]), Number(match[2]), Number(match[3])];
+  const utc = Date.UTC(year, month - 1, day);
+  const date = new Date(utc);
+  if (date.getUTCFullYear() !== year || date.getUTCMonth() !== month - 1 || date.getUTCDate() !== day) return null;
+  return { year, month, day, weekday: date.getUTCDay(), utc };
+}
+
+// "28 февраля" of a calendar date; the text itself when it is no date.
+export function formatCalendarDayMonth(text: string): string {
+  const date = readCalendarDate(text);
+  return date ? `${date.day} ${monthsGenitive[date.month - 1]}` : text;
+}

@@ -695,8 +695,12 @@ export const orgMobileSources: Readonly<Record<string, string>> = {
   llm: "из поиска",
 };
 
+export function orgMobileSourceLabel(source: string | null | undefined): string | null {
+  return (source && hasOwn(orgMobileSources, source) ? orgMobileSources[source] : undefined) ?? null;
+}
+
 export function orgMobileLabel(source: string | null | undefined): string {
-  const label = source && hasOwn(orgMobileSources, source) ? orgMobileSources[source] : undefined;
+  const label = orgMobileSourceLabel(source);
   return label ? `мобильный организации${dot}${label}` : "мобильный организации";
 }
 

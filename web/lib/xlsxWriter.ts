@@ -24,12 +24,14 @@ export const xlsxMimeType = "application/vnd.openxmlformats-officedocument.sprea
 // Texts
 
 const forbiddenInXml = /[\u0000-\u0008\u000b\u000c\u000e-\u001f\ufffe\uffff]/g;
+const needsWork = /[\u0000-\u0008\u000b\u000c\u000e-\u001f\ufffe\uffff&<>]/;
 export const maxCellText = 32767;
 
 // Every text written into a part: characters XML cannot hold dropped, cut to
 // what a cell holds, and escaped. A cut that would leave half of a surrogate
 // pair drops that half too, so the file never holds a replacement character.
 export function xmlText(text: string): string {
+  if (text.length <= maxCellText && !needsWork.test(text)) return text;
   let clean = text.replace(forbiddenInXml, "");
   if (clean.length > maxCellText) {
     clean = clean.slice(0, maxCellText);

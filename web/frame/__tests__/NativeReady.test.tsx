@@ -53,7 +53,8 @@ describe("NativeReady", () => {
     await view.findByRole("heading", { name: "Обзор" });
     await act(() => router.navigate("/registry"));
     await act(() => router.navigate("/staff/detail?id=3"));
-    expect(view.getByRole("heading", { name: "Сотрудник" })).toBeDefined();
+    expect(router.state.location.pathname).toBe("/staff/detail");
+    expect(view.getByRole("heading", { level: 1 })).toBeDefined();
     expect(shell.callsOf("show_main_window")).toHaveLength(1);
     expect(shell.callsOf("headless_ready")).toHaveLength(1);
   });

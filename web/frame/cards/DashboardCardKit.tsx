@@ -1,5 +1,5 @@
 import { Info, TriangleAlert } from "lucide-react";
-import type { ElementType, KeyboardEvent, MouseEvent, ReactNode } from "react";
+import type { ComponentProps, ElementType, KeyboardEvent, MouseEvent, ReactNode } from "react";
 import { useNavigate } from "react-router";
 import type { Tone } from "../../lib/vocab";
 import { Card, CardHeader, CardIcon } from "../kit/Card";
@@ -8,17 +8,18 @@ import { StatusDot } from "../kit/Status";
 import { Tooltip } from "../kit/Tooltip";
 import { cn } from "../kit/utils";
 
-export interface DashboardCardProps {
+export interface DashboardCardProps extends Omit<ComponentProps<"div">, "title"> {
   icon: ElementType;
   title: ReactNode;
   className?: string;
   children?: ReactNode;
 }
 
-// A card whose body fills the rest of its height under the header.
-export function DashboardCard({ icon, title, className, children }: DashboardCardProps) {
+// A card whose body fills the rest of its height under the header. Other
+// props (a card link's, for one) go to the card itself.
+export function DashboardCard({ icon, title, className, children, ...rest }: DashboardCardProps) {
   return (
-    <Card data-slot="dashboard-card" className={cn("flex h-full min-h-0 flex-col pt-0", className)}>
+    <Card data-slot="dashboard-card" className={cn("flex h-full min-h-0 flex-col pt-0", className)} {...rest}>
       <CardHeader>
         <CardIcon as={icon} />
         <h2 className="truncate text-label-sm text-text-strong-950">{title}</h2>
@@ -30,7 +31,7 @@ export function DashboardCard({ icon, title, className, children }: DashboardCar
   );
 }
 
-export function MissingDataCard({ icon, title, className }: Omit<DashboardCardProps, "children">) {
+export function MissingDataCard({ icon, title, className }: Pick<DashboardCardProps, "icon" | "title" | "className">) {
   return (
     <DashboardCard icon={icon} title={title} className={className}>
       <div className="flex flex-1 flex-col items-center justify-center gap-1 text-center">

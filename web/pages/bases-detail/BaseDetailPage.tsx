@@ -1,7 +1,7 @@
 import { useInfiniteQuery } from "@tanstack/react-query";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { Database, Play, RotateCw, UserPlus } from "lucide-react";
-import { useContext, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { Link, useSearchParams } from "react-router";
 import { ApiError } from "../../lib/apiError";
 import { companiesCount, formatNumber, nameWithDate, percentOf } from "../../lib/format";
@@ -15,11 +15,11 @@ import type { Dataset, DatasetMethodRow, EnrichmentState, Organization } from ".
 import { regionLabel } from "../../lib/regions";
 import { companyTitle } from "../../lib/titles";
 import { enrichmentStateLabels, resultStateOrder } from "../../lib/vocab";
-import { CompanyDrawerContext } from "../../frame/company/companyDrawer";
+import { useCompanyDrawer } from "../../frame/company/companyDrawer";
 import { ExportMenu } from "../../frame/export/ExportMenu";
 import { ExportNotice } from "../../frame/export/ExportNotice";
 import { useDatasetExport } from "../../frame/export/useExport";
-import { GivePackContext } from "../../frame/givePack/givePack";
+import { useGivePack } from "../../frame/givePack/givePack";
 import { MethodLabel } from "../../frame/methods/MethodIcon";
 import { BadgeRoot } from "../../frame/kit/Badge";
 import { ButtonIcon, ButtonRoot } from "../../frame/kit/Button";
@@ -65,7 +65,7 @@ function DatasetView({ id }: { id: number }) {
   const methods = useDatasetMethods(id);
   const data = dataset.data;
   const exporter = useDatasetExport(id, data?.name);
-  const givePack = useContext(GivePackContext);
+  const givePack = useGivePack();
   const openLaunch = useLaunchOpener();
 
   if (!data) {
@@ -117,7 +117,7 @@ function DatasetView({ id }: { id: number }) {
                   variant="neutral"
                   disabled={!ready}
                   onClick={() =>
-                    givePack?.open({
+                    givePack.open({
                       source: { kind: "dataset", dataset_id: id },
                       count,
                       suggestedName: nameWithDate(data.name) ?? undefined,
@@ -254,10 +254,18 @@ function DatasetCompaniesCard({ dataset, working }: { dataset: Dataset; working:
     refetchIntervalInBackground: false,
   });
   const list = useMemo(() => companies.data?.pages.flatMap((p) => p.items) ?? [], [companies.data]);
-  const drawer = useContext(CompanyDrawerContext);
+  const drawer = useCompanyDrawer();
   const open = (company: Organization | undefined) => {
-    if (company) drawer?.open(company.id);
+    if (company) drawer.open(company.id);
   };
+  // Rows are drawn afresh only when they scroll in, so clicks go through one
+  // stable handler that looks the row up.
+  const latest = useRef({ list, open });
+  latest.current = { list, open };
+  const openRow = useCallback((index: number) => {
+    setCursor(index);
+    latest.current.open(latest.current.list[index]);
+  }, []);
 
   const [cursor, setCursor] = useState(-1);
   const [focused, setFocused] = useState(false);
@@ -359,10 +367,7 @@ function DatasetCompaniesCard({ dataset, working }: { dataset: Dataset; working:
                     index={item.index}
                     top={item.start}
                     current={focused && item.index === cursor}
-                    onOpen={() => {
-                      setCursor(item.index);
-                      open(company);
-                    }}
+                    onOpen={openRow}
                   />
                 );
               })}
@@ -390,7 +395,7 @@ function DatasetCompaniesCard({ dataset, working }: { dataset: Dataset; working:
   );
 }
 
-function CompanyRow({
+const CompanyRow = memo(function CompanyRow({
   company,
   index,
   top,
@@ -401,7 +406,7 @@ function CompanyRow({
   index: number;
   top: number;
   current: boolean;
-  onOpen: () => void;
+  onOpen: (index: number) => void;
 }) {
   const state = enrichmentStateLabels[company.enrichment_state] ?? enrichmentStateLabels.not_searched;
   return (
@@ -410,8 +415,8 @@ function CompanyRow({
       aria-rowindex={index + 2}
       aria-selected={current || undefined}
       data-current={current || undefined}
-      onClick={onOpen}
-      style={{ position: "absolute", top, left: 0, right: 0, height: rowHeight }}
+      onClick={() => onOpen(index)}
+      style={{ position: "absolute", top: 0, left: 0, right: 0, height: rowHeight, transform: `translateY(${top}px)` }}
       className={cn(
         "grid cursor-pointer grid-cols-[1fr_196px_112px_88px_156px] items-center gap-3 rounded-lg px-3 text-paragraph-sm",
         "bg-bg-weak-50/40 transition-colors hover:bg-bg-weak-50",
@@ -441,4 +446,4 @@ function CompanyRow({
       </span>
     </div>
   );
-}
+});

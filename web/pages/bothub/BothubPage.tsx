@@ -1,7 +1,5 @@
+import { MethodPage } from "../../frame/method/MethodPage";
+
 export function BothubPage() {
-  return (
-    <main className="p-6">
-      <h1 className="text-2xl font-medium">BotHub</h1>
-    </main>
-  );
+  return <MethodPage method="bothub" />;
 }

@@ -1,7 +1,81 @@
+import { useQueryClient } from "@tanstack/react-query";
+import { CloudOff, TriangleAlert } from "lucide-react";
+import { useState } from "react";
+import { errorText } from "../../lib/apiError";
+import { usePlacesOverview } from "../../lib/queries/places";
+import { connectionKind, useDataFreshness } from "../../frame/cards/useDataFreshness";
+import { useClock } from "../../frame/cards/useClock";
+import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
+import { EmptyState } from "../../frame/kit/EmptyState";
+import { QueryErrorNotice } from "../../frame/kit/InlineNotice";
+import { PageContainer, PageToolbar } from "../../frame/kit/Page";
+import { Skeleton } from "../../frame/kit/Skeleton";
+import { RobotCard } from "./RobotCard";
+import { SpendCard } from "./SpendCard";
+import { TargetsCard } from "./TargetsCard";
+
+const clockMs = 15000;
+
+function missingText(error: unknown): string {
+  switch (connectionKind(error)) {
+    case "slow":
+      return "Сервер отвечает медленно";
+    case "offline":
+      return "Нет связи с сервером";
+    default:
+      return errorText(error, "Гео сбор не загрузился");
+  }
+}
+
 export function CollectPage() {
+  const client = useQueryClient();
+  const overview = usePlacesOverview();
+  const freshness = useDataFreshness(overview);
+  const now = useClock(true, clockMs);
+  const [refetching, setRefetching] = useState(false);
+
+  const refetchAll = () => {
+    setRefetching(true);
+    void client.refetchQueries({ type: "active" }).finally(() => setRefetching(false));
+  };
+
+  const data = overview.data;
+  if (!data) {
+    return (
+      <PageContainer>
+        <PageToolbar title="Гео сбор" />
+        {freshness.missing || overview.isError ? (
+          <EmptyState
+            icon={connectionKind(overview.error) === "error" ? TriangleAlert : CloudOff}
+            title={missingText(overview.error)}
+            action={
+              <ButtonRoot variant="neutral" mode="stroke" size="small" disabled={refetching} onClick={refetchAll}>
+                {refetching ? busyLabel : "Повторить"}
+              </ButtonRoot>
+            }
+          />
+        ) : (
+          <div className="mt-5 grid gap-4 lg:grid-cols-[3fr_2fr]" aria-busy="true">
+            <Skeleton className="h-56 rounded-2xl" />
+            <Skeleton className="h-56 rounded-2xl" />
+            <Skeleton className="h-64 rounded-2xl lg:col-span-2" />
+          </div>
+        )}
+      </PageContainer>
+    );
+  }
+
   return (
-    <main className="p-6">
-      <h1 className="text-2xl font-medium">Гео сбор</h1>
-    </main>
+    <PageContainer>
+      <PageToolbar title="Гео сбор" />
+      <div className="mt-5 flex flex-col gap-4">
+        {freshness.stale && <QueryErrorNotice error={freshness.error} onRetry={() => void overview.refetch()} retrying={overview.isFetching} />}
+        <div className="grid gap-4 lg:grid-cols-[3fr_2fr]">
+          <RobotCard overview={data} now={now} stale={freshness.stale} staleWhen={freshness.when} />
+          <SpendCard overview={data} />
+        </div>
+        <TargetsCard overview={data} now={now} stale={freshness.stale} />
+      </div>
+    </PageContainer>
   );
 }

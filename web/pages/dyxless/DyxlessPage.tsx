@@ -1,7 +1,5 @@
+import { MethodPage } from "../../frame/method/MethodPage";
+
 export function DyxlessPage() {
-  return (
-    <main className="p-6">
-      <h1 className="text-2xl font-medium">Духлес</h1>
-    </main>
-  );
+  return <MethodPage method="telegram" />;
 }

@@ -1,0 +1,257 @@
+// @ts-check
+// The start page and the two lookup-method pages on the demo server and its switches.
+import assert from "node:assert/strict";
+import { it } from "node:test";
+import { eventually, shellCalls, withPage } from "./harness.mjs";
+
+const cardTitles = ["Духлес", "Найдено контактов", "Покрытие", "Итоги", "BotHub", "Конвейер", "Базы"];
+
+/** @param {import("playwright-core").Page} page */
+const cardHeadings = (page) =>
+  page.evaluate(() => [...document.querySelectorAll("[data-slot=dashboard-card] h2")].map((h) => h.textContent?.trim()));
+
+/** @param {import("playwright-core").Page} page */
+const pathOf = (page) => {
+  const address = new URL(page.url());
+  return address.pathname + address.search;
+};
+
+/** @param {import("playwright-core").Page} page @param {string} name */
+const card = (page, name) => page.getByRole("link", { name, exact: true });
+
+/** @param {import("playwright-core").Page} page */
+const dukhlessPhase = (page) => card(page, "Открыть Духлес").locator("[data-slot=card-status-line]").innerText();
+
+/** @param {import("playwright-core").Page} page */
+const journalTitles = (page) =>
+  page.locator("[data-slot=journal-entry] .text-label-sm").allInnerTexts();
+
+export function overviewTests() {
+  it("start page: seven cards that open their pages by keyboard, buttons inside stay put", async () => {
+    await withPage("/?fixture=demo", {}, async ({ page }) => {
+      await card(page, "Открыть базы").first().locator("[data-slot=chart-axis]").waitFor();
+      await eventually(async () => (await cardHeadings(page)).sort(), [...cardTitles].sort(), "card titles");
+
+      const chart = page.getByRole("link", { name: "Открыть базы" }).filter({ has: page.locator("[data-slot=chart-axis]") });
+      const axis = chart.locator("[data-slot=chart-axis] > span");
+      const weekdays = (await axis.allInnerTexts()).map((t) => t.split("\n")[0]);
+      assert.equal(weekdays.length, 7);
+      assert.ok(weekdays.every((d) => ["Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"].includes(d ?? "")), weekdays.join());
+      await chart.getByRole("button", { name: "Месяц" }).click();
+      const dates = await axis.allInnerTexts();
+      assert.equal(dates.length, 5);
+      assert.ok(dates.every((d) => /^\d{1,2} [а-я]+$/.test(d)), dates.join());
+      assert.equal(pathOf(page), "/?fixture=demo");
+      // The chart's own week badge: neighbouring weeks differ in the demo world.
+      await chart.getByRole("button", { name: "Неделя" }).click();
+      await chart.locator("[data-slot=week-badge]").waitFor();
+
+      await card(page, "Компании с телефоном в реестре").getByRole("button", { name: "Почта" }).click();
+      assert.equal(pathOf(page), "/?fixture=demo");
+
+      await card(page, "Открыть Духлес").focus();
+      await page.keyboard.press("Enter");
+      await page.getByRole("heading", { name: "Духлес", level: 1 }).waitFor();
+      assert.equal(new URL(page.url()).pathname, "/dyxless");
+      await page.goBack();
+      await card(page, "Компании с телефоном в реестре").focus();
+      await page.keyboard.press("Enter");
+      await eventually(async () => pathOf(page), "/registry?state=found", "the coverage card's route");
+    });
+  });
+
+  it("start page: a stop shows «Остановлен» at once and for 20 s while the demo keeps running", async () => {
+    await withPage("/?fixture=demo", {}, async ({ page }) => {
+      await page.clock.install();
+      await page.reload();
+      await eventually(() => dukhlessPhase(page), "Работает", "the phase before");
+      await card(page, "Открыть Духлес").getByRole("button", { name: "Остановить Духлес" }).click();
+      assert.equal(await dukhlessPhase(page), "Остановлен");
+      await page.clock.fastForward(12_000);
+      assert.equal(await dukhlessPhase(page), "Остановлен");
+      await page.clock.fastForward(8_500);
+      await eventually(() => dukhlessPhase(page), "Работает", "the phase after 20 s");
+    });
+  });
+
+  it("start page with many BotHub launches: dots, per-launch pause and resume; the board's filter and links", async () => {
+    await withPage("/?fixture=demo&demo-dash=bothub-many", {}, async ({ page }) => {
+      const bothub = card(page, "Открыть BotHub");
+      const dots = bothub.getByRole("group", { name: "Запуски BotHub" }).getByRole("button");
+      await eventually(() => dots.count(), 3, "three launches");
+      const labels = await dots.evaluateAll((list) => list.map((b) => b.getAttribute("aria-label")));
+      labels.forEach((label, i) => assert.match(label ?? "", new RegExp(`^Запуск ${i + 1} из 3: .+`)));
+      assert.equal(await dots.nth(0).getAttribute("aria-pressed"), "false");
+      await bothub.getByRole("button", { name: "Поставить на паузу" }).waitFor();
+      await dots.filter({ hasText: "" }).nth(1).click();
+      await bothub.getByRole("button", { name: "Продолжить запуск" }).waitFor();
+      assert.equal(new URL(page.url()).pathname, "/");
+
+      const board = page.locator("[data-slot=dashboard-card]").filter({ has: page.getByRole("heading", { name: "Конвейер" }) });
+      const filter = board.getByRole("group", { name: "Метод" });
+      assert.equal(await filter.getByRole("button", { name: "Все" }).getAttribute("aria-pressed"), "true");
+      const pick = board.getByRole("link", { name: "Выбрать компании" });
+      assert.equal(await pick.getAttribute("href"), "/registry");
+      await filter.getByRole("button", { name: "Духлес" }).click();
+      await eventually(() => pick.getAttribute("href"), "/registry?method=telegram", "Dukhless link");
+      await filter.getByRole("button", { name: "BotHub" }).click();
+      await eventually(() => pick.getAttribute("href"), "/registry?method=bothub", "BotHub link");
+      // A job with a company opens its card.
+      const job = board.locator("[data-slot=pipeline-job] button").first();
+      const company = (await job.locator(".line-clamp-2").innerText()).trim();
+      await job.click();
+      await page.getByRole("dialog").getByText(company).first().waitFor();
+    });
+  });
+
+  it("offline: one notice with «Повторить» and seven cards without data; the method page shows only its empty state", async () => {
+    await withPage("/?fixture=offline", {}, async ({ page, url }) => {
+      await page.getByText("Нет связи с сервером").waitFor();
+      await page.getByRole("button", { name: "Повторить" }).waitFor();
+      await eventually(() => page.getByText("Нет данных", { exact: true }).count(), 7, "cards without data");
+      await page.goto(url("/dyxless?fixture=offline"));
+      await page.getByText("Нет связи с сервером").waitFor();
+      assert.equal(await page.locator("[data-slot=player-card], [data-slot=launches-card]").count(), 0);
+      await page.getByRole("button", { name: "Повторить" }).waitFor();
+    });
+  });
+
+  it("a dropped connection keeps the cards' data, dated, with the controls held", async () => {
+    await withPage("/?fixture=demo&demo-dash=drop", {}, async ({ page, url }) => {
+      // Page time moves only when the test moves it, so the first answers come before the drop at 3 s.
+      await page.clock.install();
+      await page.clock.pauseAt(Date.now() + 1000);
+      await page.goto(url("/?fixture=demo&demo-dash=drop"));
+      /** @param {() => Promise<boolean>} look @param {string} what */
+      const stepUntil = (look, what) =>
+        eventually(
+          async () => {
+            await page.clock.runFor(250);
+            return look();
+          },
+          true,
+          what,
+          60_000,
+        );
+      await stepUntil(async () => (await page.locator("[data-slot=card-status-line]").allInnerTexts()).includes("Работает"), "the first data");
+      await page.clock.runFor(18_000);
+      await stepUntil(async () => /данные на \d\d:\d\d/.test(await page.locator("[data-slot=dukhless-status-line]").innerText()), "dated");
+      assert.equal(await card(page, "Открыть Духлес").getByRole("button", { name: "Остановить Духлес" }).isDisabled(), true);
+      assert.equal(await card(page, "Открыть BotHub").getByRole("button", { name: "Поставить на паузу" }).isDisabled(), true);
+      assert.equal((await cardHeadings(page)).length, 7);
+      assert.ok((await page.locator("[data-slot=pipeline-job]").count()) > 0, "the board keeps its jobs");
+      assert.equal(await page.locator("[data-slot=chart-axis]").count(), 1);
+      assert.equal(await card(page, "Открыть BotHub").locator("[data-slot=bothub-flask]").count(), 1);
+    });
+  });
+
+  it("Dukhless page: figures, stop and start, and the journal notes both", async () => {
+    await withPage("/dyxless?fixture=demo", {}, async ({ page }) => {
+      for (const label of ["в очереди", "в работе", "найдено сегодня"]) await page.getByText(label, { exact: true }).waitFor();
+      const player = page.locator("[data-slot=player-card]");
+      await player.getByRole("button", { name: "Остановить Духлес" }).click();
+      await eventually(() => player.getByRole("status").innerText(), "Остановлен", "stopped");
+      await player.getByRole("button", { name: "Запустить Духлес" }).click();
+      await eventually(() => player.getByRole("status").innerText(), "Работает", "running again", 20_000);
+      await eventually(async () => {
+        const titles = await journalTitles(page);
+        return titles.includes("Остановлен") && titles.includes("Запущен");
+      }, true, "the journal's phase entries");
+    });
+  });
+
+  it("an unclear delivery asks for review on the method page and the start page", async () => {
+    await withPage("/dyxless?fixture=problem&demo-meth=reconcile", {}, async ({ page, url }) => {
+      await page.locator("[data-slot=inline-notice]").getByText("Неясно, дошёл ли прошлый запрос").waitFor();
+      assert.equal(await page.getByRole("link", { name: "Разобрать" }).getAttribute("href"), "/control?group=delivery_unknown");
+      const player = page.locator("[data-slot=player-card]");
+      await eventually(() => player.getByRole("status").innerText(), "Нужна помощь", "the phase");
+      await player.getByRole("button", { name: "Запустить снова" }).waitFor();
+      await page.goto(url("/?fixture=problem&demo-meth=reconcile"));
+      const dukhless = card(page, "Открыть Духлес");
+      await dukhless.getByText("Неясно, дошёл ли прошлый запрос").waitFor();
+      assert.equal(await dukhless.getByRole("link", { name: "Разобрать" }).getAttribute("href"), "/control?group=delivery_unknown");
+      await dukhless.getByRole("button", { name: "Запустить снова" }).waitFor();
+    });
+  });
+
+  it("BotHub page: topped-up credits, a method switched off, a fresh queue counted from its launch", async () => {
+    await withPage("/bothub?fixture=demo&demo-bothub=topup", {}, async ({ page, url }) => {
+      await page.getByText("Кредиты пополнены — BotHub продолжит в течение минуты").waitFor();
+      await page.getByRole("button", { name: "Проверить снова" }).waitFor();
+      await eventually(() => page.locator("[data-slot=player-card]").getByRole("status").innerText(), "Пауза", "the phase");
+      await page.locator("[data-slot=credits]").getByText("500").first().waitFor();
+      assert.match(await page.locator("[data-slot=credits]").innerText(), /500\s+кредитов/);
+
+      await page.goto(url("/bothub?fixture=demo&demo-bothub=off"));
+      await page.getByText("BotHub выключен на сервере").waitFor();
+      const notice = page.locator("[data-slot=inline-notice]").filter({ hasText: "BotHub выключен на сервере" });
+      assert.equal(await notice.getByRole("button").count(), 0);
+
+      await page.goto(url("/bothub?fixture=demo&demo-bothub=fresh"));
+      const queue = page.locator("[data-slot=player-card] .text-title-h5").first();
+      await eventually(async () => (await queue.innerText()) !== "0" && (await queue.innerText()) !== "", true, "queue from the launch");
+      assert.equal(await queue.innerText(), "1\u00a0240");
+    });
+  });
+
+  it("BotHub page: pausing holds every active launch, then resumes", async () => {
+    await withPage("/bothub?fixture=demo", {}, async ({ page }) => {
+      const player = page.locator("[data-slot=player-card]");
+      await player.getByRole("button", { name: "Поставить на паузу" }).click();
+      await player.getByRole("button", { name: "Продолжить запуск" }).waitFor();
+      await eventually(() => page.locator("[data-slot=launches-card]").getByRole("button", { name: "Продолжить" }).count(), 1, "paused row");
+      await player.getByRole("button", { name: "Продолжить запуск" }).click();
+      await player.getByRole("button", { name: "Поставить на паузу" }).waitFor();
+    });
+  });
+
+  it("cancelling a Dukhless launch asks first; Escape keeps it, confirming moves it to the finished ones", async () => {
+    await withPage("/dyxless?fixture=demo", {}, async ({ page }) => {
+      const row = page.locator("[data-slot=launch-row][data-launch-id='5101']");
+      // The first load of a busy machine may take a while.
+      await row.waitFor({ timeout: 60_000 });
+      await row.getByRole("button", { name: "Отменить запуск" }).click();
+      const dialog = page.getByRole("dialog");
+      await dialog.getByText("Отменить «Стоматологии Москвы»?").waitFor();
+      assert.equal(await dialog.getByText("Поиск не дойдёт до 408 руководителей. Вернуть нельзя.").count(), 1);
+      await dialog.getByRole("button", { name: "Не отменять" }).waitFor();
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+      await row.waitFor();
+      await row.getByRole("button", { name: "Отменить запуск" }).click();
+      await page.getByRole("dialog").getByRole("button", { name: "Отменить запуск" }).click();
+      await page.getByRole("dialog").waitFor({ state: "detached" });
+      const finished = page.locator("[data-slot=finished-launches]");
+      await page.getByRole("button", { name: /^Завершённые · / }).click();
+      await finished.locator("[data-launch-id='5101']").waitFor();
+      assert.match(await finished.locator("[data-launch-id='5101']").innerText(), /Отменён/);
+    });
+  });
+
+  const shell = (openUrl) => ({
+    settings_get: { value: { baseUrl: "https://control.tesmara.invalid/", hasToken: true } },
+    updates_pending: { value: null },
+    open_url: openUrl,
+  });
+
+  it("a subscription request opens the bot through the shell, then asks to subscribe", async () => {
+    await withPage("/dyxless?fixture=problem&demo-meth=subscription", { shell: shell({ value: null }) }, async ({ page }) => {
+      const banner = page.locator("[data-slot=inline-notice]").filter({ hasText: "Бот просит подписаться на канал" });
+      await banner.getByRole("button", { name: "Открыть бота" }).click();
+      const notice = page.locator("[data-slot=inline-notice]").filter({ hasText: "Подпишитесь" });
+      await notice.getByRole("button", { name: "Запустить снова" }).waitFor();
+      assert.equal(await notice.locator("div.min-w-0.break-words").innerText(), "Подпишитесь и нажмите в боте «Проверить подписку»");
+      const opened = (await shellCalls(page)).filter((call) => call.cmd === "open_url");
+      assert.deepEqual(opened, [{ cmd: "open_url", args: { url: "tg://resolve?domain=dyxless_bot" } }]);
+    });
+  });
+
+  it("names the bot when the shell refuses its link, on the start page too", async () => {
+    await withPage("/?fixture=problem&demo-meth=subscription", { shell: shell({ error: "refused" }) }, async ({ page }) => {
+      const dukhless = card(page, "Открыть Духлес");
+      await dukhless.getByRole("button", { name: "Открыть бота" }).click();
+      await dukhless.getByText("Подпишитесь и нажмите в боте «Проверить подписку» — @dyxless_bot").waitFor();
+    });
+  });
+}

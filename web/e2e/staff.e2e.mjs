@@ -1,0 +1,178 @@
+// @ts-check
+// The staff pages and the birthdays on the demo server: the callers console,
+// a caller's page, the archive, the give-pack and add-caller dialogs.
+import assert from "node:assert/strict";
+import { it } from "node:test";
+import { eventually, withPage } from "./harness.mjs";
+
+/** @param {import("playwright-core").Page} page */
+const callerRows = (page) => page.locator("[data-slot=caller-row]");
+
+/** @param {import("playwright-core").Locator} locator */
+const text = async (locator) => (await locator.innerText()).replace(/\s+/g, " ").trim();
+
+export function staffTests() {
+  it("lists the four callers, the invited one without a start, and opens its page", async () => {
+    await withPage("/staff?fixture=demo", {}, async ({ page }) => {
+      await eventually(() => callerRows(page).count(), 4, "caller rows");
+      const invited = callerRows(page).filter({ hasText: "Старт не нажат" });
+      assert.equal(await invited.count(), 1);
+      assert.equal(await text(invited.locator("td").nth(2)), "—");
+      const onLine = page.locator("[data-slot=stat-cell]").filter({ hasText: "На линии" });
+      assert.match(await text(onLine), /из 2/);
+      await eventually(() => page.getByRole("button", { name: /^Выдать «/ }).count(), 1, "pool give buttons");
+      await invited.locator("td").nth(1).click();
+      await page.waitForURL(/\/staff\/detail\?id=\d+$/);
+      await page.getByRole("button", { name: "Новое приглашение" }).waitFor();
+    });
+  });
+
+  it("finds who holds a number without taking the focus, and Escape empties the field", async () => {
+    await withPage("/staff?fixture=demo", {}, async ({ page }) => {
+      const field = page.getByRole("textbox", { name: "Найти номер клиента" });
+      await field.fill("8 (999) 111-22-33");
+      const popover = page.locator("[data-slot=phone-search]");
+      await popover.getByText("+7 999 111-22-33").waitFor();
+      await popover.getByText("Номер ни у кого не в работе и не в архиве.").waitFor();
+      assert.equal(await field.evaluate((input) => input === document.activeElement), true);
+      await field.fill("8 999");
+      await eventually(() => popover.count(), 0, "no popover for a partial number");
+      await field.press("Escape");
+      assert.equal(await field.inputValue(), "");
+    });
+  });
+
+  it("adds a caller: hints, the touches range and the invitation", async () => {
+    await withPage("/staff?fixture=demo", {}, async ({ page }) => {
+      await page.getByRole("button", { name: "Добавить сотрудника" }).first().click();
+      const dialog = page.getByRole("dialog");
+      const name = dialog.getByRole("textbox", { name: /@имя или ссылка/ });
+      await name.fill("ab");
+      await dialog.getByRole("button", { name: "Добавить" }).click();
+      await dialog.getByText(/^Не похоже на @имя: латиница, цифры и «_», от 4 до 32 знаков — или ссылка t\.me\/имя$/).waitFor();
+      await name.fill("https://t.me/New_Caller_77");
+      await dialog.getByText("Бот узнает сотрудника по @new_caller_77").waitFor();
+      const touches = dialog.getByRole("spinbutton", { name: "Касаний до архива" });
+      await touches.fill("41");
+      await dialog.getByText("От 5 до 40").waitFor();
+      assert.equal(await dialog.getByRole("button", { name: "Добавить" }).isDisabled(), true);
+      await touches.fill("20");
+      await dialog.getByRole("button", { name: "Добавить" }).click();
+      await dialog.getByText("Приглашение готово").waitFor();
+      await dialog.getByRole("button", { name: "Готово" }).click();
+      await page.getByRole("button", { name: "Добавить @kirill_tarnor_demo в сотрудники" }).click();
+      assert.equal(await page.getByRole("dialog").getByRole("textbox", { name: /@имя или ссылка/ }).inputValue(), "@kirill_tarnor_demo");
+    });
+  });
+
+  it("gives from the console: the source tabs, the pool and two receivers", async () => {
+    await withPage("/staff?fixture=demo", {}, async ({ page }) => {
+      await eventually(() => callerRows(page).count(), 4, "caller rows");
+      await page.getByRole("button", { name: "Выдать базу", exact: true }).click();
+      const dialog = page.getByRole("dialog");
+      const tabs = dialog.getByRole("tablist", { name: "Откуда" }).getByRole("tab");
+      assert.deepEqual(await tabs.allInnerTexts(), ["Гео сбор", "Базы", "Реестр", "Пул"]);
+      await dialog.getByText("Никого не выбрали — база уйдёт в общий пул, выдадите позже").waitFor();
+      await dialog.getByRole("button", { name: /^В общий пул \d/ }).waitFor();
+      const chips = dialog.getByRole("group", { name: "Кому" }).getByRole("checkbox");
+      await chips.nth(0).click();
+      await chips.nth(1).click();
+      await dialog.getByText("Поровну между выбранными — у каждого и мобильные, и городские").waitFor();
+      await dialog.getByRole("button", { name: /^Выдать \d/ }).waitFor();
+    });
+  });
+
+  it("tells the caller pages apart: a bad id, an unknown caller, a paused one", async () => {
+    await withPage("/staff/detail?id=abc&fixture=demo", {}, async ({ page, url }) => {
+      for (const id of ["abc", "0", "1.5"]) {
+        await page.goto(url(`/staff/detail?id=${id}&fixture=demo`));
+        await page.getByText("Сотрудник не выбран").waitFor();
+      }
+      await page.goto(url("/staff/detail?id=999&fixture=demo"));
+      await page.getByText("Такого сотрудника нет").waitFor();
+      await page.goto(url("/staff/detail?id=13&fixture=demo"));
+      await page.getByRole("button", { name: "Снять паузу" }).waitFor();
+      await page.getByText(/^Автопауза: .+\. Пока пауза, бот не выдаёт номера\.$/).waitFor();
+    });
+  });
+
+  it("blocks a caller with two packs and says what went back to the pool", async () => {
+    await withPage("/staff/detail?id=10&fixture=demo", {}, async ({ page }) => {
+      await page.getByRole("button", { name: "Ещё", exact: true }).click();
+      await page.getByRole("menuitem", { name: "Заблокировать" }).click();
+      await page.getByRole("dialog").getByRole("button", { name: "Заблокировать" }).click();
+      await page.getByText(/В общий пул вернулись 2 базы — \d+ клиент(а|ов)?\.$/).waitFor();
+      await page.getByRole("button", { name: "Разблокировать" }).waitFor();
+      assert.equal(await page.getByRole("button", { name: "Выдать базу" }).count(), 0);
+    });
+  });
+
+  it("starts the archive's due filter only for due=1 and returns one client to work", async () => {
+    await withPage("/staff/archive?fixture=demo&due=2", {}, async ({ page, url }) => {
+      const due = page.getByRole("button", { name: /^Можно вернуть/ });
+      await page.locator("[data-slot=archive-row]").first().waitFor();
+      assert.equal(await due.getAttribute("aria-pressed"), "false");
+      await page.goto(url("/staff/archive?fixture=demo&due=1"));
+      await page.locator("[data-slot=archive-row]").first().waitFor();
+      assert.equal(await due.getAttribute("aria-pressed"), "true");
+      const rows = page.locator("[data-slot=archive-row]");
+      const returnCells = await rows.locator("td:last-child").allInnerTexts();
+      assert.ok(returnCells.length > 0 && returnCells.every((cell) => cell.trim() === "можно вернуть"), "every row is due");
+
+      const bar = page.locator("[data-slot=selection-bar]");
+      await rows.nth(0).click();
+      await bar.waitFor();
+      await page.getByRole("tab", { name: /^Не целевой/ }).click();
+      await bar.waitFor({ state: "detached" });
+      await rows.nth(0).click();
+      await bar.waitFor();
+      await page.keyboard.press("Escape");
+      await bar.waitFor({ state: "detached" });
+
+      await rows.nth(0).click();
+      await page.getByRole("button", { name: "Вернуть в работу" }).click();
+      const dialog = page.getByRole("dialog");
+      await dialog.getByText("Архив · 1 клиент").waitFor();
+      const give = dialog.getByRole("button", { name: "В общий пул 1" });
+      await eventually(() => give.isEnabled(), true, "the give button");
+      await give.click();
+      await eventually(() => text(dialog.locator("p").filter({ hasText: /^Выдано/ })), "Выдано 1 номер", "the result");
+      await page.getByText("Клиенты вернулись в работу").waitFor();
+      await dialog.getByRole("button", { name: "Готово" }).click();
+      await bar.waitFor({ state: "detached" });
+    });
+  });
+
+  it("shows the server's day to a computer west of UTC", async () => {
+    await withPage("/birthdays?fixture=demo&demo-birthdays=leap", { timezoneId: "America/Los_Angeles" }, async ({ page }) => {
+      await page.getByRole("heading", { name: "Сегодня, 28 февраля · по Москве" }).waitFor();
+      await page.getByText("день рождения 29 февраля").waitFor();
+      const days = page.locator("[data-slot=birthday-day] h3");
+      await days.first().waitFor();
+      const labels = (await days.allInnerTexts()).map((label) => label.split("\n")[0]?.trim());
+      assert.equal(labels[0], "Завтра");
+      assert.ok(labels.includes("вт 2 марта"), `day labels: ${labels.join(", ")}`);
+    });
+  });
+
+  it("says when nobody has a birthday", async () => {
+    await withPage("/birthdays?fixture=demo&demo-birthdays=none", {}, async ({ page }) => {
+      await page.getByText("Сегодня дней рождения нет").waitFor();
+      await page.getByText("На неделе дней рождения нет").waitFor();
+    });
+  });
+
+  it("names the offline bot, the empty staff and hides the owner's settings from a member", async () => {
+    await withPage("/staff?fixture=demo&demo-staff=offline", {}, async ({ page, url }) => {
+      await page.getByText(/^Бот @\w+: не на связи\. Telegram не отвечает с .+\. Нажатия сотрудников ждут/).waitFor();
+      await page.getByRole("button", { name: "Настроить" }).waitFor();
+      await page.goto(url("/staff?fixture=demo&demo-staff=empty"));
+      await page.getByText("Сотрудников пока нет").waitFor();
+      assert.equal(await page.locator("[data-slot=stat-cells]").count(), 0);
+      await page.goto(url("/staff?fixture=demo&demo-me=member"));
+      await eventually(() => callerRows(page).count(), 4, "caller rows");
+      await page.locator("[data-slot=bot-card]").getByText("Админы — получают предупреждения").waitFor();
+      assert.equal(await page.getByRole("button", { name: "Настроить" }).count(), 0);
+    });
+  });
+}

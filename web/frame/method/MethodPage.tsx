@@ -1,0 +1,93 @@
+import { CloudOff } from "lucide-react";
+import { ApiError } from "../../lib/apiError";
+import type { MethodCode } from "../../lib/records";
+import { useOpenBot } from "../../lib/openBot";
+import { busyLabel, ButtonRoot } from "../kit/Button";
+import { EmptyState } from "../kit/EmptyState";
+import { QueryErrorNotice } from "../kit/InlineNotice";
+import { PageContainer } from "../kit/Page";
+import { BotLimitsCard } from "./BotLimitsCard";
+import { CreditsCard } from "./CreditsCard";
+import { LaunchesCard } from "./LaunchesCard";
+import { MethodJournal } from "./MethodJournal";
+import { MethodResultsCard } from "./MethodResultsCard";
+import { PlayerCard } from "./PlayerCard";
+import { ProblemBanner } from "./ProblemBanner";
+import { useBotHubModel, useDukhlessModel, type MethodModel } from "./methodModel";
+
+function fatalText(error: unknown): string {
+  if (error instanceof ApiError && error.slow) return "Сервер отвечает медленно";
+  if (error instanceof ApiError && error.offline) return "Нет связи с сервером";
+  if (error instanceof Error && error.message) return error.message;
+  return "Сервер ответил ошибкой";
+}
+
+function MethodLayout({ model }: { model: MethodModel }) {
+  const bot = useOpenBot();
+  if (model.fatalError) {
+    return (
+      <PageContainer wide>
+        <h1 className="sr-only">{model.title}</h1>
+        <EmptyState
+          size="lg"
+          icon={CloudOff}
+          title={fatalText(model.fatalError)}
+          action={
+            <ButtonRoot variant="neutral" mode="stroke" size="small" disabled={model.retrying} onClick={model.retry}>
+              {model.retrying ? busyLabel : "Повторить"}
+            </ButtonRoot>
+          }
+        />
+      </PageContainer>
+    );
+  }
+  const stale = Boolean(model.staleError);
+  const lower =
+    !(model.empty && !model.loading && !model.campaignsLoading && model.campaigns.length === 0 && model.feed.length === 0 && model.results.length === 0);
+  return (
+    <PageContainer wide className="flex flex-col gap-5">
+      <h1 className="sr-only">{model.title}</h1>
+      {stale && <QueryErrorNotice error={model.staleError} onRetry={model.retry} retrying={model.retrying} />}
+      <div className="grid gap-5 xl:grid-cols-3 2xl:grid-cols-4">
+        <PlayerCard model={model} className="xl:col-span-2 2xl:col-span-3" />
+        {model.method === "telegram" ? (
+          <BotLimitsCard live={model.live} stale={stale} />
+        ) : (
+          <CreditsCard status={model.status} queue={model.queue} />
+        )}
+      </div>
+      <ProblemBanner model={model} bot={bot} />
+      {lower && (
+        <div className="grid gap-5 xl:min-h-[420px] xl:grid-cols-2">
+          <div className="flex min-w-0 flex-col gap-5">
+            <LaunchesCard
+              method={model.method}
+              launches={model.campaigns}
+              loading={model.campaignsLoading}
+              launchById={model.launchById}
+              datasetNames={model.datasetNames}
+              canRun={model.canRun}
+              canStart={model.canStart}
+              hold={model.hold}
+            />
+            <MethodResultsCard results={model.results} loading={model.resultsLoading} />
+          </div>
+          <MethodJournal feed={model.feed} loading={model.feedLoading} className="max-h-[560px] xl:max-h-none" />
+        </div>
+      )}
+    </PageContainer>
+  );
+}
+
+function DukhlessPage() {
+  return <MethodLayout model={useDukhlessModel()} />;
+}
+
+function BotHubPage() {
+  return <MethodLayout model={useBotHubModel()} />;
+}
+
+// One page for either lookup method.
+export function MethodPage({ method }: { method: MethodCode | string }) {
+  return method === "telegram" ? <DukhlessPage /> : <BotHubPage />;
+}

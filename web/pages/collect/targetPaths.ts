@@ -1,0 +1,1 @@
+export const detailPath = (id: number) => `/collect/detail?id=${id}`;
