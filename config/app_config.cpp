@@ -2,10 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <array>
-#include <charconv>
-#include <ranges>
 
 #ifndef ARKVEL_UPDATE_FEED_URL
 #error "ARKVEL_UPDATE_FEED_URL is set by the build (CMake cache variable UPDATE_FEED_URL)"
@@ -17,45 +14,6 @@
 namespace arkvel_lib::config {
 
 namespace {
-
-// ---- semantic versions ----
-
-bool is_alnum_or_hyphen(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-}
-
-bool all_digits(std::string_view s) {
-  return !s.empty() && std::ranges::all_of(s, [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::expected<std::uint64_t, std::string> numeric_part(std::string_view part, std::string_view what) {
-  if (!all_digits(part)) return std::unexpected(std::string(what) + " is not a number");
-  if (part.size() > 1 && part.front() == '0') {
-    return std::unexpected(std::string(what) + " has a leading zero");
-  }
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-  if (error != std::errc{} || end != part.data() + part.size()) {
-    return std::unexpected(std::string(what) + " is too large");
-  }
-  return value;
-}
-
-// Dot-separated identifiers of a pre-release or build suffix.
-std::expected<void, std::string> check_identifiers(std::string_view text, bool pre_release) {
-  if (text.empty()) return std::unexpected(std::string("empty identifier"));
-  for (const auto segment : std::views::split(text, '.')) {
-    const std::string_view id(segment.begin(), segment.end());
-    if (id.empty()) return std::unexpected(std::string("empty identifier"));
-    if (!std::ranges::all_of(id, is_alnum_or_hyphen)) {
-      return std::unexpected("invalid character in \"" + std::string(id) + "\"");
-    }
-    if (pre_release && all_digits(id) && id.size() > 1 && id.front() == '0') {
-      return std::unexpected("leading zero in \"" + std::string(id) + "\"");
-    }
-  }
-  return {};
-}
 
 // ---- window icon ----
 
@@ -156,39 +114,6 @@ ComponentSettings updater_settings() {
 
 }  // namespace
 
-std::expected<SemVer, std::string> parse_semver(std::string_view text) {
-  const auto fail = [&](const std::string& why) {
-    return std::unexpected("invalid version \"" + std::string(text) + "\": " + why);
-  };
-  SemVer v;
-  std::string_view core = text;
-  if (const auto plus = core.find('+'); plus != std::string_view::npos) {
-    v.build = std::string(core.substr(plus + 1));
-    core = core.substr(0, plus);
-    if (auto ok = check_identifiers(v.build, false); !ok) return fail("build metadata: " + ok.error());
-  }
-  if (const auto minus = core.find('-'); minus != std::string_view::npos) {
-    v.pre = std::string(core.substr(minus + 1));
-    core = core.substr(0, minus);
-    if (auto ok = check_identifiers(v.pre, true); !ok) return fail("pre-release: " + ok.error());
-  }
-  std::array<std::string_view, 3> parts;
-  std::size_t count = 0;
-  for (const auto segment : std::views::split(core, '.')) {
-    if (count == parts.size()) return fail("more than three numbers");
-    parts[count++] = std::string_view(segment.begin(), segment.end());
-  }
-  if (count != parts.size()) return fail("expected major.minor.patch");
-  const std::array<std::uint64_t*, 3> fields{&v.major, &v.minor, &v.patch};
-  const std::array<std::string_view, 3> names{"major", "minor", "patch"};
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    auto number = numeric_part(parts[i], names[i]);
-    if (!number) return fail(number.error());
-    *fields[i] = *number;
-  }
-  return v;
-}
-
 std::string policy_text(std::span<const CspDirective> csp) {
   std::string out;
   for (const CspDirective& d : csp) {
@@ -214,7 +139,7 @@ std::expected<AppContext, std::string> build_app_context(EmbeddedFiles files) {
   config.global_script_interface = false;
   config.components.push_back(updater_settings());
 
-  auto version = parse_semver(config.version);
+  auto version = platform::updater::parse_version(config.version);
   if (!version) return std::unexpected(version.error());
   PackageInfo package{
       .name = std::string(product_name),

@@ -6,6 +6,7 @@
 
 #include "config/embedded_files.h"
 #include "config/permissions.h"
+#include "platform/updater/version.h"
 
 #include <cstdint>
 #include <expected>
@@ -33,18 +34,6 @@ inline constexpr std::string_view app_origin = "arkvel://localhost";
 // Origins the window shell names for its asset scheme and its command channel.
 inline constexpr std::string_view asset_origin = "https://asset.localhost";
 inline constexpr std::string_view ipc_origin = "http://ipc.localhost";
-
-struct SemVer {
-  std::uint64_t major = 0;
-  std::uint64_t minor = 0;
-  std::uint64_t patch = 0;
-  std::string pre;    // pre-release identifiers after "-", if any
-  std::string build;  // build metadata after "+", if any
-};
-
-// Parses a semantic version ("2.4.2", "1.0.0-rc.1+build.5"); the error says
-// what is wrong with the text.
-std::expected<SemVer, std::string> parse_semver(std::string_view text);
 
 struct LogicalSize {
   int width;
@@ -143,7 +132,7 @@ struct AppConfig {
 
 struct PackageInfo {
   std::string name;
-  SemVer version;
+  platform::updater::Version version;
   std::vector<std::string> authors;
   std::string description;
   std::string package_name;

@@ -1,10 +1,10 @@
 #include "config/serve.h"
 
+#include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -13,33 +13,8 @@ namespace arkvel_lib::config {
 
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "%" and two hex digits become that byte; any other "%" stays as it is.
-std::string percent_decode(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == '%' && i + 2 < in.size() && hex_value(in[i + 1]) >= 0 && hex_value(in[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(in[i + 1]) * 16 + hex_value(in[i + 2]));
-      i += 2;
-    } else {
-      out += in[i];
-    }
-  }
-  return out;
-}
-
 bool ends_with_ci(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() &&
-         std::ranges::equal(text.substr(text.size() - suffix.size()), suffix, [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-         });
+  return text.size() >= suffix.size() && platform::text::ascii_iequals(text.substr(text.size() - suffix.size()), suffix);
 }
 
 // Replaces every occurrence of the placeholder with its own fresh nonce and
@@ -90,7 +65,7 @@ Response serve(const EmbeddedFiles& files, const AppConfig& config, std::string_
   std::string_view raw = uri.substr(0, uri.find_first_of("?#"));
   if (raw.starts_with(app_origin)) raw.remove_prefix(app_origin.size());
   if (raw.ends_with('/')) raw.remove_suffix(1);
-  std::string path = platform::text::utf8_lossy(percent_decode(raw));
+  std::string path = platform::text::utf8_lossy(platform::text::percent_decode(raw));
   if (path.empty()) path = "index.html";
   else if (path.front() == '/') path.erase(0, 1);
 

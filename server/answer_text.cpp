@@ -13,9 +13,9 @@
 
 namespace arkvel_lib::api {
 
-std::string utf8_lossy(std::string_view bytes) { return platform::text::utf8_lossy(bytes); }
-
 namespace {
+
+using platform::text::utf8_lossy;
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 

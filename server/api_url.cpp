@@ -1,17 +1,13 @@
 #include "server/api_url.h"
 
+#include "platform/text/ascii.h"
 #include "platform/url/url.h"
 
 namespace arkvel_lib::api {
 
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using platform::text::hex_value;
 
 bool allowed_as_written(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '%' || c == '-' ||

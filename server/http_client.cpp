@@ -1,5 +1,7 @@
 #include "server/http_client.h"
 
+#include "platform/text/ascii.h"
+
 #include <asio/associated_executor.hpp>
 #include <asio/async_result.hpp>
 #include <asio/executor_work_guard.hpp>
@@ -63,13 +65,7 @@ bool has_control_byte(std::string_view text) {
   });
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ascii_lower(x) == ascii_lower(y);
-         });
-}
+using platform::text::ascii_iequals;
 
 std::string_view trim_ows(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -592,7 +588,7 @@ Response::~Response() { drop(); }
 
 std::optional<std::string_view> Response::header(std::string_view name) const {
   for (const auto& [n, v] : headers_)
-    if (iequals(n, name)) return std::string_view(v);
+    if (ascii_iequals(n, name)) return std::string_view(v);
   return std::nullopt;
 }
 
@@ -704,12 +700,10 @@ std::string charset_of(std::string_view content_type) {
     const std::size_t next = rest.find(';');
     std::string_view param = trim_ows(rest.substr(0, next));
     const std::size_t eq = param.find('=');
-    if (eq != std::string_view::npos && iequals(trim_ows(param.substr(0, eq)), "charset")) {
+    if (eq != std::string_view::npos && ascii_iequals(trim_ows(param.substr(0, eq)), "charset")) {
       std::string_view value = trim_ows(param.substr(eq + 1));
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-      std::string label(trim_ows(value));
-      std::transform(label.begin(), label.end(), label.begin(), ascii_lower);
-      return label;
+      return platform::text::ascii_lower(trim_ows(value));
     }
     semicolon = next == std::string_view::npos ? next : semicolon + 1 + next;
   }

@@ -1,5 +1,7 @@
 #include "server/install_report.h"
 
+#include "platform/text/utf8.h"
+#include "platform/text/white_space.h"
 #include "server/answer_text.h"
 
 #include <asio/steady_timer.hpp>
@@ -21,46 +23,12 @@ namespace {
 constexpr std::size_t kComputerNameChars = 60;
 constexpr auto kPingLimit = std::chrono::seconds(15);
 
-// Decodes the code point starting at `at` of valid UTF-8; answers it and its length.
-std::pair<char32_t, std::size_t> code_point_at(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) cp = (cp << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-  return {cp, length};
-}
-
-bool is_white_space(char32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
-         cp == 0x3000;
-}
-
-// Without white space (Unicode's White_Space) at the end of valid UTF-8.
-std::string_view trim_end(std::string_view text) {
-  while (!text.empty()) {
-    std::size_t start = text.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    if (!is_white_space(code_point_at(text, start).first)) break;
-    text = text.substr(0, start);
-  }
-  return text;
-}
-
-// Without white space at either end of valid UTF-8.
-std::string_view trim(std::string_view text) {
-  while (!text.empty()) {
-    const auto [cp, length] = code_point_at(text, 0);
-    if (!is_white_space(cp)) break;
-    text.remove_prefix(length);
-  }
-  return trim_end(text);
-}
+using platform::text::trim_white_space;
 
 // The first `count` characters of valid UTF-8.
 std::string_view first_chars(std::string_view text, std::size_t count) {
   std::size_t at = 0;
-  for (std::size_t n = 0; n < count && at < text.size(); ++n) at += code_point_at(text, at).second;
+  for (std::size_t n = 0; n < count && at < text.size(); ++n) at += platform::text::decode_utf8(text, at).length;
   return text.substr(0, at);
 }
 
@@ -73,7 +41,7 @@ std::optional<std::string> read_small_file(const char* path) {
 // Trimmed valid UTF-8, or none when nothing is left.
 std::optional<std::string> non_empty(std::optional<std::string> text) {
   if (!text) return std::nullopt;
-  std::string clean(trim(api::utf8_lossy(*text)));
+  std::string clean(trim_white_space(platform::text::utf8_lossy(*text)));
   if (clean.empty()) return std::nullopt;
   return clean;
 }
@@ -158,11 +126,11 @@ Payload payload(std::string install_id, std::string version, const std::optional
   Payload out;
   out.install_id = std::move(install_id);
   out.version = std::move(version);
-  if (os) out.os = std::string(trim(api::utf8_lossy(*os)));
+  if (os) out.os = std::string(trim_white_space(platform::text::utf8_lossy(*os)));
   out.arch = arch == "aarch64" ? "arm64" : std::string(arch);
   if (computer) {
-    const std::string clean = api::utf8_lossy(*computer);
-    out.computer = std::string(trim_end(first_chars(trim(clean), kComputerNameChars)));
+    const std::string clean = platform::text::utf8_lossy(*computer);
+    out.computer = std::string(trim_white_space(first_chars(trim_white_space(clean), kComputerNameChars)));
   }
   return out;
 }

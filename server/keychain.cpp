@@ -1,9 +1,13 @@
 #include "server/keychain.h"
 
 #include "platform/keychain/secret_service.h"
+#include "platform/text/ascii.h"
+#include "platform/text/utf8.h"
+#include "platform/text/white_space.h"
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -14,54 +18,10 @@ namespace {
 
 namespace kc = platform::keychain;
 
-// Decodes one UTF-8 sequence at the start of `text`; none when it is not valid UTF-8.
-struct Decoded {
-  char32_t code;
-  std::size_t length;
-};
-std::optional<Decoded> decode(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(0);
-  if (lead < 0x80) return Decoded{lead, 1};
-  std::size_t length;
-  char32_t code;
-  char32_t min;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1F, min = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0F, min = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07, min = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (text.size() < length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
-    code = (code << 6) | (byte(i) & 0x3F);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
-  return Decoded{code, length};
-}
-
-// The Unicode White_Space property.
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-// The length of the white-space character that ends `text`, or 0.
-std::size_t trailing_white_space(std::string_view text) {
-  for (std::size_t length = 1; length <= 4 && length <= text.size(); ++length) {
-    auto tail = text.substr(text.size() - length);
-    if (auto decoded = decode(tail); decoded && decoded->length == length) {
-      return is_white_space(decoded->code) ? length : 0;
-    }
-  }
-  return 0;
-}
+using platform::text::decode_utf8;
+using platform::text::hex_value;
+using platform::text::is_white_space;
+using platform::text::trim_white_space;
 
 std::string join(const std::vector<std::string>& parts, std::string_view separator) {
   std::string out;
@@ -100,21 +60,14 @@ std::optional<std::vector<std::string>> plist_partitions(const std::string& byte
   return names;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The description split at white space and commas, empty pieces dropped.
 std::vector<std::string> split_list(std::string_view text) {
   std::vector<std::string> pieces;
   std::string piece;
   while (!text.empty()) {
-    auto decoded = decode(text);
-    std::size_t length = decoded ? decoded->length : 1;
-    bool separator = decoded && (decoded->code == U',' || is_white_space(decoded->code));
+    const auto decoded = decode_utf8(text, 0);
+    const bool separator = decoded.valid && (decoded.code == U',' || is_white_space(decoded.code));
+    const std::size_t length = decoded.valid ? decoded.length : 1;
     if (separator) {
       if (!piece.empty()) pieces.push_back(std::move(piece));
       piece.clear();
@@ -171,7 +124,7 @@ ItemRead read_item(kc::Backend& backend, const Identity& identity, std::string_v
   if (std::holds_alternative<std::monostate>(data.result)) return Absent{};
   const auto* bytes = std::get_if<std::string>(&data.result);
   if (bytes == nullptr) return Skipped{"в элементе не данные, а что-то другое"};
-  if (!is_utf8(*bytes)) return Skipped{"в элементе не текст"};
+  if (!platform::text::is_valid_utf8(*bytes)) return Skipped{"в элементе не текст"};
   auto cleaned = clean_token(*bytes);
   if (!cleaned) return Skipped{"в элементе нет пригодного ключа"};
   return Found{std::move(*cleaned), modified};
@@ -185,25 +138,6 @@ std::string note_for(std::string_view label, const ItemRead& read) {
 }
 
 }  // namespace
-
-bool is_utf8(std::string_view bytes) {
-  while (!bytes.empty()) {
-    auto decoded = decode(bytes);
-    if (!decoded) return false;
-    bytes.remove_prefix(decoded->length);
-  }
-  return true;
-}
-
-std::string_view trim_white_space(std::string_view text) {
-  while (!text.empty()) {
-    auto decoded = decode(text);
-    if (!decoded || !is_white_space(decoded->code)) break;
-    text.remove_prefix(decoded->length);
-  }
-  while (std::size_t length = trailing_white_space(text)) text.remove_suffix(length);
-  return text;
-}
 
 std::expected<std::string, std::string> clean_token(std::string_view text) {
   std::string_view trimmed = trim_white_space(text);
@@ -234,21 +168,18 @@ std::string describe_status(std::int32_t status) {
 }
 
 std::vector<std::string> partition_strings(std::string_view description) {
-  std::string_view text = trim_white_space(description);
-  bool hex = !text.empty() && text.size() % 2 == 0;
-  for (char c : text) {
-    if (!hex) break;
-    hex = hex_value(c) >= 0;
-  }
+  const std::string_view trimmed = trim_white_space(description);
+  const bool hex = !trimmed.empty() && trimmed.size() % 2 == 0 &&
+                   std::ranges::all_of(trimmed, [](char c) { return hex_value(c) >= 0; });
   if (hex) {
     std::string bytes;
-    bytes.reserve(text.size() / 2);
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-      bytes.push_back(static_cast<char>(hex_value(text[i]) * 16 + hex_value(text[i + 1])));
+    bytes.reserve(trimmed.size() / 2);
+    for (std::size_t i = 0; i < trimmed.size(); i += 2) {
+      bytes.push_back(static_cast<char>(hex_value(trimmed[i]) * 16 + hex_value(trimmed[i + 1])));
     }
     if (auto names = plist_partitions(bytes)) return std::move(*names);
   }
-  return split_list(text);
+  return split_list(trimmed);
 }
 
 std::optional<std::string> access_allows(kc::Backend& backend, const Identity& identity, const kc::ItemRef& item) {

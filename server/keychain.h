@@ -84,10 +84,4 @@ std::vector<std::string> partition_strings(std::string_view description);
 std::optional<std::string> access_allows(platform::keychain::Backend& backend, const Identity& identity,
                                          const platform::keychain::ItemRef& item);
 
-// Whether `bytes` are valid UTF-8.
-bool is_utf8(std::string_view bytes);
-
-// `text` without Unicode white space at either end.
-std::string_view trim_white_space(std::string_view text);
-
 }  // namespace arkvel_lib::keychain

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "config/app_config.h"
+#include "platform/text/white_space.h"
 #include "platform/url/url.h"
 
 namespace arkvel_lib::settings {
@@ -38,44 +38,6 @@ std::string with_value(std::string_view text, std::string_view value) {
 }
 
 // --- Server address rules -------------------------------------------------------
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// Decodes one well-formed UTF-8 sequence at the start of `s`; 0 bytes when malformed.
-std::pair<char32_t, std::size_t> decode_front(std::string_view s) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  if (s.empty()) return {0, 0};
-  if (b(0) < 0x80) return {b(0), 1};
-  const std::size_t n = b(0) >= 0xF0 ? 4 : b(0) >= 0xE0 ? 3 : b(0) >= 0xC0 ? 2 : 0;
-  if (n == 0 || s.size() < n) return {0, 0};
-  char32_t c = b(0) & (0x7F >> n);
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((b(i) & 0xC0) != 0x80) return {0, 0};
-    c = (c << 6) | (b(i) & 0x3F);
-  }
-  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kMin[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
-  return {c, n};
-}
-
-std::string_view trim_white_space(std::string_view s) {
-  for (;;) {
-    const auto [c, n] = decode_front(s);
-    if (n == 0 || !is_white_space(c)) break;
-    s.remove_prefix(n);
-  }
-  while (!s.empty()) {
-    std::size_t start = s.size() - 1;
-    while (start > 0 && s.size() - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    const auto [c, n] = decode_front(s.substr(start));
-    if (n != s.size() - start || !is_white_space(c)) break;
-    s.remove_suffix(n);
-  }
-  return s;
-}
 
 bool trusted_host(const platform::url::Host& host) {
   using platform::url::HostKind;
@@ -206,16 +168,34 @@ std::optional<std::filesystem::path> home() {
   return path;
 }
 
-std::optional<std::string> read_whole(const std::filesystem::path& path, std::size_t limit = SIZE_MAX) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+// A settings file is a few hundred bytes; the cap keeps a wrong file from filling memory.
+constexpr std::size_t kSettingsCap = 1u << 20;
+
+// The bytes of the regular file at `path` when it holds at most `limit` bytes; none when
+// nothing is there; else why it cannot be read. A FIFO or a device in its place is refused
+// without waiting on it or reading from it.
+std::expected<std::optional<std::string>, std::string> read_regular(const std::filesystem::path& path,
+                                                                    std::size_t limit) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return std::unexpected(errno_text(errno));
+  }
+  struct stat info {};
+  if (::fstat(fd.fd, &info) != 0) return std::unexpected(errno_text(errno));
+  if (!S_ISREG(info.st_mode)) return std::unexpected("это не обычный файл");
+  const auto too_large = [] { return std::unexpected("файл слишком большой"); };
+  if (static_cast<std::uintmax_t>(info.st_size) > limit) return too_large();
   std::string text;
   char chunk[4096];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    text.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > limit) return std::nullopt;
+  for (;;) {
+    const ssize_t n = ::read(fd.fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(errno_text(errno));
+    if (n == 0) break;
+    text.append(chunk, static_cast<std::size_t>(n));
+    if (text.size() > limit) return too_large();
   }
-  if (in.bad()) return std::nullopt;
   return text;
 }
 
@@ -249,10 +229,11 @@ std::optional<std::string> legacy_address() {
   if (!dir) return std::nullopt;
   const auto path = *dir / "Library" / "Preferences" / (std::string(config::identifier) + ".plist");
   // Preference lists are small; the cap also keeps the reader's 32-bit length valid.
-  const auto data = read_whole(path, 16u << 20);
-  if (!data || data->empty()) return std::nullopt;
+  const auto read = read_regular(path, 16u << 20);
+  if (!read || !*read || (*read)->empty()) return std::nullopt;
+  const std::string& data = **read;
   plist_t raw = nullptr;
-  plist_from_memory(data->data(), static_cast<std::uint32_t>(data->size()), &raw);
+  plist_from_memory(data.data(), static_cast<std::uint32_t>(data.size()), &raw);
   const std::unique_ptr<void, PlistDeleter> root(raw);
   if (!root || plist_get_node_type(root.get()) != PLIST_DICT) return std::nullopt;
   plist_t item = plist_dict_get_item(root.get(), std::string(kLegacyKey).c_str());
@@ -281,7 +262,7 @@ void repair_address(SettingsFile& record, const std::string& loaded) {
 std::string default_base_url() { return "https://" + std::string(kControlHost); }
 
 std::expected<std::string, std::string> validate_base_url(std::string_view text) {
-  const auto trimmed = trim_white_space(text);
+  const auto trimmed = platform::text::trim_white_space(text);
   if (trimmed.empty()) return std::unexpected("Укажите адрес сервера");
   const auto url = platform::url::parse(trimmed);
   if (!url) return std::unexpected("Не удалось разобрать адрес сервера");
@@ -323,9 +304,9 @@ std::optional<SettingsFile> parse_file(std::string_view text) {
 }
 
 std::optional<SettingsFile> read_file(const std::filesystem::path& path) {
-  const auto text = read_whole(path);
-  if (!text) return std::nullopt;
-  return parse_file(*text);
+  const auto text = read_regular(path, kSettingsCap);
+  if (!text || !*text) return std::nullopt;
+  return parse_file(**text);
 }
 
 std::string serialize(const SettingsFile& file) {
@@ -355,7 +336,11 @@ std::expected<void, std::string> update_file(const std::function<void(SettingsFi
   // Writers in this process take turns, so two changes never overwrite each other.
   static std::mutex writers;
   const std::lock_guard guard(writers);
-  SettingsFile record = read_file(*path).value_or(SettingsFile{});
+  // Only text that does not parse counts as an empty record: a file that exists but cannot
+  // be read is left alone, or its address and identifier would be lost.
+  const auto current = read_regular(*path, kSettingsCap);
+  if (!current) return std::unexpected("не удалось прочитать файл настроек: " + current.error());
+  SettingsFile record = (*current ? parse_file(**current) : std::nullopt).value_or(SettingsFile{});
   change(record);
   std::string text;
   try {

@@ -3,8 +3,9 @@
 // the rules every server address must pass.
 //
 // Error policy: every failure a caller can meet is returned as the Russian text the
-// caller passes on; reading never fails (an unusable file counts as no file). All
-// functions do their file work on the calling thread.
+// caller passes on; reading never fails (an unusable file counts as no file), but a write
+// fails, leaving the file alone, when a file is there that cannot be read. Only a regular
+// file of at most 1 MiB is read. All functions do their file work on the calling thread.
 
 #include <cstdint>
 #include <expected>
@@ -49,8 +50,11 @@ std::optional<SettingsFile> read_file(const std::filesystem::path& path);
 std::string serialize(const SettingsFile& file);
 
 // Read, change, write to a temporary file in the same folder, fsync, rename into
-// place; serialised within the process. Fails with "Не найдена домашняя папка"
-// without a settings path, else with the inner texts of the write protocol.
+// place; serialised within the process. Text that does not parse counts as an empty
+// record. Fails with "Не найдена домашняя папка" without a settings path, with
+// "не удалось прочитать файл настроек: …" when the file is there but cannot be read
+// (not a regular file, too large, no permission, an I/O error), else with the inner
+// texts of the write protocol.
 std::expected<void, std::string> update_file(const std::function<void(SettingsFile&)>& change);
 
 // The stored address, else the one-time takeover of the legacy address (only while

@@ -1,5 +1,9 @@
 #include "shell/files.h"
 
+#include "platform/text/ascii.h"
+#include "platform/text/utf8.h"
+#include "platform/text/white_space.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -27,114 +31,20 @@ constexpr std::string_view kPartSuffix = ".arkvel-part";
 
 std::string os_error(int err) { return std::system_category().message(err); }
 
-// ---- UTF-8 --------------------------------------------------------------------------------
-
-// One decoded scalar value and the bytes it took; an ill-formed sequence decodes as U+FFFD
-// over its longest well-formed prefix (at least one byte).
-struct Decoded {
-  char32_t cp;
-  std::size_t len;
-};
-
-Decoded decode_at(std::string_view s, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char b0 = byte(i);
-  if (b0 < 0x80) return {b0, 1};
-  std::size_t need = 0;
-  char32_t cp = 0;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 1;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 2;
-    cp = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 3;
-    cp = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return {U'\uFFFD', 1};
-  }
-  std::size_t k = 1;
-  for (; k <= need; ++k) {
-    if (i + k >= s.size()) return {U'\uFFFD', k};
-    unsigned char b = byte(i + k);
-    if (b < lo || b > hi) return {U'\uFFFD', k};
-    lo = 0x80;
-    hi = 0xBF;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  return {cp, k};
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-std::u32string decode(std::string_view s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    auto d = decode_at(s, i);
-    out.push_back(d.cp);
-    i += d.len;
-  }
-  return out;
-}
-
-std::string encode(std::u32string_view s) {
-  std::string out;
-  for (char32_t cp : s) append_utf8(out, cp);
-  return out;
-}
-
-// Unicode White_Space.
-bool is_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
+using platform::text::is_white_space;
 
 // Unicode category Cc.
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
-void trim(std::u32string& s) {
-  while (!s.empty() && is_space(s.back())) s.pop_back();
-  std::size_t start = 0;
-  while (start < s.size() && is_space(s[start])) ++start;
-  s.erase(0, start);
+// Marks and overrides that change the direction text is shown in: in a file name they make
+// "\u202Eslx.exe" look like "exe.xls" in a file manager.
+bool is_bidi_control(char32_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
 }
 
-std::size_t utf8_size(std::u32string_view s) {
-  std::size_t n = 0;
-  for (char32_t c : s) n += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-  return n;
-}
+void trim(std::u32string& s) { s = std::u32string(platform::text::trim_white_space(s)); }
 
 // ---- names --------------------------------------------------------------------------------
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::uint64_t wall_nanos() {
   auto since = std::chrono::system_clock::now().time_since_epoch();
@@ -618,10 +528,10 @@ std::string download_part_name(std::string_view saved_name) {
   std::size_t room = kNameMax - 1 - tail.size();
   std::string name;
   for (std::size_t i = 0; i < saved_name.size();) {
-    auto d = decode_at(saved_name, i);
-    if (name.size() + d.len > room) break;
-    name.append(saved_name.substr(i, d.len));
-    i += d.len;
+    const auto d = platform::text::decode_utf8(saved_name, i);
+    if (name.size() + d.length > room) break;
+    name.append(saved_name.substr(i, d.length));
+    i += d.length;
   }
   return "." + name + tail;
 }
@@ -630,11 +540,13 @@ std::string local_export_name(std::string_view file_name, std::optional<std::str
   auto dot = file_name.rfind('.');
   std::string_view ext = dot == std::string_view::npos ? std::string_view() : file_name.substr(dot + 1);
 
-  // Controls and path separators become blanks; runs of white space become one blank.
+  // Direction controls go; other controls and path separators become blanks; runs of white
+  // space become one blank.
   std::u32string cleaned;
   bool pending_space = false;
-  for (char32_t c : decode(title.value_or(std::string_view()))) {
-    if (is_control(c) || c == U'/' || c == U':' || c == U'\\' || is_space(c)) {
+  for (char32_t c : platform::text::to_utf32_lossy(title.value_or(std::string_view()))) {
+    if (is_bidi_control(c)) continue;
+    if (is_control(c) || c == U'/' || c == U':' || c == U'\\' || is_white_space(c)) {
       pending_space = true;
       continue;
     }
@@ -644,25 +556,25 @@ std::string local_export_name(std::string_view file_name, std::optional<std::str
   }
   // Never hidden: dots and blanks go from the front until none is left there.
   std::size_t start = 0;
-  while (start < cleaned.size() && (cleaned[start] == U'.' || is_space(cleaned[start]))) ++start;
+  while (start < cleaned.size() && (cleaned[start] == U'.' || is_white_space(cleaned[start]))) ++start;
   cleaned.erase(0, start);
   trim(cleaned);
   if (cleaned.size() > kTitleChars) cleaned.resize(kTitleChars);
   // Every numbered form "{title} 9999.{ext}" must fit one file name.
   std::size_t fixed = kNumberedTail.size() + 1 + ext.size();
   std::size_t room = fixed < kNameMax ? kNameMax - fixed : 0;
-  while (!cleaned.empty() && utf8_size(cleaned) > room) cleaned.pop_back();
+  while (!cleaned.empty() && platform::text::utf8_size(cleaned) > room) cleaned.pop_back();
   trim(cleaned);
 
   if (cleaned.empty() || ext.empty()) return std::string(file_name);
-  return encode(cleaned) + "." + std::string(ext);
+  return platform::text::to_utf8(cleaned) + "." + std::string(ext);
 }
 
 std::expected<std::string, std::string> check_local_export(std::string_view file_name, std::uint64_t size,
                                                            std::span<const std::uint8_t> head) {
   auto dot = file_name.rfind('.');
   if (dot == std::string_view::npos) return std::unexpected("У файла нет расширения");
-  std::string ext = ascii_lower(file_name.substr(dot + 1));
+  std::string ext = platform::text::ascii_lower(file_name.substr(dot + 1));
   if (ext != "xlsx") return std::unexpected("Такой файл приложение не сохраняет");
   if (size == 0) return std::unexpected("Файл пустой");
   if (size > kMaxLocalExport) return std::unexpected("Файл слишком большой");
@@ -701,6 +613,6 @@ std::expected<fs::path, std::string> check_reveal_path(std::string_view path, co
   return file;
 }
 
-std::string path_text(const fs::path& path) { return encode(decode(path.native())); }
+std::string path_text(const fs::path& path) { return platform::text::utf8_lossy(path.native()); }
 
 } // namespace arkvel_lib::files

@@ -116,10 +116,10 @@ bool is_export_file_name(std::string_view name);   // one of the four, letter ca
 std::string download_status_message(int status);
 
 // A file name safe for the Downloads folder, made from the optional free-text `title` and the
-// extension of `file_name`: no control characters, no "/", ":" or "\", single blanks, never
-// hidden, at most 120 characters before the extension and short enough in bytes that every
-// numbered form fits the file system's limit. Answers `file_name` unchanged when nothing of
-// the title survives or `file_name` has no extension.
+// extension of `file_name`: no control characters, no direction marks or overrides, no "/", ":"
+// or "\", single blanks, never hidden, at most 120 characters before the extension and short
+// enough in bytes that every numbered form fits the file system's limit. Answers `file_name`
+// unchanged when nothing of the title survives or `file_name` has no extension.
 std::string local_export_name(std::string_view file_name, std::optional<std::string_view> title);
 
 // The workbook rule of a byte array the page hands over: an "xlsx" file name (any letter

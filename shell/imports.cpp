@@ -1,6 +1,7 @@
 #include "shell/imports.h"
 
 #include "shell/files.h"
+#include "platform/text/ascii.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,9 +24,7 @@ constexpr std::array<std::string_view, 5> kImportExtensions = {"csv", "xlsx", "j
 bool accepted_extension(std::string_view name) {
   auto dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return false;
-  std::string ext(name.substr(dot + 1));
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string ext = platform::text::ascii_lower(name.substr(dot + 1));
   for (auto known : kImportExtensions)
     if (ext == known) return true;
   return false;
@@ -78,13 +77,14 @@ std::expected<OpenedImport, std::string> open_picked_import(const fs::path& path
   OpenedImport file(fd, 0);
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::unexpected("Не удалось открыть файл: " + std::system_category().message(errno));
-  FileIdentity now{st.st_dev, st.st_ino, static_cast<std::uint64_t>(st.st_size)};
-  if (!S_ISREG(st.st_mode) || now != picked)
-    return std::unexpected("Файл для импорта нужно выбрать в окне выбора файла");
+  // The same file may have grown or shrunk since it was picked: it goes out as it is now.
+  if (!S_ISREG(st.st_mode) || st.st_dev != picked.device || st.st_ino != picked.inode)
+    return std::unexpected("Файл был заменён после выбора — выберите его снова");
+  const auto size = static_cast<std::uint64_t>(st.st_size);
   int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
     return std::unexpected("Не удалось открыть файл: " + std::system_category().message(errno));
-  return OpenedImport(file.release(), now.size);
+  return OpenedImport(file.release(), size);
 }
 
 } // namespace arkvel_lib::files

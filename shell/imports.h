@@ -1,10 +1,10 @@
 // Import files: which files may be picked for import, the record of a picked file, and the
 // check that a file opened for upload is still the one the user picked.
 //
-// The identity of a picked file (device, inode, size) is recorded when it is picked and compared
+// The identity of a picked file (device and inode) is recorded when it is picked and compared
 // with the opened descriptor before an upload, so a path that was swapped afterwards (for a
 // symbolic link, another file, a pipe) is refused; the upload's length comes from that
-// descriptor.
+// descriptor, so a file that changed size since is sent as it is now.
 //
 // Error policy: every failure is the Russian text the page shows.
 #pragma once
@@ -68,9 +68,9 @@ private:
 };
 
 // Opens `path` for reading (never waiting on a pipe or device) and answers it only when the
-// descriptor names the picked file: the same device and inode, the same size, a regular file.
-// Fails with "Не удалось открыть файл: {error}", or with
-// "Файл для импорта нужно выбрать в окне выбора файла" when it is another file now.
+// descriptor names the picked file: the same device and inode, a regular file; its length is
+// the current size. Fails with "Не удалось открыть файл: {error}", or with
+// "Файл был заменён после выбора — выберите его снова" when it is another file now.
 std::expected<OpenedImport, std::string> open_picked_import(const std::filesystem::path& path,
                                                             const FileIdentity& picked);
 

@@ -180,6 +180,8 @@ std::optional<std::string> messenger(std::string_view text) {
 }
 
 bool is_allowed_external_url(std::string_view text) {
+  // Every allowed kind is far shorter; a long text is refused before the parser spends time on it.
+  if (text.size() > kMaxLinkBytes) return false;
   return is_lookup_bot(text) || is_yandex_org_card(text) || is_twogis_firm_card(text) || is_company_card(text) ||
          is_company_site(text) || messenger(text).has_value();
 }

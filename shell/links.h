@@ -45,6 +45,8 @@ bool is_company_site(std::string_view text);
 // The messenger's name for a chat link (Viber, Telegram, WhatsApp, MAX), or none.
 std::optional<std::string> messenger(std::string_view text);
 
+// Longer texts are refused unread.
+inline constexpr std::size_t kMaxLinkBytes = 4096;
 bool is_allowed_external_url(std::string_view text);
 // The label of the link's kind, in the form that follows "открыть"; "ссылку" for other texts.
 std::string link_label(std::string_view text);

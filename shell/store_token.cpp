@@ -1,6 +1,7 @@
 #include "shell/store_token.h"
 
 #include "platform/keychain/secret_service.h"
+#include "platform/text/utf8.h"
 #include "server/keychain.h"
 #include "server/settings.h"
 
@@ -29,7 +30,7 @@ std::expected<std::string, std::string> read_all(int fd) {
     }
     text.append(buffer, static_cast<std::size_t>(count));
   }
-  if (!keychain::is_utf8(text)) return std::unexpected("stream did not contain valid UTF-8");
+  if (!platform::text::is_valid_utf8(text)) return std::unexpected("stream did not contain valid UTF-8");
   return text;
 }
 

@@ -2,9 +2,10 @@
 
 #include "config/app_config.h"
 #include "platform/keychain/interaction.h"
+#include "platform/text/utf8.h"
+#include "platform/text/white_space.h"
 #include "platform/url/url.h"
 #include "platform/webview/on_main.h"
-#include "server/keychain.h"
 #include "updates/headless.h"
 
 #include <chrono>
@@ -20,8 +21,8 @@ constexpr std::string_view kCompiledInFeed = "из app_config.cpp (plugins.updat
 } // namespace
 
 std::expected<std::optional<std::string>, std::string> parse_update_endpoint(const char* value) {
-  if (!value || !keychain::is_utf8(value)) return std::nullopt;
-  const std::string_view trimmed = keychain::trim_white_space(value);
+  if (!value || !platform::text::is_valid_utf8(value)) return std::nullopt;
+  const std::string_view trimmed = platform::text::trim_white_space(value);
   if (trimmed.empty()) return std::nullopt;
   const auto url = platform::url::parse(trimmed);
   if (!url) return std::unexpected(std::string(kEndpointVariable) + ": не удалось разобрать адрес");

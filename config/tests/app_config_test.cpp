@@ -80,46 +80,5 @@ TEST(AppConfig, IconIsARoundedSquareWithAGlyph) {
   EXPECT_EQ(pixel(16, 20)[3], 255);
 }
 
-TEST(AppConfig, SemanticVersions) {
-  const struct {
-    std::string_view text;
-    bool ok;
-  } cases[] = {
-      {"2.4.2", true},
-      {"0.0.0", true},
-      {"10.20.30", true},
-      {"1.0.0-rc.1+build.5", true},
-      {"1.0.0-alpha-beta.0.x", true},
-      {"1.0.0+001", true},
-      {"18446744073709551615.0.0", true},
-      {"", false},
-      {"2.4", false},
-      {"2.4.2.1", false},
-      {"02.4.2", false},
-      {"2.4.x", false},
-      {"v2.4.2", false},
-      {" 2.4.2", false},
-      {"2.4.2-", false},
-      {"2.4.2+", false},
-      {"2.4.2-rc..1", false},
-      {"2.4.2-01", false},
-      {"2.4.2-rc_1", false},
-      {"18446744073709551616.0.0", false},
-  };
-  for (const auto& c : cases) {
-    const auto v = parse_semver(c.text);
-    EXPECT_EQ(v.has_value(), c.ok) << '"' << c.text << "\" " << (v ? "" : v.error());
-    if (!c.ok && !v) {
-      EXPECT_NE(v.error().find(c.text), std::string::npos);
-    }
-  }
-  const SemVer v = parse_semver("1.2.3-rc.1+b.7").value();
-  EXPECT_EQ(v.major, 1u);
-  EXPECT_EQ(v.minor, 2u);
-  EXPECT_EQ(v.patch, 3u);
-  EXPECT_EQ(v.pre, "rc.1");
-  EXPECT_EQ(v.build, "b.7");
-}
-
 }  // namespace
 }  // namespace arkvel_lib::config

@@ -1,5 +1,7 @@
 #include "platform/updater/minisign.h"
 
+#include "platform/text/utf8.h"
+
 #include <sodium.h>
 
 #include <algorithm>
@@ -48,43 +50,6 @@ std::optional<std::vector<unsigned char>> base64(std::string_view text) {
   return out;
 }
 
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t extra = 0;
-    std::uint32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
 // The file's lines without their line ends ("\n" or "\r\n").
 std::vector<std::string_view> lines(std::string_view text) {
   std::vector<std::string_view> out;
@@ -122,7 +87,7 @@ std::expected<Signature, Error> parse_signature(std::string_view signature) {
   const auto file = base64(signature);
   if (!file) return fail("the signature is not valid base64");
   const std::string_view text(reinterpret_cast<const char*>(file->data()), file->size());
-  if (!valid_utf8(text)) return fail("the decoded signature is not UTF-8 text");
+  if (!platform::text::is_valid_utf8(text)) return fail("the decoded signature is not UTF-8 text");
   const auto rows = lines(text);
   if (rows.size() < 4 || !rows[0].starts_with(kUntrusted) || !rows[2].starts_with(kTrusted)) {
     return fail("the signature is not in the minisign format");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 // Percent-encode sets of the URL Standard and the helpers built on them; internal
 // to platform/url.
@@ -60,16 +61,9 @@ inline void append_encoded(std::string& out, std::string_view text, const Encode
   out.append(text, clean, text.size() - clean);
 }
 
-constexpr int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
+using platform::text::hex_value;
 // Percent-decoding as the standard does it: a "%" not followed by two hex digits stays.
-std::string percent_decode(std::string_view text);
-
+using platform::text::percent_decode;
 using platform::text::is_valid_utf8;
 inline std::string replace_invalid_utf8(std::string_view text) { return platform::text::utf8_lossy(text); }
 

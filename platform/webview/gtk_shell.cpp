@@ -3,6 +3,7 @@
 #include "platform/webview/window_shell.h"
 
 #include "platform/webview/bridge_script.h"
+#include "platform/webview/title_bar.h"
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -302,12 +303,15 @@ private:
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
   static void on_press(GtkGestureClick* gesture, int, double x, double y, gpointer self);
+  static void on_theme_color(WebKitWebView*, GParamSpec*, gpointer self);
+  void follow_theme_color();
 
   AppSpec spec_;
   std::string token_;
   GtkApplication* app_ = nullptr; // owned by run()
   GtkWindow* window_ = nullptr;   // owned by the application
   WebKitWebView* view_ = nullptr; // owned by the window
+  GRef<GtkCssProvider> title_bar_style_;
   GRef<GMenu> menu_model_;
   std::optional<std::string> build_error_;
   bool activated_ = false;
@@ -508,7 +512,12 @@ void Backend::create_main_window() {
     gtk_widget_set_tooltip_text(button, spec_.about.name.c_str());
     gtk_header_bar_pack_start(GTK_HEADER_BAR(header), button);
   }
+  gtk_widget_add_css_class(header, "arkvel-page");
   gtk_window_set_titlebar(window_, header);
+  title_bar_style_.reset(gtk_css_provider_new());
+  gtk_style_context_add_provider_for_display(gtk_widget_get_display(GTK_WIDGET(window_)),
+                                             GTK_STYLE_PROVIDER(title_bar_style_.get()),
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
   WebKitWebContext* context = webkit_web_context_get_default();
   configure_web_context(context);
@@ -539,6 +548,9 @@ void Backend::create_main_window() {
                                        settings.get(), nullptr));
   gtk_widget_set_size_request(GTK_WIDGET(view_), ws.min_width, ws.min_height);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  // The header bar follows the page's colour; the page shows the window only after its first
+  // render, by which time its theme-color element has been read.
+  g_signal_connect(view_, "notify::theme-color", G_CALLBACK(on_theme_color), this);
   gtk_window_set_child(window_, GTK_WIDGET(view_));
 
   // Remember the last press so that a drag request from the page can start a window move.
@@ -559,6 +571,26 @@ void Backend::create_main_window() {
 
   webkit_web_view_load_uri(view_, ws.url.c_str());
   if (ws.visible && !spec_.headless) gtk_window_present(window_);
+}
+
+void Backend::on_theme_color(WebKitWebView*, GParamSpec*, gpointer self) {
+  static_cast<Backend*>(self)->follow_theme_color();
+}
+
+// main thread. The header bar takes the page's theme colour as its ground, with a readable
+// title and symbols on it; GTK's dark variant follows so the window buttons and the menu read
+// as well. A page without a theme colour leaves the bar as it was.
+void Backend::follow_theme_color() {
+  GdkRGBA colour;
+  if (!view_ || !webkit_web_view_get_theme_color(view_, &colour) || colour.alpha <= 0) return;
+  auto look = platform::webview::title_bar_look({colour.red, colour.green, colour.blue});
+  g_object_set(gtk_settings_get_for_display(gtk_widget_get_display(GTK_WIDGET(window_))),
+               "gtk-application-prefer-dark-theme", look.dark ? TRUE : FALSE, nullptr);
+#if GTK_CHECK_VERSION(4, 12, 0)
+  gtk_css_provider_load_from_string(title_bar_style_.get(), look.css.c_str());
+#else
+  gtk_css_provider_load_from_data(title_bar_style_.get(), look.css.c_str(), -1);
+#endif
 }
 
 void Backend::on_press(GtkGestureClick* gesture, int, double x, double y, gpointer data) {

@@ -68,6 +68,10 @@ TEST(Names, LocalExportNameCleansTheTitle) {
       {"export.xlsx", "..  Итоги   мая ", "Итоги мая.xlsx"},
       {"export.xlsx", "report.final", "report.final.xlsx"},
       {"export.xlsx", "ab\x01\x7f" "c\u0085d\u00a0e\u3000f", "ab c d e f.xlsx"},
+      // Direction controls would make a file manager show another extension.
+      {"export.xlsx", "\u202Eslx.exe", "slx.exe.xlsx"},
+      {"export.xlsx", "a\u202Ab\u202Bc\u202Cd\u202De\u2066f\u2067g\u2068h\u2069i\u200Ej\u200Fk\u061Cl", "abcdefghijkl.xlsx"},
+      {"export.xlsx", "\u200F\u2067", "export.xlsx"},
       // Never hidden: dots and blanks go from the front until none are left.
       {"export.xlsx", ". .x", "x.xlsx"},
       {"export.xlsx", " . . . ", "export.xlsx"},

@@ -77,7 +77,7 @@ TEST(ImportIdentity, OpensOnlyThePickedFile) {
     EXPECT_EQ(std::string(buf, 3), "inn");
   }
 
-  const std::string refused = "Файл для импорта нужно выбрать в окне выбора файла";
+  const std::string refused = "Файл был заменён после выбора — выберите его снова";
   // Swapped for a symbolic link to another file after picking.
   fs::remove(picked);
   fs::create_symlink(other, picked);
@@ -89,12 +89,16 @@ TEST(ImportIdentity, OpensOnlyThePickedFile) {
   ASSERT_EQ(::mkfifo(picked.c_str(), 0600), 0);
   EXPECT_EQ(files::open_picked_import(picked, id).error(), refused);
 
-  // The same file, grown since.
+  // The same file, grown since: it goes out whole, at its current size.
   fs::remove(picked);
   write_file(picked, "inn\n7707083893\n");
   auto again = files::check_import_file(picked)->identity;
   write_file(picked, "inn\n7707083893\n7707083894\n");
-  EXPECT_EQ(files::open_picked_import(picked, again).error(), refused);
+  {
+    auto grown = files::open_picked_import(picked, again);
+    ASSERT_TRUE(grown) << grown.error();
+    EXPECT_EQ(grown->length(), 26u);
+  }
 
   fs::remove(picked);
   EXPECT_EQ(files::open_picked_import(picked, again).error(), "Не удалось открыть файл: No such file or directory");

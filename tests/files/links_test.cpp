@@ -1,6 +1,9 @@
 #include "shell/links.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -141,4 +144,21 @@ TEST(Links, NamedRules) {
   EXPECT_TRUE(links::clean_web_url("http://a.ru/x"));
   EXPECT_FALSE(links::clean_https("http://a.ru/x"));
   EXPECT_FALSE(links::clean_web_url("https://a.ru/x/../y"));
+}
+
+// A huge text is refused unparsed: parsing 128 MiB takes a minute of processor time, refusing it
+// next to none. The child's processor-time limit (not wall time, so load does not matter) ends
+// a run that parses.
+TEST(Links, OverLongTextIsRefusedBeforeParsing) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const rlimit limit{10, 10};
+    ::setrlimit(RLIMIT_CPU, &limit);
+    const std::string huge = "https://example-shop.ru/" + std::string(128u << 20, 'a');
+    ::_exit(links::is_allowed_external_url(huge) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }

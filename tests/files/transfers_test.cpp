@@ -237,6 +237,20 @@ TEST(ImportStage, UploadsThePickedFileAsItsOwnName) {
   EXPECT_EQ(header_of(f.server.requests().at(1), "Content-Length"), "0");
 }
 
+TEST(ImportStage, SendsAFileThatGrewSincePickingAtItsCurrentSize) {
+  Home home;
+  Fixture f(json::array({{{"status", 201}, {"body", "{}"}}}));
+  const fs::path data = home.dir.path() / "data.csv";
+  write_file(data, "inn\n1\n");
+  pick(*f.state, data);
+  write_file(data, "inn\n1\n2\n3\n");
+  ASSERT_TRUE(f.call("import_stage", {{"path", data.string()}}).ok);
+  const auto requests = f.server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(header_of(requests[0], "Content-Length"), "10");
+  EXPECT_EQ(requests[0]["body"], "inn\n1\n2\n3\n");
+}
+
 TEST(ImportStage, RefusesWhatWasNotPickedOrHasChangedAndSendsNothing) {
   Home home;
   Fixture f(json::array({{{"status", 201}, {"body", "{}"}}}));
@@ -255,7 +269,7 @@ TEST(ImportStage, RefusesWhatWasNotPickedOrHasChangedAndSendsNothing) {
   // The picked path now leads elsewhere through a symbolic link.
   fs::rename(data, home.dir.path() / "moved.csv");
   fs::create_symlink(other, data);
-  EXPECT_EQ(f.call("import_stage", {{"path", data.string()}}).text, "Файл для импорта нужно выбрать в окне выбора файла");
+  EXPECT_EQ(f.call("import_stage", {{"path", data.string()}}).text, "Файл был заменён после выбора — выберите его снова");
   fs::remove(data);
   EXPECT_EQ(f.call("import_stage", {{"path", data.string()}}).text, "Файл не найден");
   fs::create_directory(data);

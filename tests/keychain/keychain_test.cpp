@@ -643,19 +643,4 @@ TEST(KeychainIdentity, CurrentAndSigningTeam) {
   EXPECT_THAT(backend.journal(), ElementsAre("copy_self"));
 }
 
-TEST(KeychainUtf8, StrictValidation) {
-  const std::vector<std::pair<std::string, bool>> cases = {
-      {"", true},
-      {"akv_ключ", true},
-      {std::string("a\0b", 3), true},
-      {"\xF0\x9F\x94\x91", true},
-      {"\xC0\xAF", false},          // overlong
-      {"\xED\xA0\x80", false},      // surrogate
-      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
-      {"\xE2\x82", false},          // cut short
-      {"\x80", false},
-  };
-  for (const auto& [bytes, valid] : cases) EXPECT_EQ(keychain::is_utf8(bytes), valid) << bytes;
-}
-
 }  // namespace

@@ -372,6 +372,50 @@ TEST_F(SettingsFileTest, FailedWriteKeepsOldFileAndLeavesNoTemporaryFile) {
   EXPECT_TRUE(temporary_files().empty());
 }
 
+TEST_F(SettingsFileTest, FileThatCannotBeReadIsNeverReplaced) {
+  const std::string old = R"({"baseUrl":"http://localhost:1","installId":"11111111-1111-4111-8111-111111111111"})";
+  spit(file(), old);
+  // The unprivileged child may write in the folder but not read the file.
+  for (const auto& dir : {root_, home_, home_ / ".config"}) fs::permissions(dir, fs::perms(0755));
+  fs::permissions(folder(), fs::perms(0777));
+  fs::permissions(file(), fs::perms(0600));
+  const auto install_id = [] {
+    const auto id = settings::ensure_install_id();
+    return id ? "id " + *id : id.error();
+  };
+  EXPECT_EQ(in_child(install_id, true),
+            "Не удалось сохранить install_id: не удалось прочитать файл настроек: Permission denied");
+  EXPECT_EQ(in_child(save_result, true),
+            "Не удалось сохранить адрес сервера: не удалось прочитать файл настроек: Permission denied");
+  EXPECT_EQ(slurp(file()), old);
+  EXPECT_TRUE(temporary_files().empty());
+}
+
+TEST_F(SettingsFileTest, OnlyARegularFileOfBoundedSizeIsRead) {
+  const auto fifo = [&] { ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0); };
+  const auto zero = [&] { fs::create_symlink("/dev/zero", file()); };
+  const auto huge = [&] { spit(file(), "{\"baseUrl\":\"http://localhost:1\"}" + std::string(1u << 20, ' ')); };
+  const struct {
+    std::function<void()> make;
+    std::string why;
+  } cases[] = {{fifo, "это не обычный файл"}, {zero, "это не обычный файл"}, {huge, "файл слишком большой"}};
+  for (const auto& c : cases) {
+    fs::remove_all(folder());
+    fs::create_directories(folder());
+    c.make();
+    const auto before = fs::symlink_status(file()).type();
+    // A reader that waited on the FIFO or read /dev/zero to the end would never answer.
+    const auto start = [] {
+      ::alarm(60);
+      const auto id = settings::ensure_install_id();
+      return settings::load_base_url() + " | " + (id ? "id " + *id : id.error());
+    };
+    EXPECT_EQ(in_child(start, false), kDefault + " | Не удалось сохранить install_id: не удалось прочитать файл настроек: " + c.why);
+    EXPECT_EQ(fs::symlink_status(file()).type(), before);
+    EXPECT_TRUE(temporary_files().empty());
+  }
+}
+
 TEST_F(SettingsFileTest, FolderThatCannotBeMadeIsReported) {
   spit(root_ / "plain-file", "x");
   ::setenv("XDG_CONFIG_HOME", (root_ / "plain-file").c_str(), 1);

@@ -15,7 +15,7 @@ Version v(const std::string& text) {
 }
 
 TEST(Version, ParsesStrictSyntaxAndWritesNormalForm) {
-  for (const std::string text : {"2.4.2", "0.0.0", "1.0.0-rc.1+build.5", "1.0.0-x-y.7.z-0", "1.0.0+001.exp-sha.5114f85",
+  for (const std::string text : {"2.4.2", "0.0.0", "1.0.0-rc.1+build.5", "1.0.0-x-y.7.z-0", "1.0.0-alpha-beta.0.x", "10.20.30", "1.0.0+001.exp-sha.5114f85",
                                  "18446744073709551615.0.0"}) {
     auto parsed = parse_version(text);
     ASSERT_TRUE(parsed) << text << ": " << parsed.error();
@@ -23,9 +23,17 @@ TEST(Version, ParsesStrictSyntaxAndWritesNormalForm) {
   }
   for (const std::string text : {"", "2.4", "2.4.2.1", "02.4.2", "2.04.2", "2.4.2-", "2.4.2-01", "2.4.2+", "2.4.2-a..b",
                                  "2.4.2-a_b", "2.4.2+é", " 2.4.2", "2.4.2 ", "v2.4.2", "2.4.x",
-                                 "18446744073709551616.0.0", "-1.0.0"}) {
-    EXPECT_FALSE(parse_version(text)) << text;
+                                 "18446744073709551616.0.0", "-1.0.0", "2..2", "2.4.2-rc.", "2.4.2+b..7"}) {
+    const auto parsed = parse_version(text);
+    ASSERT_FALSE(parsed) << text;
+    EXPECT_NE(parsed.error().find('"' + text + '"'), std::string::npos) << parsed.error();
   }
+  const Version parts = v("1.2.3-rc.1+b.7");
+  EXPECT_EQ(parts.major, 1u);
+  EXPECT_EQ(parts.minor, 2u);
+  EXPECT_EQ(parts.patch, 3u);
+  EXPECT_EQ(parts.pre, "rc.1");
+  EXPECT_EQ(parts.build, "b.7");
 }
 
 TEST(Version, OrderAgainstRunningVersion) {

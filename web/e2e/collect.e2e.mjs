@@ -5,7 +5,12 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { it } from "node:test";
 import { inflateRawSync } from "node:zlib";
-import { eventually, withPage } from "./harness.mjs";
+import { eventually, shellCalls, withPage } from "./harness.mjs";
+
+const signedIn = {
+  settings_get: { value: { baseUrl: "https://control.tesmara.invalid/", hasToken: true } },
+  updates_pending: { value: null },
+};
 
 // The demo world is built on a page's first request; on a loaded machine
 // that can take a while, so the first wait of each page is long.
@@ -85,7 +90,7 @@ export function collectTests() {
   it("says why the robot waits: day quota, money, and a source's errors with its time", async () => {
     await withPage("/collect?fixture=limit", {}, async ({ page }) => {
       await eventually(() => robotStatus(page), "Ждёт", "limit label", firstLoad.timeout);
-      assert.equal(await robotCaption(page), "Дневной лимит мест исчерпан — продолжу завтра");
+      await eventually(() => robotCaption(page), "Дневной лимит мест исчерпан — продолжу завтра", "limit caption", firstLoad.timeout);
     });
     await withPage("/collect?fixture=problem", {}, async ({ page }) => {
       await eventually(() => robotCaption(page), "Кончились деньги на нейросети", "problem caption", firstLoad.timeout);
@@ -93,7 +98,12 @@ export function collectTests() {
     });
     await withPage("/collect?fixture=demo&demo-collect=errors", {}, async ({ page }) => {
       await eventually(() => robotStatus(page), "Ждёт", "errors label", firstLoad.timeout);
-      assert.match(await robotCaption(page), /^Яндекс Карты не разбираются — продолжу в \d\d:\d\d$/);
+      await eventually(
+        async () => /^Яндекс Карты не разбираются — продолжу в \d\d:\d\d$/.test(await robotCaption(page)),
+        true,
+        "errors caption",
+        firstLoad.timeout,
+      );
       const yandex = (await sourceTexts(page))[0] ?? "";
       assert.match(yandex, /^Яндекс Карты · ошибки до \d\d:\d\d$/);
     });
@@ -107,10 +117,10 @@ export function collectTests() {
     await withPage("/collect/detail?id=abc&fixture=demo", {}, async ({ page, url }) => {
       await page.getByText("Сбор не выбран").waitFor(firstLoad);
       for (const id of ["0", "-1", "1.5"]) {
-        await page.goto(url(`/collect/detail?id=${id}&fixture=demo`));
+        await page.goto(url(`/collect/detail?id=${id}&fixture=demo`), firstLoad);
         await page.getByText("Сбор не выбран").waitFor();
       }
-      await page.goto(url("/collect/detail?id=999&fixture=demo"));
+      await page.goto(url("/collect/detail?id=999&fixture=demo"), firstLoad);
       await page.getByText("Такого сбора нет").waitFor(firstLoad);
       await page.getByRole("link", { name: "К сборам" }).click();
       await page.waitForURL(/\/collect(\?|$)/);
@@ -255,6 +265,28 @@ export function collectTests() {
         ["2", escape(first ?? "")],
         ["3", escape(second ?? "")],
       ]);
+    });
+  });
+
+  it("inside the shell saves the workbook into Downloads and can show it in its folder", async () => {
+    const saved = "/home/anna/Downloads/Гео сбор — Частные школы — Москва — 1 место.xlsx";
+    const shell = { ...signedIn, export_save_local: { value: saved }, reveal_file: { value: null } };
+    await withPage("/collect/detail?id=1&fixture=demo", { shell }, async ({ page }) => {
+      const rows = page.locator("[data-slot=place-row]");
+      await rows.first().waitFor(firstLoad);
+      await rows.nth(0).locator("button[role=checkbox]").click();
+      await toolbar(page).getByRole("button", { name: "Выгрузить" }).click();
+      const toast = page.locator("[data-slot=toast]", { hasText: "Файл в «Загрузках»" });
+      await toast.waitFor();
+      assert.equal(await toast.locator("[data-slot=toast-description]").innerText(), "1 место");
+      await toast.getByRole("button", { name: "Показать в папке" }).click();
+      await eventually(
+        async () => (await shellCalls(page)).filter((c) => c.cmd === "reveal_file").map((c) => c.args),
+        [{ path: saved }],
+        "reveal",
+      );
+      const call = (await shellCalls(page)).find((c) => c.cmd === "export_save_local");
+      assert.match(String(call?.args.fileName), /^Гео сбор — Частные школы — Москва — 1 место — \d\d\.\d\d\.\d{4}\.xlsx$/);
     });
   });
 

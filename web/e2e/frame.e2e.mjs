@@ -129,7 +129,8 @@ export function frameTests() {
     ["/", "Обзор"],
     ["/registry", "Реестр"],
     ["/bases", "Базы"],
-    ["/bases/detail?id=1", "База"],
+    // A dataset's page is titled with the dataset's name.
+    ["/bases/detail?id=301", "Стоматологии Москвы"],
     ["/import", "Импорт"],
     ["/control", "Под вопросом"],
     ["/dyxless", "Духлес"],

@@ -3,6 +3,7 @@
 // browser context, so they run side by side.
 import { after, before, describe } from "node:test";
 import { collectTests } from "./collect.e2e.mjs";
+import { commandCenterTests, themeColorTests } from "./commandCenter.e2e.mjs";
 import { datasetsTests } from "./datasets.e2e.mjs";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
@@ -18,13 +19,16 @@ describe("frame on demo data", { concurrency: 4 }, () => {
   frameTests();
   shellTests();
   registryTests();
+  commandCenterTests();
+  themeColorTests();
 });
 
 describe("datasets, imports, reviews, connection and keys on demo data", { concurrency: 4 }, () => {
   datasetsTests();
 });
 
-describe("places collection on demo data", { concurrency: 4 }, () => {
+// Two at a time: each test builds the demo world afresh in its page.
+describe("places collection on demo data", { concurrency: 2 }, () => {
   collectTests();
 });
 

@@ -22,11 +22,17 @@ function shownTheme(): Theme | null {
   return null;
 }
 
+// The canvas of each theme (bg-canvas in theme.css), which the window chrome shows at the top.
+// The pre-paint script names the same two colours.
+export const themeColor: Record<Theme, string> = { dark: "#090c13", light: "#edeff3" };
+
 export function applyTheme(theme: Theme): void {
   const root = document.documentElement;
   root.classList.remove("light", "dark");
   root.classList.add(theme);
   root.style.colorScheme = theme;
+  // The window's title bar follows this element.
+  document.querySelector('meta[name="theme-color"]')?.setAttribute("content", themeColor[theme]);
 }
 
 // The theme is a class on the root element; the system's preference is never

@@ -1,11 +1,9 @@
 import { useCallback, useState } from "react";
 import { invokeNative, isNativeShell } from "./bridge";
+import { lookupBotLink } from "./linkHosts";
 
-// The lookup bot in Telegram. Its user name is a build setting, the same one
-// the shell is built with, so the shell lets exactly this link through.
-export const lookupBotUsername = import.meta.env.VITE_ARKVEL_LOOKUP_BOT_USERNAME || "dyxless_bot";
-export const lookupBotLink = `tg://resolve?domain=${lookupBotUsername}`;
-export const lookupBotHandle = `@${lookupBotUsername}`;
+// Opens the lookup bot in Telegram: inside the shell through its link rules,
+// in a browser by following the link.
 
 export interface OpenBot {
   openBot: () => void;

@@ -11,6 +11,21 @@ const web = fileURLToPath(new URL("..", import.meta.url));
 const themeScript = (await readFile(join(web, "theme-script.js"), "utf8")).trim();
 let out = "";
 
+// The canvas token of a theme block of theme.css, as #rrggbb.
+function canvasOf(css: string, block: string): string {
+  const start = css.indexOf(`${block} {`);
+  const match = /--bg-canvas:\s*([\d.]+)\s+([\d.]+)%\s+([\d.]+)%;/.exec(css.slice(start, css.indexOf("\n}", start)));
+  if (start < 0 || !match) throw new Error(`no --bg-canvas in ${block}`);
+  const [h, s, l] = [Number(match[1]), Number(match[2]) / 100, Number(match[3]) / 100];
+  const a = s * Math.min(l, 1 - l);
+  const channel = (n: number) => {
+    const k = (n + h / 30) % 12;
+    const value = l - a * Math.max(-1, Math.min(k - 3, 9 - k, 1));
+    return Math.round(value * 255).toString(16).padStart(2, "0");
+  };
+  return `#${channel(0)}${channel(8)}${channel(4)}`;
+}
+
 async function filesUnder(dir: string): Promise<string[]> {
   const entries = await readdir(dir, { recursive: true, withFileTypes: true });
   return entries.filter((e) => e.isFile()).map((e) => relative(dir, join(e.parentPath, e.name)));
@@ -49,5 +64,18 @@ describe("the built interface", () => {
       for (const address of addresses) expect(address).toMatch(/^\/assets\//);
       expect(html).not.toMatch(/\son[a-z]+=/i);
     }
+  });
+
+  it("names the dark canvas as the theme colour in every shell from the first byte, and the script knows both canvases", async () => {
+    const css = await readFile(join(web, "frame", "theme.css"), "utf8");
+    const [dark, light] = [canvasOf(css, ".dark"), canvasOf(css, ":root,\n.light")];
+    for (const shell of [...routePaths.map(shellFileOf), "404.html"]) {
+      const html = await readFile(join(out, shell), "utf8");
+      const meta = /<meta name="theme-color" content="([^"]*)"/.exec(html);
+      expect(meta?.[1], shell).toBe(dark);
+      // Ahead of the theme script, which points it at the stored theme's colour.
+      expect(html.indexOf("theme-color")).toBeLessThan(html.indexOf(themeScript));
+    }
+    expect(themeScript).toContain(`theme === "light" ? "${light}" : "${dark}"`);
   });
 });

@@ -1,6 +1,6 @@
 import { act, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { ThemeProvider, useTheme, type Theme } from "../ThemeProvider";
+import { ThemeProvider, themeColor, useTheme, type Theme } from "../ThemeProvider";
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -34,14 +34,22 @@ describe("ThemeProvider", () => {
     expect(showTheme().theme()).toBe("light");
   });
 
-  it("puts the choice on the root and into storage under «theme»", () => {
+  it("puts the choice on the root, its colour on the theme-color element and into storage under «theme»", () => {
     root.className = "bg-bg-canvas dark";
-    const theme = showTheme();
-    theme.set("light");
-    expect([...root.classList]).toEqual(["bg-bg-canvas", "light"]);
-    expect(root.style.colorScheme).toBe("light");
-    expect(localStorage.getItem("theme")).toBe("light");
-    expect(theme.theme()).toBe("light");
+    const meta = document.head.appendChild(Object.assign(document.createElement("meta"), { name: "theme-color", content: "#090c13" }));
+    try {
+      const theme = showTheme();
+      theme.set("light");
+      expect([...root.classList]).toEqual(["bg-bg-canvas", "light"]);
+      expect(root.style.colorScheme).toBe("light");
+      expect(meta.content).toBe(themeColor.light);
+      expect(localStorage.getItem("theme")).toBe("light");
+      expect(theme.theme()).toBe("light");
+      theme.set("dark");
+      expect(meta.content).toBe(themeColor.dark);
+    } finally {
+      meta.remove();
+    }
   });
 
   it("still switches when the storage refuses the choice", () => {

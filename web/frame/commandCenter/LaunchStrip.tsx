@@ -1,11 +1,22 @@
-import { Plus } from "lucide-react";
+import { ChevronLeft, ChevronRight, Plus } from "lucide-react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { Link } from "react-router";
 import { formatNumber } from "../../lib/format";
 import { useOverview } from "../../lib/queries/runState";
+import { usePrefersReducedMotion } from "../cards/usePrefersReducedMotion";
 import { CompactButtonIcon, CompactButtonRoot } from "../kit/CompactButton";
+import { fadeEdges, type FadeEdges } from "../kit/ScrollFade";
 import { Tooltip } from "../kit/Tooltip";
 import { cn, focusRing } from "../kit/utils";
-import { launchStateText, launchStripItems, wholePercent, type LaunchItem, type LaunchItemState } from "./launchStrip";
+import {
+  launchStateText,
+  launchStripItems,
+  sidewaysWheelDistance,
+  stripScrollTarget,
+  wholePercent,
+  type LaunchItem,
+  type LaunchItemState,
+} from "./launchStrip";
 import { navEntry } from "./nav";
 import { dragRegion } from "./windowDrag";
 
@@ -91,19 +102,117 @@ function LaunchPill({ item }: { item: LaunchItem }) {
   );
 }
 
-// The second row: every running launch and collection as a small pill.
+const fadeWidth = 32;
+
+// An arrow over one end of the pill row, shown only while pills lie beyond that end.
+// It is for the mouse: the keyboard reaches every pill by Tab, which scrolls it into view.
+function ScrollArrow({ side, onPress }: { side: "start" | "end"; onPress: () => void }) {
+  const Icon = side === "start" ? ChevronLeft : ChevronRight;
+  return (
+    <CompactButtonRoot
+      variant="white"
+      tabIndex={-1}
+      aria-hidden="true"
+      data-slot="launch-strip-arrow"
+      data-side={side}
+      // Keeps the focus where it was; the arrow only scrolls.
+      onMouseDown={(event) => event.preventDefault()}
+      onClick={onPress}
+      className={cn("absolute top-1/2 z-10 -translate-y-1/2", side === "start" ? "left-0" : "right-0")}
+    >
+      <CompactButtonIcon as={Icon} />
+    </CompactButtonRoot>
+  );
+}
+
+// The pills scroll sideways with no scroll bar: the ends fade and show an arrow
+// while there is more beyond them, and a vertical wheel turn scrolls sideways.
+function PillRow({ children }: { children: ReactNode }) {
+  const scroller = useRef<HTMLDivElement>(null);
+  const content = useRef<HTMLDivElement>(null);
+  const [edges, setEdges] = useState<FadeEdges>({ start: false, end: false });
+  const reduceMotion = usePrefersReducedMotion();
+
+  const measure = useCallback(() => {
+    const element = scroller.current;
+    if (!element) return;
+    const next = fadeEdges(element.scrollLeft, element.clientWidth, element.scrollWidth);
+    setEdges((old) => (old.start === next.start && old.end === next.end ? old : next));
+  }, []);
+
+  useLayoutEffect(() => {
+    const element = scroller.current;
+    if (!element) return;
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    if (content.current) observer.observe(content.current);
+    return () => observer.disconnect();
+  }, [measure]);
+
+  // React's own wheel listener is passive; taking the turn needs a listener that may cancel it.
+  useEffect(() => {
+    const element = scroller.current;
+    if (!element) return;
+    const onWheel = (event: WheelEvent) => {
+      const distance = sidewaysWheelDistance(event.deltaX, event.deltaY, event.deltaMode, element.clientWidth);
+      if (distance === null || element.scrollWidth <= element.clientWidth) return;
+      event.preventDefault();
+      element.scrollLeft += distance;
+    };
+    element.addEventListener("wheel", onWheel, { passive: false });
+    return () => element.removeEventListener("wheel", onWheel);
+  }, []);
+
+  const scrollTowards = (direction: -1 | 1) => {
+    const element = scroller.current;
+    if (!element) return;
+    const origin = element.getBoundingClientRect().left - element.scrollLeft;
+    const pills = [...element.querySelectorAll("[data-slot=launch-pill]")].map((pill) => {
+      const box = pill.getBoundingClientRect();
+      return { start: box.left - origin, end: box.right - origin };
+    });
+    const left = stripScrollTarget(element.scrollLeft, element.clientWidth, element.scrollWidth, direction, pills, fadeWidth);
+    element.scrollTo({ left, behavior: reduceMotion ? "auto" : "smooth" });
+  };
+
+  const mask = `linear-gradient(to right, transparent 0, #000 ${edges.start ? fadeWidth : 0}px, #000 calc(100% - ${edges.end ? fadeWidth : 0}px), transparent 100%)`;
+  return (
+    <div {...dragRegion} className="relative flex min-w-0 items-center">
+      {edges.start && <ScrollArrow side="start" onPress={() => scrollTowards(-1)} />}
+      <div
+        ref={scroller}
+        {...dragRegion}
+        data-slot="launch-pills"
+        onScroll={measure}
+        className="min-w-0 overflow-x-auto overflow-y-hidden py-1 scrollbar-none"
+        style={{ maskImage: mask, WebkitMaskImage: mask }}
+      >
+        <div ref={content} {...dragRegion} className="flex w-max items-center gap-2 px-0.5">
+          {children}
+        </div>
+      </div>
+      {edges.end && <ScrollArrow side="end" onPress={() => scrollTowards(1)} />}
+    </div>
+  );
+}
+
+// The second row: every running launch and collection as a small pill. The
+// button after the pills stays in view however many pills there are.
 export function LaunchStrip() {
   const overview = useOverview();
   const items = launchStripItems(overview.data);
   return (
-    <div {...dragRegion} data-slot="launch-strip" className="flex min-w-0 flex-1 items-center gap-2 overflow-x-auto scrollbar-none">
+    <div {...dragRegion} data-slot="launch-strip" className="flex min-w-0 flex-1 items-center gap-2">
       <span {...dragRegion} className="shrink-0 text-subheading-xs text-text-soft-400 uppercase">
         Запуски
       </span>
       <span aria-hidden="true" className="h-4 w-px shrink-0 bg-stroke-soft-200" />
-      {items.map((item) => (
-        <LaunchPill key={item.id} item={item} />
-      ))}
+      <PillRow>
+        {items.map((item) => (
+          <LaunchPill key={item.id} item={item} />
+        ))}
+      </PillRow>
       <Tooltip side="bottom" content="Выбрать компании">
         <CompactButtonRoot asChild variant="ghost">
           <Link to="/registry" aria-label="Выбрать компании">

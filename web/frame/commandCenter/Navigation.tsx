@@ -13,7 +13,8 @@ import { dragRegion } from "./windowDrag";
 interface Badge {
   count: number;
   tone: "plain" | "error";
-  title?: string;
+  // What the number means, as a sentence: the badge's tooltip and part of the entry's name.
+  sentence: string;
 }
 
 // A count that is missing or not numeric counts as 0 and shows no badge.
@@ -23,10 +24,16 @@ function useBadges(): Partial<Record<NavId, Badge>> {
   const birthdays = useBirthdays(7);
   const staff = useStaffOverview(refreshMs.staffOverviewBadge);
   const alerts = countOf(staff.data?.open_alerts);
+  const today = countOf(birthdays.data?.total_today);
   return {
-    birthdays: { count: countOf(birthdays.data?.total_today), tone: "plain" },
-    staff: { count: alerts, tone: "error", title: `Предупреждений по сотрудникам: ${formatNumber(alerts)}` },
+    birthdays: { count: today, tone: "plain", sentence: `Дней рождения сегодня: ${formatNumber(today)}` },
+    staff: { count: alerts, tone: "error", sentence: `Предупреждений по сотрудникам: ${formatNumber(alerts)}` },
   };
+}
+
+// The entry's accessible name: its label, then the badge's sentence when a badge shows.
+function navLinkName(label: string, badge: Badge | undefined): string {
+  return badge && badge.count > 0 ? `${label}, ${badge.sentence}` : label;
 }
 
 function NavLink({ entry, current, badge }: { entry: NavEntry; current: boolean; badge: Badge | undefined }) {
@@ -34,6 +41,7 @@ function NavLink({ entry, current, badge }: { entry: NavEntry; current: boolean;
   return (
     <Link
       to={entry.route}
+      aria-label={navLinkName(entry.label, badge)}
       aria-current={current ? "page" : undefined}
       data-slot="nav-link"
       className={cn(
@@ -52,7 +60,7 @@ function NavLink({ entry, current, badge }: { entry: NavEntry; current: boolean;
           color={badge.tone === "error" ? "red" : "purple"}
           size="medium"
           square
-          title={badge.title}
+          title={badge.sentence}
           data-slot="nav-badge"
         >
           {formatNumber(badge.count)}

@@ -67,3 +67,46 @@ export function launchStripItems(overview: Overview | undefined): LaunchItem[] {
 
 // The whole percentage the ring and the texts show.
 export const wholePercent = (progress: number) => Math.floor(Math.min(100, Math.max(0, progress)));
+
+// Pixels per wheel unit: DOM_DELTA_PIXEL, _LINE and _PAGE (a page is the strip's width).
+const lineStep = 16;
+
+// A mostly vertical wheel turn over the strip moves it sideways by the same
+// distance, so a mouse without a sideways wheel reaches every pill; a
+// sideways turn is left to the browser (null).
+export function sidewaysWheelDistance(deltaX: number, deltaY: number, deltaMode: number, pageWidth: number): number | null {
+  if (deltaY === 0 || Math.abs(deltaX) >= Math.abs(deltaY)) return null;
+  const unit = deltaMode === 1 ? lineStep : deltaMode === 2 ? pageWidth : 1;
+  return deltaY * unit;
+}
+
+// A pill's place along the strip's content, in pixels from its start.
+export interface PillSpan {
+  start: number;
+  end: number;
+}
+
+// Where a press on a scroll arrow takes the strip: the first pill cut off (or
+// faded) at that end comes whole into view at the other end, `inset` pixels
+// clear of the fade; never past either end, and at least some way on when a
+// pill is wider than the strip.
+export function stripScrollTarget(
+  position: number,
+  visible: number,
+  total: number,
+  direction: -1 | 1,
+  pills: readonly PillSpan[],
+  inset: number,
+): number {
+  const last = Math.max(total - visible, 0);
+  const clamp = (value: number) => Math.min(Math.max(value, 0), last);
+  const least = Math.max(visible / 2, 1);
+  if (direction === 1) {
+    const next = pills.find((pill) => pill.end > position + visible - inset);
+    const target = next ? next.start - inset : last;
+    return clamp(target > position ? target : position + least);
+  }
+  const previous = pills.findLast((pill) => pill.start < position + inset);
+  const target = previous ? previous.end - visible + inset : 0;
+  return clamp(target < position ? target : position - least);
+}

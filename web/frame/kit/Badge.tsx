@@ -10,67 +10,68 @@ export type BadgeVariant = "filled" | "light" | "lighter" | "stroke";
 export type BadgeSize = "small" | "medium";
 
 // Each colour name draws from one token family; the class names are written
-// out whole so the style sheet generator finds them.
+// out whole so the style sheet generator finds them. Text on a filled or faint
+// ground uses the family's badge tokens, which keep small text readable.
 const colorClasses: Record<BadgeColor, Record<BadgeVariant, string>> = {
   gray: {
-    filled: "bg-faded-base text-static-white",
+    filled: "bg-faded-badge-solid text-static-white",
     light: "bg-faded-light text-faded-dark",
-    lighter: "bg-faded-lighter text-faded-base",
-    stroke: "ring-faded-base text-faded-base",
+    lighter: "bg-faded-lighter text-faded-badge-ink",
+    stroke: "ring-faded-base text-faded-badge-ink",
   },
   blue: {
-    filled: "bg-information-base text-static-white",
+    filled: "bg-information-badge-solid text-static-white",
     light: "bg-information-light text-information-dark",
-    lighter: "bg-information-lighter text-information-base",
-    stroke: "ring-information-base text-information-base",
+    lighter: "bg-information-lighter text-information-badge-ink",
+    stroke: "ring-information-base text-information-badge-ink",
   },
   orange: {
-    filled: "bg-warning-base text-static-white",
+    filled: "bg-warning-badge-solid text-static-white",
     light: "bg-warning-light text-warning-dark",
-    lighter: "bg-warning-lighter text-warning-base",
-    stroke: "ring-warning-base text-warning-base",
+    lighter: "bg-warning-lighter text-warning-badge-ink",
+    stroke: "ring-warning-base text-warning-badge-ink",
   },
   red: {
-    filled: "bg-error-base text-static-white",
+    filled: "bg-error-badge-solid text-static-white",
     light: "bg-error-light text-error-dark",
-    lighter: "bg-error-lighter text-error-base",
-    stroke: "ring-error-base text-error-base",
+    lighter: "bg-error-lighter text-error-badge-ink",
+    stroke: "ring-error-base text-error-badge-ink",
   },
   green: {
-    filled: "bg-success-base text-static-white",
+    filled: "bg-success-badge-solid text-static-white",
     light: "bg-success-light text-success-dark",
-    lighter: "bg-success-lighter text-success-base",
-    stroke: "ring-success-base text-success-base",
+    lighter: "bg-success-lighter text-success-badge-ink",
+    stroke: "ring-success-base text-success-badge-ink",
   },
   yellow: {
-    filled: "bg-away-base text-static-white",
+    filled: "bg-away-badge-solid text-static-white",
     light: "bg-away-light text-away-dark",
-    lighter: "bg-away-lighter text-away-base",
-    stroke: "ring-away-base text-away-base",
+    lighter: "bg-away-lighter text-away-badge-ink",
+    stroke: "ring-away-base text-away-badge-ink",
   },
   purple: {
-    filled: "bg-feature-base text-static-white",
+    filled: "bg-feature-badge-solid text-static-white",
     light: "bg-feature-light text-feature-dark",
-    lighter: "bg-feature-lighter text-feature-base",
-    stroke: "ring-feature-base text-feature-base",
+    lighter: "bg-feature-lighter text-feature-badge-ink",
+    stroke: "ring-feature-base text-feature-badge-ink",
   },
   sky: {
-    filled: "bg-verified-base text-static-white",
+    filled: "bg-verified-badge-solid text-static-white",
     light: "bg-verified-light text-verified-dark",
-    lighter: "bg-verified-lighter text-verified-base",
-    stroke: "ring-verified-base text-verified-base",
+    lighter: "bg-verified-lighter text-verified-badge-ink",
+    stroke: "ring-verified-base text-verified-badge-ink",
   },
   pink: {
-    filled: "bg-highlighted-base text-static-white",
+    filled: "bg-highlighted-badge-solid text-static-white",
     light: "bg-highlighted-light text-highlighted-dark",
-    lighter: "bg-highlighted-lighter text-highlighted-base",
-    stroke: "ring-highlighted-base text-highlighted-base",
+    lighter: "bg-highlighted-lighter text-highlighted-badge-ink",
+    stroke: "ring-highlighted-base text-highlighted-badge-ink",
   },
   teal: {
-    filled: "bg-stable-base text-static-white",
+    filled: "bg-stable-badge-solid text-static-white",
     light: "bg-stable-light text-stable-dark",
-    lighter: "bg-stable-lighter text-stable-base",
-    stroke: "ring-stable-base text-stable-base",
+    lighter: "bg-stable-lighter text-stable-badge-ink",
+    stroke: "ring-stable-base text-stable-badge-ink",
   },
 };
 

@@ -1,5 +1,6 @@
 import { toNumber } from "../cards/toNumber";
 import { InfoHint } from "../cards/DashboardCardKit";
+import { RollingNumber } from "../cards/RollingNumber";
 import { useClock } from "../cards/useClock";
 import { formatDuration, formatNumber, formatWhen, secondsUntil } from "../../lib/format";
 import type { TelegramLive } from "../../lib/records";
@@ -23,13 +24,21 @@ function LimitLine({ label, count, cap }: { label: string; count: number; cap: n
   );
 }
 
-function nextRequestText(live: TelegramLive, now: Date): string | null {
-  if (live.phase === "waiting_limit" && live.next_send_at) return `Продолжит ${formatWhen(live.next_send_at, now)}`;
+function NextRequest({ live, now }: { live: TelegramLive; now: Date }) {
+  if (live.phase === "waiting_limit" && live.next_send_at) return <>{`Продолжит ${formatWhen(live.next_send_at, now)}`}</>;
   if (live.phase !== "running") return null;
   const s = live.next_send_at ? secondsUntil(live.next_send_at, now) : 0;
-  if (s >= 3600) return `Следующий запрос через ${formatDuration(s)}`;
-  if (s > 0) return `Следующий запрос через ${countdownText(s)}`;
-  return toNumber(live.in_flight) > 0 ? "Ждёт ответ бота…" : "Отправляет запрос…";
+  if (s >= 3600) return <>{`Следующий запрос через ${formatDuration(s)}`}</>;
+  if (s > 0) {
+    const clock = countdownText(s);
+    return (
+      <>
+        Следующий запрос через <RollingNumber text={clock} durationMs={320} />
+        <span className="sr-only">{clock}</span>
+      </>
+    );
+  }
+  return <>{toNumber(live.in_flight) > 0 ? "Ждёт ответ бота…" : "Отправляет запрос…"}</>;
 }
 
 // The bot's limits for the Dukhless page.
@@ -39,7 +48,7 @@ export function BotLimitsCard({ live, stale, className }: { live: TelegramLive |
   const day = toNumber(live.sent.day);
   const dayCap = toNumber(live.caps.day);
   const hint = `Бот разрешает ${formatNumber(dayCap)} запросов за любые 24 часа, ${formatNumber(live.caps.hour)} — за любой час и ${formatNumber(live.caps.week)} — за любые 7 дней, не чаще одного в ${formatNumber(live.caps.gap_seconds)} секунд.`;
-  const next = stale ? null : nextRequestText(live, now);
+  const next = !stale && (live.phase === "running" || (live.phase === "waiting_limit" && live.next_send_at));
   return (
     <Card data-slot="bot-limits" className={cn("flex h-full flex-col gap-3", className)}>
       <div className="flex items-center justify-between gap-2">
@@ -54,7 +63,7 @@ export function BotLimitsCard({ live, stale, className }: { live: TelegramLive |
       {showsWeekLine(live) && <LimitLine label="За неделю" count={toNumber(live.sent.week)} cap={toNumber(live.caps.week)} />}
       {next && (
         <p data-slot="next-request" className="mt-auto text-paragraph-sm text-text-sub-600 tabular-nums">
-          {next}
+          <NextRequest live={live} now={now} />
         </p>
       )}
     </Card>

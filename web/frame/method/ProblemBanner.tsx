@@ -1,5 +1,6 @@
 import { InlineNotice } from "../kit/InlineNotice";
-import { lookupBotHandle, type OpenBot } from "../../lib/openBot";
+import { lookupBotHandle } from "../../lib/linkHosts";
+import type { OpenBot } from "../../lib/openBot";
 import type { MethodModel } from "./methodModel";
 
 // The method's problem with what can be done about it; a failed action wins.

@@ -34,37 +34,37 @@ export function PlacesSelectionToolbar(props: PlacesSelectionToolbarProps) {
   return (
     <AnimatePresence>
       {props.shown && (
-      <motion.div
-        role="toolbar"
-        aria-label="Выбранные места"
-        data-slot="places-selection-toolbar"
-        initial={still ? { opacity: 0 } : { opacity: 0, y: 12 }}
-        animate={{ opacity: 1, y: 0 }}
-        exit={still ? { opacity: 0 } : { opacity: 0, y: 8 }}
-        transition={{ duration: 0.2, ease }}
-        className="fixed bottom-5 left-1/2 z-40 flex items-center gap-3 rounded-2xl bg-bg-strong-950 px-4 py-2.5 text-paragraph-sm text-text-white-0 shadow-regular-md"
-        style={{ x: "-50%" }}
-      >
-        <span data-slot="selection-count" className="whitespace-nowrap">
-          {whole ? `Все по фильтру ${formatNumber(matched ?? 0)}` : `Выбрано ${formatNumber(chosen)}`}
-          {offerWhole && ` из ${formatNumber(matched ?? 0)}`}
-        </span>
-        {offerWhole && (
-          <ButtonRoot variant="neutral" mode="lighter" size="xxsmall" onClick={props.onWhole}>
-            Все {formatNumber(matched ?? 0)}
-          </ButtonRoot>
+        <motion.div
+          role="toolbar"
+          aria-label="Выбранные места"
+          data-slot="places-selection-toolbar"
+          initial={still ? { opacity: 0 } : { opacity: 0, y: 12 }}
+          animate={{ opacity: 1, y: 0 }}
+          exit={still ? { opacity: 0 } : { opacity: 0, y: 8 }}
+          transition={{ duration: 0.2, ease }}
+          className="fixed bottom-5 left-1/2 z-40 flex items-center gap-3 rounded-2xl bg-bg-strong-950 px-4 py-2.5 text-paragraph-sm text-text-white-0 shadow-regular-md"
+          style={{ x: "-50%" }}
+        >
+          <span data-slot="selection-count" className="whitespace-nowrap">
+            {whole ? `Все по фильтру ${formatNumber(matched ?? 0)}` : `Выбрано ${formatNumber(chosen)}`}
+            {offerWhole && ` из ${formatNumber(matched ?? 0)}`}
+          </span>
+          {offerWhole && (
+            <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" onClick={props.onWhole}>
+              Все {formatNumber(matched ?? 0)}
+            </ButtonRoot>
         )}
         <ButtonRoot variant="primary" mode="filled" size="xxsmall" disabled={handingOff || count === 0} onClick={props.onBothub}>
           {handingOff ? "Готовлю…" : "В BotHub"}
         </ButtonRoot>
         <Tooltip content={giveBlocked ? orgMobileWholeHint : undefined}>
           <span tabIndex={giveBlocked ? 0 : undefined}>
-            <ButtonRoot variant="neutral" mode="lighter" size="xxsmall" disabled={count === 0 || giveBlocked} onClick={props.onGive}>
+            <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" disabled={count === 0 || giveBlocked} onClick={props.onGive}>
               Сотруднику…
             </ButtonRoot>
           </span>
         </Tooltip>
-        <ButtonRoot variant="neutral" mode="lighter" size="xxsmall" disabled={handingOff || exporting || count === 0} onClick={props.onExport}>
+        <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" disabled={handingOff || exporting || count === 0} onClick={props.onExport}>
           {exporting ? "Готовлю…" : "Выгрузить"}
         </ButtonRoot>
         <ButtonRoot variant="neutral" mode="ghost" size="xxsmall" className="text-text-white-0" onClick={props.onClear}>

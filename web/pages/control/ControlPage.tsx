@@ -54,7 +54,7 @@ export function ControlPage() {
   } else {
     body = (
       <div className="grid gap-4 lg:grid-cols-[340px_1fr] xl:grid-cols-[400px_1fr]">
-        <Card className="flex flex-col gap-1 p-2" aria-label="Группы">
+        <Card className="flex flex-col gap-1 self-start p-2" aria-label="Группы">
           {groups.map((group) => (
             <button
               key={group.key}

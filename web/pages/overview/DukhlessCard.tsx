@@ -4,6 +4,7 @@ import { Link } from "react-router";
 import { cardLinkClass, CardErrorNotice, CardStatusLine, DashboardCard, MissingDataCard, useCardLink } from "../../frame/cards/DashboardCardKit";
 import { toNumber } from "../../frame/cards/toNumber";
 import { useClock } from "../../frame/cards/useClock";
+import { RollingNumber } from "../../frame/cards/RollingNumber";
 import { useDataFreshness } from "../../frame/cards/useDataFreshness";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { CompactButtonIcon, CompactButtonRoot } from "../../frame/kit/CompactButton";
@@ -14,12 +15,12 @@ import { StatusDot } from "../../frame/kit/Status";
 import { Tooltip } from "../../frame/kit/Tooltip";
 import { cn } from "../../frame/kit/utils";
 import { formatDuration, formatNumber, headsCount } from "../../lib/format";
-import { lookupBotHandle, useOpenBot } from "../../lib/openBot";
+import { lookupBotHandle } from "../../lib/linkHosts";
+import { useOpenBot } from "../../lib/openBot";
 import { useOverview, useTelegram, useTelegramSchedule } from "../../lib/queries/runState";
 import { companyDisplayName } from "../../lib/titles";
 import { telegramPauseText, telegramPhaseLabels } from "../../lib/vocab";
 import { isDeliveryUnknown, isSubscriptionReason } from "../../frame/method/methodRules";
-import { RollingNumber } from "./RollingNumber";
 import {
   cardFailureText,
   dukhlessCardLaunches,

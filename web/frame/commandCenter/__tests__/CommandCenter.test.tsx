@@ -115,6 +115,9 @@ describe("CommandCenter", () => {
     // Queries read text with its blanks collapsed; the number itself groups with a no-break space.
     const alerts = await within(nav).findByTitle("Предупреждений по сотрудникам: 1 234");
     expect(alerts.textContent).toBe(formatNumber(1234));
+    // A screen reader hears what the badges mean, not a bare number.
+    expect(within(nav).getByRole("link", { name: "Дни рождения, Дней рождения сегодня: 3" })).toBeDefined();
+    expect(within(nav).getByRole("link", { name: `Сотрудники, Предупреждений по сотрудникам: ${formatNumber(1234)}` })).toBeDefined();
   });
 
   it("shows no badge for zero or a value that is not a number", async () => {

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { formatNumber } from "../../../lib/format";
 import type { Overview } from "../../../lib/records";
 import { launchPillLabel, launchPillTooltip, ProgressRing } from "../LaunchStrip";
-import { launchStripItems, type LaunchItem } from "../launchStrip";
+import { launchStripItems, sidewaysWheelDistance, stripScrollTarget, type LaunchItem } from "../launchStrip";
 import { navEntry } from "../nav";
 
 const launch = (fields: Record<string, unknown>) => ({
@@ -105,5 +105,33 @@ describe("ProgressRing", () => {
     const length = 2 * Math.PI * 6;
     expect(Number(arc?.getAttribute("stroke-dasharray"))).toBeCloseTo(length);
     expect(Number(arc?.getAttribute("stroke-dashoffset"))).toBeCloseTo(length * 0.75);
+  });
+});
+
+describe("moving the pill row", () => {
+  it.each([
+    ["a vertical turn in pixels", 0, 120, 0, 120],
+    ["a vertical turn in lines", 0, -3, 1, -48],
+    ["a vertical turn in pages", 0, 1, 2, 600],
+    ["a mostly vertical turn", 10, 40, 0, 40],
+    ["a sideways turn", 50, 0, 0, null],
+    ["a mostly sideways turn", 40, 10, 0, null],
+    ["no turn", 0, 0, 0, null],
+  ])("wheel: %s", (_, deltaX, deltaY, mode, distance) => {
+    expect(sidewaysWheelDistance(deltaX, deltaY, mode, 600)).toBe(distance);
+  });
+
+  // Five pills of 150 px with 10 px between them: 0–150, 160–310, 320–470, 480–630, 640–790.
+  const pills = [0, 1, 2, 3, 4].map((index) => ({ start: index * 160, end: index * 160 + 150 }));
+  it.each([
+    ["forward: the pill cut at the end comes whole to the start", 0, 400, 790, 1, 320 - 30],
+    ["forward: a pill that only reaches into the fade counts as cut", 0, 490, 790, 1, 320 - 30],
+    ["forward near the end stops at the end", 290, 400, 790, 1, 390],
+    ["back: the pill cut at the start comes whole to the end", 390, 400, 790, -1, 470 - 400 + 30],
+    ["back near the start stops at the start", 100, 400, 790, -1, 0],
+    ["a pill wider than the strip still moves it on", 0, 100, 790, 1, 50],
+    ["nothing to scroll", 0, 900, 790, 1, 0],
+  ])("arrow: %s", (_, position, visible, total, direction, target) => {
+    expect(stripScrollTarget(position, visible, total, direction as -1 | 1, pills, 30)).toBe(target);
   });
 });

@@ -7,8 +7,8 @@
 //   npm run test:browser -- --update  write new baselines
 //
 // Fails on a picture that differs beyond a small tolerance, on any console
-// error or page error, and when the machine's interface font is not the one
-// the baselines were made with.
+// error or page error, on badge text below 4.5:1 contrast, and when the
+// machine's interface font is not the one the baselines were made with.
 import tailwindcss from "@tailwindcss/vite";
 import react from "@vitejs/plugin-react";
 import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
@@ -19,6 +19,7 @@ import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { PNG } from "pngjs";
 import { build } from "vite";
+import { contrastOf } from "../contrast.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 const baselines = join(here, "baselines");
@@ -188,6 +189,14 @@ async function main() {
           );
           await page.setViewportSize({ width: viewport.width, height: Math.ceil(height) });
           await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+        }
+        if (view === "kit") {
+          // Small badge text must stay readable: every tone and variant, both themes.
+          const badges = await page.evaluate(contrastOf, "[data-slot=badge]:not([aria-disabled]), [data-slot=status-badge]");
+          if (badges.length < 40) failures.push(`${name}: only ${badges.length} badges to judge`);
+          for (const badge of badges.filter((b) => b.ratio < 4.5)) {
+            failures.push(`${name}: badge ${badge.name}: ${badge.text} on ${badge.ground} is ${badge.ratio.toFixed(2)}:1`);
+          }
         }
         const shot = await page.screenshot({ animations: "disabled", caret: "hide", scale: "css" });
         const seen = errors;

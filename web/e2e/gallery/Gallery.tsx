@@ -29,18 +29,18 @@ import {
   InfoHint,
   MissingDataCard,
   SegmentedToggle,
-} from "../cards/DashboardCardKit";
-import { AlertIcon, AlertRoot, type AlertStatus, type AlertVariant } from "../kit/Alert";
-import { AnimatedNumber } from "../kit/AnimatedNumber";
-import { BadgeDot, BadgeIcon, BadgeRoot, type BadgeColor, type BadgeVariant } from "../kit/Badge";
-import { ButtonIcon, ButtonRoot, type ButtonMode, type ButtonSize, type ButtonVariant } from "../kit/Button";
-import { Card, CardHeader, CardIcon } from "../kit/Card";
-import { Checkbox } from "../kit/Checkbox";
-import { Collapsible, CollapsibleContent, CollapsibleTrigger } from "../kit/Collapsible";
-import { CompactButtonIcon, CompactButtonRoot } from "../kit/CompactButton";
-import { ConfirmDialog } from "../kit/ConfirmDialog";
-import { ContactPresenceIcons } from "../kit/ContactPresenceIcons";
-import { DividerRoot } from "../kit/Divider";
+} from "../../frame/cards/DashboardCardKit";
+import { AlertIcon, AlertRoot, type AlertStatus, type AlertVariant } from "../../frame/kit/Alert";
+import { AnimatedNumber } from "../../frame/kit/AnimatedNumber";
+import { BadgeDot, BadgeIcon, BadgeRoot, type BadgeColor, type BadgeVariant } from "../../frame/kit/Badge";
+import { ButtonIcon, ButtonRoot, type ButtonMode, type ButtonSize, type ButtonVariant } from "../../frame/kit/Button";
+import { Card, CardHeader, CardIcon } from "../../frame/kit/Card";
+import { Checkbox } from "../../frame/kit/Checkbox";
+import { Collapsible, CollapsibleContent, CollapsibleTrigger } from "../../frame/kit/Collapsible";
+import { CompactButtonIcon, CompactButtonRoot } from "../../frame/kit/CompactButton";
+import { ConfirmDialog } from "../../frame/kit/ConfirmDialog";
+import { ContactPresenceIcons } from "../../frame/kit/ContactPresenceIcons";
+import { DividerRoot } from "../../frame/kit/Divider";
 import {
   DropdownItemIcon,
   DropdownMenu,
@@ -53,28 +53,28 @@ import {
   DropdownMenuSubContent,
   DropdownMenuSubTrigger,
   DropdownMenuTrigger,
-} from "../kit/DropdownMenu";
-import { EmptyState } from "../kit/EmptyState";
-import { IconTile, type IconTileSize, type IconTileTone } from "../kit/IconTile";
-import { InlineNotice, QueryErrorNotice } from "../kit/InlineNotice";
-import { InputAffix, InputEl, InputIcon, InputInlineAffixButton, InputRoot, InputWrapper } from "../kit/Input";
-import { Kbd } from "../kit/Kbd";
-import { LabelRoot, LabelSub } from "../kit/Label";
-import { LinkButtonIcon, LinkButtonRoot } from "../kit/LinkButton";
-import { ModalBody, ModalContent, ModalFooter, ModalHeader, ModalRoot } from "../kit/Modal";
-import { PageContainer, PageStatsCard, PageToolbar, PageToolbarSearch } from "../kit/Page";
-import { PlayStopButton } from "../kit/PlayStopButton";
-import { Popover, PopoverContent, PopoverTrigger } from "../kit/Popover";
-import { DottedProgress, ProgressBarRoot } from "../kit/Progress";
-import { RadioGroup, RadioGroupItem } from "../kit/RadioGroup";
-import { ScrollFade } from "../kit/ScrollFade";
-import { SegmentBar, SegmentLegend, type Segment } from "../kit/SegmentBar";
+} from "../../frame/kit/DropdownMenu";
+import { EmptyState } from "../../frame/kit/EmptyState";
+import { IconTile, type IconTileSize, type IconTileTone } from "../../frame/kit/IconTile";
+import { InlineNotice, QueryErrorNotice } from "../../frame/kit/InlineNotice";
+import { InputAffix, InputEl, InputIcon, InputInlineAffixButton, InputRoot, InputWrapper } from "../../frame/kit/Input";
+import { Kbd } from "../../frame/kit/Kbd";
+import { LabelRoot, LabelSub } from "../../frame/kit/Label";
+import { LinkButtonIcon, LinkButtonRoot } from "../../frame/kit/LinkButton";
+import { ModalBody, ModalContent, ModalFooter, ModalHeader, ModalRoot } from "../../frame/kit/Modal";
+import { PageContainer, PageStatsCard, PageToolbar, PageToolbarSearch } from "../../frame/kit/Page";
+import { PlayStopButton } from "../../frame/kit/PlayStopButton";
+import { Popover, PopoverContent, PopoverTrigger } from "../../frame/kit/Popover";
+import { DottedProgress, ProgressBarRoot } from "../../frame/kit/Progress";
+import { RadioGroup, RadioGroupItem } from "../../frame/kit/RadioGroup";
+import { ScrollFade } from "../../frame/kit/ScrollFade";
+import { SegmentBar, SegmentLegend, type Segment } from "../../frame/kit/SegmentBar";
 import {
   SegmentedControlContent,
   SegmentedControlList,
   SegmentedControlRoot,
   SegmentedControlTrigger,
-} from "../kit/SegmentedControl";
+} from "../../frame/kit/SegmentedControl";
 import {
   SelectContent,
   SelectGroup,
@@ -84,18 +84,18 @@ import {
   SelectSeparator,
   SelectTrigger,
   SelectValue,
-} from "../kit/Select";
-import { SideDrawer, SideDrawerContent, SideDrawerDescription, SideDrawerTitle } from "../kit/SideDrawer";
-import { Skeleton, SkeletonLines } from "../kit/Skeleton";
-import { Spinner } from "../kit/Spinner";
-import { StatCells, type StatCell } from "../kit/StatCells";
-import { StatusBadge, StatusDot } from "../kit/Status";
-import { Table, TableBody, TableCaption, TableCell, TableHead, TableHeader, TableRow, TableRowDivider } from "../kit/Table";
-import { Tag } from "../kit/Tag";
-import { TelegramIcon } from "../kit/TelegramIcon";
-import { ToastProvider, ToastViewport, useToast } from "../kit/Toast";
-import { ToastHost, useNotify } from "../kit/ToastHost";
-import { TooltipContent, TooltipRoot, TooltipTrigger, type TooltipSize, type TooltipVariant } from "../kit/Tooltip";
+} from "../../frame/kit/Select";
+import { SideDrawer, SideDrawerContent, SideDrawerDescription, SideDrawerTitle } from "../../frame/kit/SideDrawer";
+import { Skeleton, SkeletonLines } from "../../frame/kit/Skeleton";
+import { Spinner } from "../../frame/kit/Spinner";
+import { StatCells, type StatCell } from "../../frame/kit/StatCells";
+import { StatusBadge, StatusDot } from "../../frame/kit/Status";
+import { Table, TableBody, TableCaption, TableCell, TableHead, TableHeader, TableRow, TableRowDivider } from "../../frame/kit/Table";
+import { Tag } from "../../frame/kit/Tag";
+import { TelegramIcon } from "../../frame/kit/TelegramIcon";
+import { ToastProvider, ToastViewport, useToast } from "../../frame/kit/Toast";
+import { ToastHost, useNotify } from "../../frame/kit/ToastHost";
+import { TooltipContent, TooltipRoot, TooltipTrigger, type TooltipSize, type TooltipVariant } from "../../frame/kit/Tooltip";
 
 export const galleryViews = [
   "kit",

@@ -1,8 +1,8 @@
-import { cn } from "../../frame/kit/utils";
+import { cn } from "../kit/utils";
 
 // Digits that roll to their new value: each digit is a column of 0–9 moved by
 // its own height. Only the visible glyphs; the caller gives the spoken text.
-export function RollingNumber({ text, className }: { text: string; className?: string }) {
+export function RollingNumber({ text, durationMs = 1000, className }: { text: string; durationMs?: number; className?: string }) {
   return (
     <span aria-hidden="true" className={cn("inline-flex tabular-nums leading-none", className)}>
       {[...text].map((char, i) => {
@@ -11,8 +11,8 @@ export function RollingNumber({ text, className }: { text: string; className?: s
         return (
           <span key={`${text.length - i}`} className="relative inline-block h-[1em] overflow-hidden">
             <span
-              className="flex flex-col transition-transform duration-1000 ease-[cubic-bezier(0.25,1,0.5,1)] motion-reduce:transition-none"
-              style={{ transform: `translateY(-${digit}em)` }}
+              className="flex flex-col transition-transform ease-[cubic-bezier(0.25,1,0.5,1)] motion-reduce:transition-none"
+              style={{ transform: `translateY(-${digit}em)`, transitionDuration: `${durationMs}ms` }}
             >
               {"0123456789".split("").map((d) => (
                 <span key={d} className="h-[1em]">

@@ -1,7 +1,7 @@
 import { StrictMode, useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { createMemoryRouter, RouterProvider } from "react-router";
-import { TooltipProvider } from "../kit/Tooltip";
+import { TooltipProvider } from "../../frame/kit/Tooltip";
 import { Gallery, galleryViews, type GalleryView } from "./Gallery";
 import "./gallery.css";
 
