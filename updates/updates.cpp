@@ -74,15 +74,13 @@ std::string failure_text(const std::string& what, const pu::Error& error) {
   return what + ": " + pu::describe(error) + " (" + error.description + ")";
 }
 
-asio::awaitable<void> schedule_loop(std::shared_ptr<UpdateState> state, ScheduleTimes times) {
-  asio::steady_timer timer(co_await asio::this_coro::executor);
-  auto next = std::chrono::steady_clock::now() + times.first;
+asio::awaitable<void> schedule_loop(std::shared_ptr<UpdateState> state, std::chrono::steady_clock::time_point next,
+                                    std::chrono::milliseconds period, WaitUntil wait) {
   for (;;) {
-    timer.expires_at(next);
-    co_await timer.async_wait(asio::use_awaitable);
+    co_await wait(next);
     // Start to start: a check still running makes the next one end at once.
     state->runtime.spawn(check(state, false));
-    next += times.period;
+    next += period;
   }
 }
 
@@ -216,10 +214,17 @@ void UpdateState::put_pending(Waiting waiting) {
 
 // ---- schedule and checks ------------------------------------------------------------------
 
-void schedule(std::shared_ptr<UpdateState> state, ScheduleTimes times) {
+asio::awaitable<void> timer_wait(std::chrono::steady_clock::time_point at) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, at);
+  co_await timer.async_wait(asio::use_awaitable);
+}
+
+void schedule(std::shared_ptr<UpdateState> state, ScheduleTimes times, WaitUntil wait) {
   if (state->mode != UpdateMode::Enabled) return;
+  // Counted from this call, not from when the task gets to run.
+  const auto first = std::chrono::steady_clock::now() + times.first;
   auto& runtime = state->runtime;
-  runtime.spawn(schedule_loop(std::move(state), times));
+  runtime.spawn(schedule_loop(std::move(state), first, times.period, std::move(wait)));
 }
 
 void check_now(std::shared_ptr<UpdateState> state, bool manual) {

@@ -195,8 +195,12 @@ struct ScheduleTimes {
   std::chrono::milliseconds period{300'000}; // from the start of one check to the next
 };
 
-// Starts the scheduled checks on the run time's timers when updates are enabled; once per process.
-void schedule(std::shared_ptr<UpdateState> state, ScheduleTimes times = {});
+// Waits until a moment of the steady clock: a timer of the run time in the program.
+using WaitUntil = std::function<asio::awaitable<void>(std::chrono::steady_clock::time_point)>;
+asio::awaitable<void> timer_wait(std::chrono::steady_clock::time_point at);
+
+// Starts the scheduled checks when updates are enabled; once per process.
+void schedule(std::shared_ptr<UpdateState> state, ScheduleTimes times = {}, WaitUntil wait = timer_wait);
 
 // Starts a check task and returns at once. Disabled: nothing; a development build answers a
 // manual check with the failure event that says why.

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
-#include <thread>
 
 using arkvel_lib::ServerAccess;
 using arkvel_lib::ServerAccessInit;
@@ -19,7 +21,8 @@ struct World {
   std::mutex m;
   int lookups = 0;
   std::optional<std::string> stored_key; // what the keychain holds
-  std::chrono::milliseconds lookup_takes{0};
+  std::function<void()> during_lookup = [] {}; // runs on the blocking pool, before the answer
+  std::condition_variable written;            // signalled on every write
   std::chrono::steady_clock::time_point clock{std::chrono::hours(1)};
   std::vector<std::string> writes; // settings file and keychain writes, in order
   std::optional<std::string> refuse_save;
@@ -29,7 +32,7 @@ struct World {
     return KeyStore{
         .load =
             [this] {
-              std::this_thread::sleep_for(lookup_takes);
+              during_lookup();
               std::lock_guard lock(m);
               ++lookups;
               arkvel_lib::keychain::Lookup l;
@@ -42,6 +45,7 @@ struct World {
             [this](std::string_view key) -> std::expected<void, std::string> {
               std::lock_guard lock(m);
               writes.push_back("keychain " + std::string(key));
+              written.notify_all();
               return {};
             },
         .remove = [this]() -> std::expected<bool, std::string> {
@@ -70,6 +74,11 @@ struct World {
           return {};
         },
     };
+  }
+  // Waits until `write` has happened; false when it does not within a generous limit.
+  bool wait_for_write(const std::string& write) {
+    std::unique_lock lock(m);
+    return written.wait_for(lock, 30s, [&] { return std::ranges::count(writes, write) > 0; });
   }
   void advance(std::chrono::milliseconds d) {
     std::lock_guard lock(m);
@@ -108,9 +117,12 @@ struct Fixture {
 
 TEST(KeyCache, ConcurrentCallersShareOneLookUpAndTheThrottleHolds) {
   Fixture f;
-  f.world.lookup_takes = 100ms;
+  // The look-up holds on until every caller has asked.
+  std::promise<void> all_asked;
+  f.world.during_lookup = [asked = all_asked.get_future().share()] { asked.wait(); };
   std::vector<std::future<std::optional<std::string>>> calls;
   for (int i = 0; i < 5; ++i) calls.push_back(f.start(f.state->token()));
+  all_asked.set_value();
   for (auto& c : calls) EXPECT_EQ(c.get(), std::nullopt);
   EXPECT_EQ(f.world.lookups, 1);
 
@@ -159,10 +171,17 @@ TEST(KeyCache, SignOutAnswersNoneAtOnceAndAGivenKeyIsUsedWithoutALookUp) {
 TEST(KeyCache, AKeyGivenDuringARunningLookUpWins) {
   Fixture f;
   f.world.stored_key = "akv_found";
-  f.world.lookup_takes = 300ms;
+  std::promise<void> started, release;
+  f.world.during_lookup = [&started, released = release.get_future().share()] {
+    started.set_value();
+    released.wait();
+  };
   auto lookup = f.start(f.state->token());
-  std::this_thread::sleep_for(50ms);
+  started.get_future().wait();
   auto given = f.start(f.state->save_settings("http://localhost:8000", "akv_given"));
+  // The key is in the keychain; the cache's lock is still the look-up's.
+  ASSERT_TRUE(f.world.wait_for_write("keychain akv_given"));
+  release.set_value();
   EXPECT_EQ(lookup.get(), "akv_found");
   ASSERT_TRUE(given.get());
   EXPECT_EQ(f.run(f.state->token()), "akv_given");

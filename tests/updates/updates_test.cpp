@@ -5,7 +5,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -235,31 +243,75 @@ TEST(UpdateCheck, CheckNowByMode) {
   }
 }
 
-TEST(UpdateSchedule, FirstCheckAfterTheDelayThenStartToStart) {
-  Fixture f;
-  f.server->during_check = [] { std::this_thread::sleep_for(std::chrono::milliseconds(250)); };
-  auto state = f.state();
-  const auto scheduled = std::chrono::steady_clock::now();
-  up::schedule(state, {.first = std::chrono::milliseconds(200), .period = std::chrono::milliseconds(400)});
-  for (int i = 0; i < 100 && f.server->checks.load() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::lock_guard lock(f.server->mutex);
-  ASSERT_GE(f.server->check_starts.size(), 3u);
-  const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
-  EXPECT_GE(ms(f.server->check_starts[0] - scheduled), 200);
-  EXPECT_LT(ms(f.server->check_starts[0] - scheduled), 350);
-  for (std::size_t i = 1; i < 3; ++i) {
-    // 400 from start to start; counting from the end of a 250 ms check would give 650.
-    EXPECT_GE(ms(f.server->check_starts[i] - f.server->check_starts[i - 1]), 350) << i;
-    EXPECT_LT(ms(f.server->check_starts[i] - f.server->check_starts[i - 1]), 550) << i;
+// The schedule's clock, kept by the test: every wait is recorded and ends at once, except
+// from the fourth on, which never ends.
+struct ScheduleClock {
+  std::mutex m;
+  std::condition_variable changed;
+  std::vector<std::chrono::steady_clock::time_point> waits;
+
+  up::WaitUntil wait() {
+    return [this](std::chrono::steady_clock::time_point at) -> asio::awaitable<void> {
+      std::size_t n = 0;
+      {
+        std::lock_guard lock(m);
+        waits.push_back(at);
+        n = waits.size();
+      }
+      changed.notify_all();
+      if (n <= 3) co_return;
+      asio::steady_timer never(co_await asio::this_coro::executor, std::chrono::steady_clock::time_point::max());
+      co_await never.async_wait(asio::use_awaitable);
+    };
   }
+  // The waits once there are `n` of them; fewer when they do not come within a generous limit.
+  std::vector<std::chrono::steady_clock::time_point> first(std::size_t n) {
+    std::unique_lock lock(m);
+    changed.wait_for(lock, std::chrono::seconds(30), [&] { return waits.size() >= n; });
+    return waits;
+  }
+};
+
+TEST(UpdateSchedule, FirstCheckAfterTheDelayThenStartToStart) {
+  using namespace std::chrono_literals;
+  ScheduleClock clock;
+  Fixture f;
+  // The first check holds on until the test lets it end.
+  std::promise<void> started, release;
+  std::atomic<bool> first_check{true};
+  f.server->during_check = [&, held = release.get_future().share()] {
+    if (!first_check.exchange(false)) return;
+    started.set_value();
+    held.wait();
+  };
+  auto state = f.state();
+  const auto before = std::chrono::steady_clock::now();
+  up::schedule(state, {.first = 200ms, .period = 400ms}, clock.wait());
+  const auto after = std::chrono::steady_clock::now();
+
+  started.get_future().wait();
+  // The schedule goes on while a check runs: from start to start, not from the end of a check.
+  const auto waits = clock.first(4);
+  ASSERT_GE(waits.size(), 4u);
+  EXPECT_GE(waits[0], before + 200ms);
+  EXPECT_LE(waits[0], after + 200ms);
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(waits[i] - waits[i - 1], 400ms) << i;
+  release.set_value();
   EXPECT_TRUE(f.sink->events().empty()) << "automatic checks that find nothing say nothing";
 }
 
 TEST(UpdateSchedule, OffWhenUpdatesAreOff) {
-  Fixture f;
-  up::schedule(f.state(UpdateMode::Disabled), {.first = std::chrono::milliseconds(1), .period = std::chrono::milliseconds(1)});
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(f.server->checks.load(), 0);
+  ScheduleClock clock;
+  platform::runtime::Runtime runtime(1, 1); // one task thread: tasks run in the order they start
+  auto server = std::make_shared<Server>();
+  for (UpdateMode mode : {UpdateMode::Disabled, UpdateMode::DevBuild}) {
+    auto state = std::make_shared<up::UpdateState>(
+        runtime, up::UpdateStateInit{.mode = mode, .component = component(server), .events = std::make_shared<Recorder>()});
+    up::schedule(state, {.first = std::chrono::milliseconds(1), .period = std::chrono::milliseconds(1)}, clock.wait());
+  }
+  finish(runtime, []() -> asio::awaitable<int> { co_return 0; }()); // whatever started before has begun
+  EXPECT_TRUE(clock.first(0).empty());
+  EXPECT_EQ(server->checks.load(), 0);
 }
 
 // ---- the waiting release ------------------------------------------------------------------

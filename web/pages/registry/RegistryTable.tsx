@@ -1,5 +1,5 @@
 import type { Virtualizer } from "@tanstack/react-virtual";
-import { CircleAlert, Hourglass, SearchX, WifiOff } from "lucide-react";
+import { CircleAlert, Hourglass, PanelRight, SearchX, WifiOff } from "lucide-react";
 import { memo, useRef, useState, type MouseEvent, type Ref, type RefObject } from "react";
 import { ApiError } from "../../lib/apiError";
 import { dash, formatMoneyRub, formatNumber } from "../../lib/format";
@@ -298,10 +298,12 @@ const Row = memo(function Row({ row, index, top, chosen, cursor, onClick, onChec
         <button
           type="button"
           tabIndex={-1}
+          aria-label="Карточка компании"
+          title="Карточка компании"
           onClick={() => onOpen(row.id)}
-          className="ml-auto hidden rounded-md px-1.5 text-label-xs text-text-sub-600 outline-none group-hover:xl:inline-flex hover:bg-bg-soft-200"
+          className="ml-auto hidden size-6 shrink-0 items-center justify-center rounded-md text-text-sub-600 outline-none group-hover:xl:inline-flex hover:bg-bg-soft-200"
         >
-          Карточка компании
+          <PanelRight aria-hidden="true" className="size-4" />
         </button>
       </div>
     </div>
