@@ -46,7 +46,8 @@ export function commandCenterTests() {
         const count = await pills.count();
         assert.ok(count >= 7, `the demo shows its launches and collections (${count})`);
 
-        const choose = page.getByRole("link", { name: "Выбрать компании" });
+        // The start page's board has a link of the same name; this one is the command centre's.
+        const choose = page.locator("[data-slot=command-center] > header").getByRole("link", { name: "Выбрать компании" });
         const box = await choose.boundingBox();
         assert.ok(box && within(box, { x: 0, y: 0, ...size }), `the button lies inside the window: ${JSON.stringify(box)}`);
         // Nothing covers it: the point at its middle belongs to it.

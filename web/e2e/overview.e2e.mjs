@@ -98,8 +98,12 @@ export function overviewTests() {
       await eventually(() => pick.getAttribute("href"), "/registry?method=bothub", "BotHub link");
       // A job with a company opens its card.
       const job = board.locator("[data-slot=pipeline-job] button").first();
-      const company = (await job.locator(".line-clamp-2").innerText()).trim();
-      await job.click();
+      // Read the name and click in one step: the board may still be swapping columns after the filter change.
+      const company = await job.evaluate((button) => {
+        const name = button.querySelector(".line-clamp-2")?.textContent?.trim() ?? "";
+        /** @type {HTMLElement} */ (button).click();
+        return name;
+      });
       await page.getByRole("dialog").getByText(company).first().waitFor();
     });
   });
