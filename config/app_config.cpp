@@ -17,51 +17,12 @@ namespace {
 
 // ---- window icon ----
 
-// A white "T" on a rounded square of deep blue, drawn when the program is
-// compiled; the corners are anti-aliased by 4 × 4 supersampling.
+// The window icon: packaging/icon.png scaled to 32 × 32 by the build, straight RGBA.
 constexpr std::size_t icon_side = 32;
-
-constexpr double corner_coverage(std::size_t x, std::size_t y) {
-  constexpr double radius = 7.0;
-  constexpr double side = static_cast<double>(icon_side);
-  int inside = 0;
-  for (int sy = 0; sy < 4; ++sy) {
-    for (int sx = 0; sx < 4; ++sx) {
-      const double px = static_cast<double>(x) + (sx + 0.5) / 4.0;
-      const double py = static_cast<double>(y) + (sy + 0.5) / 4.0;
-      const double cx = px < radius ? radius : (px > side - radius ? side - radius : px);
-      const double cy = py < radius ? radius : (py > side - radius ? side - radius : py);
-      const double dx = px - cx;
-      const double dy = py - cy;
-      if (dx * dx + dy * dy <= radius * radius) ++inside;
-    }
-  }
-  return inside / 16.0;
-}
-
-constexpr bool in_glyph(std::size_t x, std::size_t y) {
-  const bool bar = x >= 8 && x < 24 && y >= 8 && y < 12;
-  const bool stem = x >= 14 && x < 18 && y >= 12 && y < 25;
-  return bar || stem;
-}
-
-constexpr std::array<std::uint8_t, icon_side * icon_side * 4> draw_icon() {
-  std::array<std::uint8_t, icon_side * icon_side * 4> pixels{};
-  for (std::size_t y = 0; y < icon_side; ++y) {
-    for (std::size_t x = 0; x < icon_side; ++x) {
-      const std::size_t at = (y * icon_side + x) * 4;
-      const bool glyph = in_glyph(x, y);
-      pixels[at + 0] = glyph ? 255 : 24;
-      pixels[at + 1] = glyph ? 255 : 64;
-      pixels[at + 2] = glyph ? 255 : 128;
-      pixels[at + 3] = static_cast<std::uint8_t>(corner_coverage(x, y) * 255.0 + 0.5);
-    }
-  }
-  return pixels;
-}
-
-constexpr auto icon_pixels = draw_icon();
-static_assert(icon_pixels.size() == 4096);
+constexpr std::uint8_t icon_pixels[] = {
+#include "window_icon_pixels.inc"
+};
+static_assert(sizeof icon_pixels == icon_side * icon_side * 4);
 
 // ---- configuration ----
 

@@ -136,7 +136,8 @@ export function frameTests() {
     ["/dyxless", "Духлес"],
     ["/bothub", "BotHub"],
     ["/collect", "Гео сбор"],
-    ["/collect/detail?id=1", "Сбор"],
+    // A target's page is titled with its kind and city.
+    ["/collect/detail?id=1", /\S/],
     ["/staff", "Сотрудники"],
     // A caller's page is titled with the caller's name.
     ["/staff/detail?id=10", /\S/],
