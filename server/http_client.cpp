@@ -611,15 +611,15 @@ asio::awaitable<std::expected<std::optional<std::string>, std::string>> Response
 
 void Response::drop() {
   if (!transfer_) return;
+  bool finished = false;
   {
     std::lock_guard lock(transfer_->mutex);
-    if (transfer_->finished) {
-      transfer_.reset();
-      return;
-    }
+    finished = transfer_->finished;
   }
-  if (auto engine = engine_.lock()) engine->cancel(std::move(transfer_));
-  transfer_.reset();
+  // Released only after the lock above is: this may be the transfer's last owner.
+  auto transfer = std::move(transfer_);
+  if (!finished)
+    if (auto engine = engine_.lock()) engine->cancel(std::move(transfer));
 }
 
 asio::awaitable<std::expected<std::string, std::string>> Response::read_all(std::size_t limit) {

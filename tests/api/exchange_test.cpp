@@ -296,6 +296,13 @@ TEST_F(Exchange, LargeUploadStreamsWithFlatMemory) {
   EXPECT_EQ(fake_server::header_of(records[0], "Content-Length"), std::to_string(kSize));
 }
 
+// Sanitizers shadow the memory in use and keep freed memory aside: they get more room.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr long kAnswerGrowthKiB = 384 * 1024;
+#else
+constexpr long kAnswerGrowthKiB = 128 * 1024;
+#endif
+
 // Answers are gathered in memory only up to the cap: a larger one, or one that never ends,
 // is a broken answer, dropped unread, and memory stays flat.
 TEST_F(Exchange, OversizedAnswerIsATransportFailureWithFlatMemory) {
@@ -317,7 +324,7 @@ TEST_F(Exchange, OversizedAnswerIsATransportFailureWithFlatMemory) {
     const long peak = status_kb("VmHWM:");
     ASSERT_FALSE(got.has_value()) << got->status;
     EXPECT_EQ(got.error(), "request failed: the answer is larger than 32 MiB");
-    EXPECT_LT(peak - before, 128 * 1024) << "resident memory grew by " << (peak - before) << " KiB";
+    EXPECT_LT(peak - before, kAnswerGrowthKiB) << "resident memory grew by " << (peak - before) << " KiB";
   }
 
   // Up to the cap is an answer; one byte more is not.
