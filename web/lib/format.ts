@@ -122,7 +122,8 @@ export function formatDuration(seconds: number | null | undefined): string {
 
 export type Moment = Date | string | number | null | undefined;
 
-const monthsGenitive = [
+// Month names in the genitive, as in "2 марта".
+export const monthsGenitive = [
   "января",
   "февраля",
   "марта",

@@ -1,21 +1,7 @@
-import { formatMoneyRub, readCalendarDate } from "../../lib/format";
+import { formatMoneyRub, monthsGenitive as months, readCalendarDate } from "../../lib/format";
 import type { BirthdayPerson } from "../../lib/records";
 
 const weekdays = ["вс", "пн", "вт", "ср", "чт", "пт", "сб"];
-const months = [
-  "января",
-  "февраля",
-  "марта",
-  "апреля",
-  "мая",
-  "июня",
-  "июля",
-  "августа",
-  "сентября",
-  "октября",
-  "ноября",
-  "декабря",
-];
 
 // Whole days between two calendar dates.
 export function dayDistance(date: string, today: string): number | null {
