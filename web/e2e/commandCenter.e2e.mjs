@@ -33,6 +33,27 @@ const wholePills = (page) =>
     });
   });
 
+// Waits until the pill row has kept its scroll position and its arrows for a few frames.
+async function settled(/** @type {import("playwright-core").Page} */ page) {
+  await page.waitForFunction(
+    () => {
+      const row = document.querySelector("[data-slot=launch-pills]");
+      if (!row) return false;
+      const now = `${row.scrollLeft}:${document.querySelectorAll("[data-slot=launch-strip-arrow]").length}`;
+      const page = /** @type {Window & { stripSettle?: { last?: string, still?: number } }} */ (window);
+      const state = (page.stripSettle ??= {});
+      state.still = state.last === now ? (state.still ?? 0) + 1 : 0;
+      state.last = now;
+      return state.still >= 5;
+    },
+    undefined,
+    { polling: "raf" },
+  );
+  await page.evaluate(() => {
+    delete (/** @type {Window & { stripSettle?: object }} */ (window)).stripSettle;
+  });
+}
+
 export function commandCenterTests() {
   for (const size of [
     { width: 1440, height: 900 },
@@ -41,6 +62,8 @@ export function commandCenterTests() {
     it(`at ${size.width}×${size.height} keeps «Выбрать компании» in view and every pill within a plain mouse's reach`, async () => {
       await withPage("/?fixture=demo", {}, async ({ page, url }) => {
         await page.setViewportSize(size);
+        // Instant scrolling: a smooth scroll under a busy machine would move the arrow mid-click.
+        await page.emulateMedia({ reducedMotion: "reduce" });
         const pills = page.locator("[data-slot=launch-pill]");
         await pills.first().waitFor();
         const count = await pills.count();
@@ -70,10 +93,7 @@ export function commandCenterTests() {
         for (let press = 0; press < count && (await arrow("end").count()) > 0; press++) {
           (await wholePills(page)).forEach((whole, index) => whole && seen.add(index));
           await arrow("end").click();
-          await page.waitForFunction(() => {
-            const row = document.querySelector("[data-slot=launch-pills]");
-            return row !== null && !row.getAnimations?.().length;
-          });
+          await settled(page);
         }
         await eventually(async () => (await wholePills(page)).at(-1), true, "the last pill shows whole");
         (await wholePills(page)).forEach((whole, index) => whole && seen.add(index));
