@@ -179,7 +179,9 @@ class TitleBar(unittest.TestCase):
         program = self.start_program()
         try:
             win = eventually(self.window, lambda w: w is not None, "a shown window")
-            bar, page, _ = eventually(lambda: self.colours(win), lambda c: near(c[1], DARK), "the dark page")
+            # The bar repaints on the web view's theme-colour notice, which may trail the first frame.
+            bar, page, _ = eventually(lambda: self.colours(win), lambda c: near(c[1], DARK) and near(c[0], c[1]),
+                                      "the dark page under a bar of its colour")
             self.assertTrue(near(bar, page), f"bar {bar}, page {page}")
             self.assert_title_readable(win, bar)
         finally:
