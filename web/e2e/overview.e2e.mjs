@@ -96,7 +96,8 @@ export function overviewTests() {
       await eventually(() => pick.getAttribute("href"), "/registry?method=telegram", "Dukhless link");
       await filter.getByRole("button", { name: "BotHub" }).click();
       await eventually(() => pick.getAttribute("href"), "/registry?method=bothub", "BotHub link");
-      // A job with a company opens its card.
+      // A job with a company opens its card, once the BotHub columns have replaced the old ones.
+      await eventually(() => board.locator(".opacity-60").count(), 0, "the board's columns settled");
       const job = board.locator("[data-slot=pipeline-job] button").first();
       // Read the name and click in one step: the board may still be swapping columns after the filter change.
       const company = await job.evaluate((button) => {
@@ -104,7 +105,8 @@ export function overviewTests() {
         /** @type {HTMLElement} */ (button).click();
         return name;
       });
-      await page.getByRole("dialog").getByText(company).first().waitFor();
+      // The card's first answer builds the demo register, which is slow on a busy machine.
+      await page.getByRole("dialog").getByText(company).first().waitFor({ timeout: 60_000 });
     });
   });
 
