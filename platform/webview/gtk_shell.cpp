@@ -13,10 +13,12 @@
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <random>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace platform::webview {
 
@@ -219,13 +221,15 @@ public:
     });
   }
   void show(std::string_view label) override {
-    with_window(label, [](GtkWindow* w) { gtk_widget_set_visible(GTK_WIDGET(w), TRUE); });
+    with_window(label, [this](GtkWindow* w) {
+      when_coloured([w] { gtk_widget_set_visible(GTK_WIDGET(w), TRUE); });
+    });
   }
   void unminimize(std::string_view label) override {
     with_window(label, [](GtkWindow* w) { gtk_window_unminimize(w); });
   }
   void set_focus(std::string_view label) override {
-    with_window(label, [](GtkWindow* w) { gtk_window_present(w); });
+    with_window(label, [this](GtkWindow* w) { when_coloured([w] { gtk_window_present(w); }); });
   }
   bool has_window(std::string_view label) override {
     return find_window(std::string(label)) != nullptr;
@@ -305,6 +309,9 @@ private:
   static void on_press(GtkGestureClick* gesture, int, double x, double y, gpointer self);
   static void on_theme_color(WebKitWebView*, GParamSpec*, gpointer self);
   void follow_theme_color();
+  void paint_title_bar(const GdkRGBA& colour);
+  void when_coloured(std::function<void()> then);
+  static void on_page_colour(GObject* view, GAsyncResult* result, gpointer self);
 
   AppSpec spec_;
   std::string token_;
@@ -312,6 +319,10 @@ private:
   GtkWindow* window_ = nullptr;   // owned by the application
   WebKitWebView* view_ = nullptr; // owned by the window
   GRef<GtkCssProvider> title_bar_style_;
+  // The window is first presented only once the header bar has taken the page's colour.
+  bool bar_coloured_ = false;
+  bool reading_colour_ = false;
+  std::vector<std::function<void()>> after_colour_;
   GRef<GMenu> menu_model_;
   std::optional<std::string> build_error_;
   bool activated_ = false;
@@ -513,6 +524,8 @@ void Backend::create_main_window() {
     gtk_header_bar_pack_start(GTK_HEADER_BAR(header), button);
   }
   gtk_widget_add_css_class(header, "arkvel-page");
+  // The window's own ground, seen until the web view draws its first frame, is the page's too.
+  gtk_widget_add_css_class(GTK_WIDGET(window_), "arkvel-page");
   gtk_window_set_titlebar(window_, header);
   title_bar_style_.reset(gtk_css_provider_new());
   gtk_style_context_add_provider_for_display(gtk_widget_get_display(GTK_WIDGET(window_)),
@@ -548,8 +561,8 @@ void Backend::create_main_window() {
                                        settings.get(), nullptr));
   gtk_widget_set_size_request(GTK_WIDGET(view_), ws.min_width, ws.min_height);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
-  // The header bar follows the page's colour; the page shows the window only after its first
-  // render, by which time its theme-color element has been read.
+  // The header bar follows the page's colour from then on; the first presentation reads it
+  // from the page itself (when_coloured).
   g_signal_connect(view_, "notify::theme-color", G_CALLBACK(on_theme_color), this);
   gtk_window_set_child(window_, GTK_WIDGET(view_));
 
@@ -570,7 +583,7 @@ void Backend::create_main_window() {
   gtk_widget_add_controller(GTK_WIDGET(window_), GTK_EVENT_CONTROLLER(drop));
 
   webkit_web_view_load_uri(view_, ws.url.c_str());
-  if (ws.visible && !spec_.headless) gtk_window_present(window_);
+  if (ws.visible && !spec_.headless) when_coloured([w = window_] { gtk_window_present(w); });
 }
 
 void Backend::on_theme_color(WebKitWebView*, GParamSpec*, gpointer self) {
@@ -582,7 +595,11 @@ void Backend::on_theme_color(WebKitWebView*, GParamSpec*, gpointer self) {
 // as well. A page without a theme colour leaves the bar as it was.
 void Backend::follow_theme_color() {
   GdkRGBA colour;
-  if (!view_ || !webkit_web_view_get_theme_color(view_, &colour) || colour.alpha <= 0) return;
+  if (view_ && webkit_web_view_get_theme_color(view_, &colour)) paint_title_bar(colour);
+}
+
+void Backend::paint_title_bar(const GdkRGBA& colour) {
+  if (colour.alpha <= 0) return;
   auto look = platform::webview::title_bar_look({colour.red, colour.green, colour.blue});
   g_object_set(gtk_settings_get_for_display(gtk_widget_get_display(GTK_WIDGET(window_))),
                "gtk-application-prefer-dark-theme", look.dark ? TRUE : FALSE, nullptr);
@@ -591,6 +608,45 @@ void Backend::follow_theme_color() {
 #else
   gtk_css_provider_load_from_data(title_bar_style_.get(), look.css.c_str(), -1);
 #endif
+}
+
+// main thread. WebKit's theme-colour notice can trail the page's first frame, and a window
+// presented before it would flash GTK's own grey (or the other theme's colour). So the first
+// presentation waits for one read of the page's theme-color element, which is in place from
+// the first byte and set by the pre-paint script before the page can ask to be shown. The read
+// is asynchronous; a page that answers nothing usable still gets its window, with the bar as it is.
+void Backend::when_coloured(std::function<void()> then) {
+  if (bar_coloured_ || !view_) {
+    then();
+    return;
+  }
+  after_colour_.push_back(std::move(then));
+  if (reading_colour_) return;
+  reading_colour_ = true;
+  static constexpr char body[] =
+      "const meta = document.querySelector('meta[name=\"theme-color\"]'); return meta ? meta.content : '';";
+  // Its own script world: nothing the page defines can answer in its place.
+  webkit_web_view_call_async_javascript_function(view_, body, -1, nullptr, "arkvel-title-bar", nullptr, nullptr,
+                                                 on_page_colour, this);
+}
+
+void Backend::on_page_colour(GObject* view, GAsyncResult* result, gpointer data) {
+  auto* self = static_cast<Backend*>(data);
+  GError* error = nullptr;
+  if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
+    if (jsc_value_is_string(value)) {
+      g_autofree char* text = jsc_value_to_string(value);
+      GdkRGBA colour;
+      if (gdk_rgba_parse(&colour, text)) self->paint_title_bar(colour);
+    }
+    g_object_unref(value);
+  }
+  g_clear_error(&error);
+  self->bar_coloured_ = true;
+  self->reading_colour_ = false;
+  auto waiting = std::move(self->after_colour_);
+  self->after_colour_.clear();
+  for (auto& then : waiting) then();
 }
 
 void Backend::on_press(GtkGestureClick* gesture, int, double x, double y, gpointer data) {
@@ -765,7 +821,7 @@ bool Backend::handle_builtin(const std::string& cmd, const nlohmann::json& args,
   if (cmd == "plugin:window|internal_toggle_maximize") {
     gtk_window_is_maximized(w) ? gtk_window_unmaximize(w) : gtk_window_maximize(w);
   } else if (cmd == "plugin:window|set_focus" || cmd == "plugin:window|show") {
-    if (!spec_.headless) gtk_window_present(w);
+    if (!spec_.headless) when_coloured([w] { gtk_window_present(w); });
   } else {
     return false;
   }

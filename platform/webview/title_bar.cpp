@@ -39,7 +39,9 @@ TitleBarLook title_bar_look(Rgb ground) {
   // line between them.
   std::string css = "headerbar.arkvel-page, headerbar.arkvel-page:backdrop { background: " + bg +
                     "; background-image: none; box-shadow: none; border-bottom-color: " + bg + "; color: " + ink +
-                    "; }\nheaderbar.arkvel-page .title { color: " + ink + "; }\n";
+                    "; }\nheaderbar.arkvel-page .title { color: " + ink + "; }\n"
+                    // What shows of the window before the web view's first frame.
+                    "window.arkvel-page { background-color: " + bg + "; }\n";
   return {dark, std::move(css)};
 }
 

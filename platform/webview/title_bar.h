@@ -13,7 +13,7 @@ struct Rgb {
 struct TitleBarLook {
   // True when the ground is dark: light title, symbols and GTK's dark variant for the rest.
   bool dark = false;
-  // Style rules for a header bar carrying the class "arkvel-page".
+  // Style rules for a header bar, and the window under it, carrying the class "arkvel-page".
   std::string css;
 };
 

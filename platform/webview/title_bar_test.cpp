@@ -36,6 +36,7 @@ TEST(TitleBar, StyleNamesTheGroundAndTheInk) {
   EXPECT_NE(look.css.find("background: rgb(9,12,19);"), std::string::npos) << look.css;
   EXPECT_NE(look.css.find("color: rgb(255,255,255);"), std::string::npos) << look.css;
   EXPECT_NE(look.css.find("headerbar.arkvel-page:backdrop"), std::string::npos) << look.css;
+  EXPECT_NE(look.css.find("window.arkvel-page { background-color: rgb(9,12,19); }"), std::string::npos) << look.css;
 }
 
 } // namespace
