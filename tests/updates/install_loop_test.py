@@ -63,28 +63,37 @@ def install_prefix(prefix):
 
 
 def read_only_runner(folder):
-    """A command prefix that runs a command while `folder` cannot be written (a read-only bind
-    mount in a mount namespace of its own, which also holds for root), or None with the reason
-    when this machine allows no such namespace and permission bits do not stop this user."""
-    script = ('mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" "$1" && shift && exec "$@"')
-    runner = ["unshare", "--user", "--map-root-user", "--mount", "sh", "-c", script, "_", str(folder)]
-    if shutil.which("unshare"):
-        tried = subprocess.run([*runner, "sh", "-c", 'test ! -w "$0"', str(folder)], capture_output=True, text=True)
-        if tried.returncode == 0:
-            return runner, None
-        reason = f"unshare: {tried.stderr.strip()}"
+    """A command prefix under which `folder` cannot be written and the tool still runs, or None
+    with what was tried. Best first: a read-only bind mount in a mount namespace of its own,
+    which holds for root too; then a folder without write permission, entered as user nobody
+    when this is root."""
+    mount = 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" "$1" && shift && exec "$@"'
+    ways = [("a read-only bind mount",
+             ["unshare", "--user", "--map-root-user", "--mount", "sh", "-c", mount, "_", str(folder)], None)]
+    if os.geteuid() == 0:
+        ways.append(("user nobody", ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"], 0o555))
     else:
-        reason = "no unshare"
-    if os.geteuid() != 0:
-        folder.chmod(0o555)
-        return [], None
-    return None, reason + "; as root, permission bits would not stop the write"
+        ways.append(("no write permission", [], 0o555))
+    tried = []
+    for name, runner, mode in ways:
+        if runner and not shutil.which(runner[0]):
+            tried.append(f"{name}: no {runner[0]}")
+            continue
+        if mode is not None:
+            folder.chmod(mode)
+        check = subprocess.run([*runner, "sh", "-c", 'test ! -w "$0" && test -x "$1" && test -r "$2" && test -r "$3"',
+                                str(folder), TOOL, str(TRUSTED_CA), str(TRUSTED_KEY)], capture_output=True, text=True)
+        if check.returncode == 0:
+            return runner, None
+        tried.append(f"{name}: {check.stderr.strip() or 'the folder stays writable, or the tool is out of reach'}")
+    return None, "; ".join(tried)
 
 
 class InstallLoop(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = Path(tempfile.mkdtemp(prefix="arkvel-install-loop-"))
+        cls.work.chmod(0o755)  # open to the unprivileged user of the read-only case
         ca_cert, ca_key = make_ca(TRUSTED_CA.parent)
         assert ca_cert == TRUSTED_CA
         cert, key = make_server_cert(cls.work, ca_cert, ca_key)
