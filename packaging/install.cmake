@@ -9,7 +9,7 @@ foreach(side IN LISTS ARKVEL_ICON_SIZES)
 endforeach()
 install(CODE "
   set(ARKVEL_DESKTOP_TEMPLATE \"${CMAKE_CURRENT_LIST_DIR}/local.arkvel.control.desktop.in\")
-  set(ARKVEL_DESKTOP_OUT \"${PROJECT_BINARY_DIR}/local.arkvel.control.desktop\")
+  set(ARKVEL_DESKTOP_DIR \"${PROJECT_BINARY_DIR}/desktop-entry\")
   set(ARKVEL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
   set(ARKVEL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")")
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/desktop_entry.cmake)
