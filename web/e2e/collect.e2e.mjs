@@ -87,6 +87,7 @@ export function collectTests() {
     });
   });
 
+  // The demo's source errors last an hour, so late in the evening they end tomorrow.
   it("says why the robot waits: day quota, money, and a source's errors with its time", async () => {
     await withPage("/collect?fixture=limit", {}, async ({ page }) => {
       await eventually(() => robotStatus(page), "Ждёт", "limit label", firstLoad.timeout);
@@ -99,13 +100,13 @@ export function collectTests() {
     await withPage("/collect?fixture=demo&demo-collect=errors", {}, async ({ page }) => {
       await eventually(() => robotStatus(page), "Ждёт", "errors label", firstLoad.timeout);
       await eventually(
-        async () => /^Яндекс Карты не разбираются — продолжу в \d\d:\d\d$/.test(await robotCaption(page)),
+        async () => /^Яндекс Карты не разбираются — продолжу (завтра )?в \d\d:\d\d$/.test(await robotCaption(page)),
         true,
         "errors caption",
         firstLoad.timeout,
       );
       const yandex = (await sourceTexts(page))[0] ?? "";
-      assert.match(yandex, /^Яндекс Карты · ошибки до \d\d:\d\d$/);
+      assert.match(yandex, /^Яндекс Карты · ошибки до (завтра )?\d\d:\d\d$/);
     });
   });
 

@@ -97,28 +97,41 @@ export interface SegmentedToggleProps<T extends string> {
   options: ReadonlyArray<{ value: T; label: ReactNode }>;
   onChange: (value: T) => void;
   label: string;
+  // "medium" is for list filters whose options carry a dot or a count.
+  size?: "small" | "medium";
   className?: string;
 }
 
-export function SegmentedToggle<T extends string>({ value, options, onChange, label, className }: SegmentedToggleProps<T>) {
+const toggleLook = {
+  small: {
+    group: "inline-flex shrink-0 items-center gap-0.5 rounded-lg bg-bg-sunken p-0.5",
+    option: cn(
+      "h-6 rounded-md px-2 text-label-xs whitespace-nowrap text-text-soft-400 outline-none transition duration-200 ease-out",
+      "hover:text-text-sub-600 focus-visible:shadow-focus-primary",
+      "aria-pressed:bg-bg-elevated aria-pressed:text-text-strong-950 aria-pressed:shadow-toggle-switch",
+    ),
+  },
+  medium: {
+    group: "inline-flex flex-wrap items-center gap-0.5 rounded-lg bg-bg-weak-50 p-0.5",
+    option: cn(
+      "inline-flex h-7 items-center gap-1.5 rounded-md px-2.5 text-label-xs whitespace-nowrap text-text-sub-600 outline-none",
+      "hover:text-text-strong-950 focus-visible:shadow-focus-primary",
+      "aria-pressed:bg-bg-white-0 aria-pressed:text-text-strong-950 aria-pressed:shadow-regular-xs",
+    ),
+  },
+} as const;
+
+export function SegmentedToggle<T extends string>({ value, options, onChange, label, size = "small", className }: SegmentedToggleProps<T>) {
+  const look = toggleLook[size];
   return (
-    <div
-      role="group"
-      aria-label={label}
-      data-slot="segmented-toggle"
-      className={cn("inline-flex shrink-0 items-center gap-0.5 rounded-lg bg-bg-sunken p-0.5", className)}
-    >
+    <div role="group" aria-label={label} data-slot="segmented-toggle" className={cn(look.group, className)}>
       {options.map((option) => (
         <button
           key={option.value}
           type="button"
           aria-pressed={option.value === value}
           onClick={() => onChange(option.value)}
-          className={cn(
-            "h-6 rounded-md px-2 text-label-xs whitespace-nowrap text-text-soft-400 outline-none transition duration-200 ease-out",
-            "hover:text-text-sub-600 focus-visible:shadow-focus-primary",
-            "aria-pressed:bg-bg-elevated aria-pressed:text-text-strong-950 aria-pressed:shadow-toggle-switch",
-          )}
+          className={look.option}
         >
           {option.label}
         </button>

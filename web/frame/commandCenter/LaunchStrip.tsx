@@ -1,11 +1,11 @@
 import { ChevronLeft, ChevronRight, Plus } from "lucide-react";
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { Link } from "react-router";
 import { formatNumber } from "../../lib/format";
 import { useOverview } from "../../lib/queries/runState";
 import { usePrefersReducedMotion } from "../cards/usePrefersReducedMotion";
 import { CompactButtonIcon, CompactButtonRoot } from "../kit/CompactButton";
-import { fadeEdges, type FadeEdges } from "../kit/ScrollFade";
+import { ScrollFade, type FadeEdges } from "../kit/ScrollFade";
 import { Tooltip } from "../kit/Tooltip";
 import { cn, focusRing } from "../kit/utils";
 import {
@@ -129,26 +129,8 @@ function ScrollArrow({ side, onPress }: { side: "start" | "end"; onPress: () => 
 // while there is more beyond them, and a vertical wheel turn scrolls sideways.
 function PillRow({ children }: { children: ReactNode }) {
   const scroller = useRef<HTMLDivElement>(null);
-  const content = useRef<HTMLDivElement>(null);
   const [edges, setEdges] = useState<FadeEdges>({ start: false, end: false });
   const reduceMotion = usePrefersReducedMotion();
-
-  const measure = useCallback(() => {
-    const element = scroller.current;
-    if (!element) return;
-    const next = fadeEdges(element.scrollLeft, element.clientWidth, element.scrollWidth);
-    setEdges((old) => (old.start === next.start && old.end === next.end ? old : next));
-  }, []);
-
-  useLayoutEffect(() => {
-    const element = scroller.current;
-    if (!element) return;
-    measure();
-    const observer = new ResizeObserver(measure);
-    observer.observe(element);
-    if (content.current) observer.observe(content.current);
-    return () => observer.disconnect();
-  }, [measure]);
 
   // React's own wheel listener is passive; taking the turn needs a listener that may cancel it.
   useEffect(() => {
@@ -176,22 +158,20 @@ function PillRow({ children }: { children: ReactNode }) {
     element.scrollTo({ left, behavior: reduceMotion ? "auto" : "smooth" });
   };
 
-  const mask = `linear-gradient(to right, transparent 0, #000 ${edges.start ? fadeWidth : 0}px, #000 calc(100% - ${edges.end ? fadeWidth : 0}px), transparent 100%)`;
   return (
     <div {...dragRegion} className="relative flex min-w-0 items-center">
       {edges.start && <ScrollArrow side="start" onPress={() => scrollTowards(-1)} />}
-      <div
+      <ScrollFade
         ref={scroller}
         {...dragRegion}
         data-slot="launch-pills"
-        onScroll={measure}
-        className="min-w-0 overflow-x-auto overflow-y-hidden py-1 scrollbar-none"
-        style={{ maskImage: mask, WebkitMaskImage: mask }}
+        fade={fadeWidth}
+        onEdgesChange={setEdges}
+        className="min-w-0 py-1"
+        contentClassName="flex items-center gap-2 px-0.5"
       >
-        <div ref={content} {...dragRegion} className="flex w-max items-center gap-2 px-0.5">
-          {children}
-        </div>
-      </div>
+        {children}
+      </ScrollFade>
       {edges.end && <ScrollArrow side="end" onPress={() => scrollTowards(1)} />}
     </div>
   );

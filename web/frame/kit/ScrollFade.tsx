@@ -1,4 +1,4 @@
-import { useCallback, useLayoutEffect, useRef, useState, type ComponentProps, type CSSProperties } from "react";
+import { useCallback, useLayoutEffect, useRef, useState, type ComponentProps, type CSSProperties, type Ref } from "react";
 import { cn } from "./utils";
 
 // An edge counts as reached within this many pixels.
@@ -30,7 +30,14 @@ export type ScrollFadeProps = ComponentProps<"div"> & {
   // ancestor while the content keeps its place.
   bleed?: boolean;
   contentClassName?: string;
+  // Told whenever an edge starts or stops having more beyond it.
+  onEdgesChange?: (edges: FadeEdges) => void;
 };
+
+function setRef<T>(ref: Ref<T> | undefined, value: T | null) {
+  if (typeof ref === "function") ref(value);
+  else if (ref) ref.current = value;
+}
 
 export function ScrollFade({
   orientation = "horizontal",
@@ -38,6 +45,8 @@ export function ScrollFade({
   bleed = false,
   className,
   contentClassName,
+  onEdgesChange,
+  ref,
   style,
   children,
   ...rest
@@ -66,6 +75,20 @@ export function ScrollFade({
     if (content.current) observer.observe(content.current);
     return () => observer.disconnect();
   }, [measure]);
+
+  // Before paint, so what the owner draws at an edge comes with its fade.
+  useLayoutEffect(() => {
+    onEdgesChange?.(edges);
+  }, [edges, onEdgesChange]);
+
+  // The owner may hold the scrolling element too, e.g. to scroll it itself.
+  const holdScroller = useCallback(
+    (element: HTMLDivElement | null) => {
+      scroller.current = element;
+      setRef(ref, element);
+    },
+    [ref],
+  );
 
   useLayoutEffect(() => {
     const element = scroller.current;
@@ -100,7 +123,7 @@ export function ScrollFade({
 
   return (
     <div
-      ref={scroller}
+      ref={holdScroller}
       data-slot="scroll-fade"
       data-fade-start={edges.start || undefined}
       data-fade-end={edges.end || undefined}

@@ -1,6 +1,7 @@
 import { useState, type ReactNode } from "react";
 import { ButtonRoot, busyLabel } from "../kit/Button";
 import { ConfirmDialog } from "../kit/ConfirmDialog";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../kit/DropdownMenu";
 import { ModalBody, ModalContent, ModalFooter, ModalHeader, ModalRoot } from "../kit/Modal";
 import { RadioGroup, RadioGroupItem } from "../kit/RadioGroup";
 import { SegmentBar, type Segment } from "../kit/SegmentBar";
@@ -62,6 +63,44 @@ export function PackLegend() {
         </span>
       ))}
     </div>
+  );
+}
+
+// The packs of one card, each row with its own buttons, then what the bar colours mean.
+export function PackList({
+  packs,
+  pool = false,
+  actions,
+}: {
+  packs: StaffPack[];
+  pool?: boolean;
+  actions: (pack: StaffPack) => ReactNode;
+}) {
+  return (
+    <>
+      <div className="divide-y divide-stroke-soft-200">
+        {packs.map((pack) => (
+          <PackRow key={pack.id} pack={pack} pool={pool} actions={actions(pack)} />
+        ))}
+      </div>
+      <PackLegend />
+    </>
+  );
+}
+
+// The rarer pack actions behind "···": closing the pack for good.
+export function PackMoreMenu({ pack, onClosePack }: { pack: StaffPack; onClosePack: () => void }) {
+  return (
+    <DropdownMenu>
+      <DropdownMenuTrigger asChild>
+        <ButtonRoot variant="neutral" mode="ghost" size="xxsmall" aria-label={`Ещё — «${pack.name}»`}>
+          ···
+        </ButtonRoot>
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="end">
+        <DropdownMenuItem onSelect={onClosePack}>Закрыть базу</DropdownMenuItem>
+      </DropdownMenuContent>
+    </DropdownMenu>
   );
 }
 

@@ -27,7 +27,7 @@ import {
 } from "../../lib/placesModel";
 import { usePlaces } from "../../lib/queries/places";
 import type { PlaceRow, PlacesTarget } from "../../lib/records";
-import { InfoHint } from "../../frame/cards/DashboardCardKit";
+import { InfoHint, SegmentedToggle } from "../../frame/cards/DashboardCardKit";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { Card, CardHeader, CardIcon } from "../../frame/kit/Card";
 import { Checkbox } from "../../frame/kit/Checkbox";
@@ -55,38 +55,6 @@ const markColor: Record<string, string> = {
   faded: "bg-faded-base",
   warning: "bg-warning-base",
 };
-
-function ToggleGroup<T extends string>({
-  label,
-  value,
-  options,
-  onChange,
-}: {
-  label: string;
-  value: T;
-  options: readonly { value: T; label: ReactNode }[];
-  onChange: (value: T) => void;
-}) {
-  return (
-    <div role="group" aria-label={label} className="inline-flex flex-wrap items-center gap-0.5 rounded-lg bg-bg-weak-50 p-0.5">
-      {options.map((option) => (
-        <button
-          key={option.value}
-          type="button"
-          aria-pressed={option.value === value}
-          onClick={() => onChange(option.value)}
-          className={cn(
-            "inline-flex h-7 items-center gap-1.5 rounded-md px-2.5 text-label-xs whitespace-nowrap text-text-sub-600 outline-none",
-            "hover:text-text-strong-950 focus-visible:shadow-focus-primary",
-            "aria-pressed:bg-bg-white-0 aria-pressed:text-text-strong-950 aria-pressed:shadow-regular-xs",
-          )}
-        >
-          {option.label}
-        </button>
-      ))}
-    </div>
-  );
-}
 
 const countText = (counts: Record<string, number> | undefined, key: string) => {
   const n = counts?.[key];
@@ -365,7 +333,8 @@ export function PlacesCard({ target, districtId, districtName, hasDistricts, onO
         </CardHeader>
         <div className="flex flex-col gap-3 px-4 pb-4">
           <div className="flex flex-wrap items-center gap-3">
-            <ToggleGroup
+            <SegmentedToggle
+              size="medium"
               label="Телефон директора"
               value={tab}
               onChange={chooseTab}
@@ -381,7 +350,8 @@ export function PlacesCard({ target, districtId, districtName, hasDistricts, onO
               }))}
             />
             {tab === "found" && (
-              <ToggleGroup
+              <SegmentedToggle
+              size="medium"
                 label="Вид номера"
                 value={kind}
                 onChange={setKind}

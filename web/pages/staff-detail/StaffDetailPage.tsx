@@ -1,4 +1,3 @@
-import { useInfiniteQuery } from "@tanstack/react-query";
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { Link, useSearchParams } from "react-router";
 import { useGivePack } from "../../frame/givePack/givePack";
@@ -26,21 +25,22 @@ import { cn } from "../../frame/kit/utils";
 import { touchesLimit } from "../../frame/staff/addCallerRules";
 import { AlertRow, useAlertActions } from "../../frame/staff/alerts";
 import { InviteView } from "../../frame/staff/InviteView";
-import { PackLegend, PackRow, usePackActions } from "../../frame/staff/packs";
+import { PackList, PackMoreMenu, usePackActions } from "../../frame/staff/packs";
 import { OutcomeBadge, PhoneChip, ToneBadge, TouchMarks } from "../../frame/staff/StaffChips";
 import { CallerStatusBadge, StaffListSkeleton, StaffQueryError, staffQueryErrorTitle } from "../../frame/staff/StaffBits";
 import { staffErrorText } from "../../frame/staff/staffErrors";
+import type { TouchKind } from "../../lib/apiEndpoints";
 import { ApiError } from "../../lib/apiError";
 import { formatCount, formatDayMonth, formatNumber, formatRelativeDay, formatTime, percentOf } from "../../lib/format";
 import { refreshMs } from "../../lib/queries/keys";
 import {
-  staffTouchesQuery,
   useBlockCaller,
   usePauseCaller,
   useReinviteCaller,
   useResumeCaller,
   useStaffCaller,
   useStaffOverview,
+  useStaffTouches,
   useUnblockCaller,
   useUpdateCaller,
 } from "../../lib/queries/staff";
@@ -583,43 +583,26 @@ function PacksCard({ caller, packs, onGive }: { caller: Caller | undefined; pack
     );
   } else {
     body = (
-      <>
-        <div className="divide-y divide-stroke-soft-200">
-          {packs.map((pack) => (
-            <PackRow
-              key={pack.id}
-              pack={pack}
-              actions={
-                <>
-                  <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" aria-label={`Передать «${pack.name}»`} onClick={() => actions.open(pack, "transfer")}>
-                    Передать
-                  </ButtonRoot>
-                  <ButtonRoot
-                    variant="neutral"
-                    mode="stroke"
-                    size="xxsmall"
-                    aria-label={`Забрать «${pack.name}» в общий пул`}
-                    onClick={() => actions.open(pack, "take")}
-                  >
-                    Забрать
-                  </ButtonRoot>
-                  <DropdownMenu>
-                    <DropdownMenuTrigger asChild>
-                      <ButtonRoot variant="neutral" mode="ghost" size="xxsmall" aria-label={`Ещё — «${pack.name}»`}>
-                        ···
-                      </ButtonRoot>
-                    </DropdownMenuTrigger>
-                    <DropdownMenuContent align="end">
-                      <DropdownMenuItem onSelect={() => actions.open(pack, "close")}>Закрыть базу</DropdownMenuItem>
-                    </DropdownMenuContent>
-                  </DropdownMenu>
-                </>
-              }
-            />
-          ))}
-        </div>
-        <PackLegend />
-      </>
+      <PackList
+        packs={packs}
+        actions={(pack) => (
+          <>
+            <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" aria-label={`Передать «${pack.name}»`} onClick={() => actions.open(pack, "transfer")}>
+              Передать
+            </ButtonRoot>
+            <ButtonRoot
+              variant="neutral"
+              mode="stroke"
+              size="xxsmall"
+              aria-label={`Забрать «${pack.name}» в общий пул`}
+              onClick={() => actions.open(pack, "take")}
+            >
+              Забрать
+            </ButtonRoot>
+            <PackMoreMenu pack={pack} onClosePack={() => actions.open(pack, "close")} />
+          </>
+        )}
+      />
     );
   }
   return (
@@ -650,134 +633,137 @@ function MoreFooter({ shown, more, loading, onMore }: { shown: number; more: boo
   );
 }
 
-function TalksCard({ id, now }: { id: number; now: Date }) {
-  const touches = useInfiniteQuery(staffTouchesQuery(id, "talk"));
+// One kind of a caller's touches page by page: loading, failure and empty states, then the list and its footer.
+function TouchesFeed({
+  id,
+  kind,
+  failed,
+  skeletonRows,
+  emptyTitle,
+  emptyText,
+  children,
+}: {
+  id: number;
+  kind: TouchKind;
+  failed: string;
+  skeletonRows: number;
+  emptyTitle: string;
+  emptyText: string;
+  children: (items: CallerTouch[]) => ReactNode;
+}) {
+  const touches = useStaffTouches(id, kind);
   const items = touches.data?.pages.flatMap((page) => page.items);
-  let body: ReactNode;
   if (!items) {
-    body = touches.isError ? (
-      <StaffQueryError error={touches.error} fallback="Разговоры не загрузились" busy={touches.isFetching} retry={() => void touches.refetch()} />
+    return touches.isError ? (
+      <StaffQueryError error={touches.error} fallback={failed} busy={touches.isFetching} retry={() => void touches.refetch()} />
     ) : (
-      <StaffListSkeleton rows={3} />
-    );
-  } else if (items.length === 0) {
-    body = (
-      <EmptyState
-        size="sm"
-        title="Разговоров пока нет"
-        description="Разговор — это комментарий, который сотрудник пишет боту после звонка."
-      />
-    );
-  } else {
-    body = (
-      <>
-        <ul className="flex flex-col divide-y divide-stroke-soft-200">
-          {items.map((touch) => (
-            <li key={touch.id} className="flex flex-col gap-2 py-3">
-              <div className="flex flex-wrap items-center gap-x-2 gap-y-1">
-                <span className="text-label-sm text-text-strong-950">{touch.person_name ?? touch.company ?? "—"}</span>
-                {touch.person_name && touch.company && <span className="text-paragraph-xs text-text-sub-600">{touch.company}</span>}
-                <span className="text-paragraph-xs text-text-soft-400">{formatRelativeDay(touch.at, now)}</span>
-                <span className="ml-auto flex items-center gap-2">
-                  <PhoneChip phone={touch.phone} kind={touch.phone_kind} />
-                  <TouchMarks marks={touch.marks} limit={touch.max_touches} />
-                </span>
-              </div>
-              {touch.comment && (
-                <p className="rounded-lg bg-bg-weak-50 px-3 py-2 text-paragraph-sm whitespace-pre-line text-text-strong-950">{touch.comment}</p>
-              )}
-            </li>
-          ))}
-        </ul>
-        <MoreFooter
-          shown={items.length}
-          more={touches.hasNextPage}
-          loading={touches.isFetchingNextPage}
-          onMore={() => void touches.fetchNextPage()}
-        />
-      </>
+      <StaffListSkeleton rows={skeletonRows} />
     );
   }
+  if (items.length === 0) return <EmptyState size="sm" title={emptyTitle} description={emptyText} />;
+  return (
+    <>
+      {children(items)}
+      <MoreFooter
+        shown={items.length}
+        more={touches.hasNextPage}
+        loading={touches.isFetchingNextPage}
+        onMore={() => void touches.fetchNextPage()}
+      />
+    </>
+  );
+}
+
+function TalksCard({ id, now }: { id: number; now: Date }) {
   return (
     <Card className="flex flex-col gap-2 p-4">
       <CardHead title="Разговоры" note="комментарии из бота" />
-      {body}
+      <TouchesFeed
+        id={id}
+        kind="talk"
+        failed="Разговоры не загрузились"
+        skeletonRows={3}
+        emptyTitle="Разговоров пока нет"
+        emptyText="Разговор — это комментарий, который сотрудник пишет боту после звонка."
+      >
+        {(items) => (
+          <ul className="flex flex-col divide-y divide-stroke-soft-200">
+            {items.map((touch) => (
+              <li key={touch.id} className="flex flex-col gap-2 py-3">
+                <div className="flex flex-wrap items-center gap-x-2 gap-y-1">
+                  <span className="text-label-sm text-text-strong-950">{touch.person_name ?? touch.company ?? "—"}</span>
+                  {touch.person_name && touch.company && <span className="text-paragraph-xs text-text-sub-600">{touch.company}</span>}
+                  <span className="text-paragraph-xs text-text-soft-400">{formatRelativeDay(touch.at, now)}</span>
+                  <span className="ml-auto flex items-center gap-2">
+                    <PhoneChip phone={touch.phone} kind={touch.phone_kind} />
+                    <TouchMarks marks={touch.marks} limit={touch.max_touches} />
+                  </span>
+                </div>
+                {touch.comment && (
+                  <p className="rounded-lg bg-bg-weak-50 px-3 py-2 text-paragraph-sm whitespace-pre-line text-text-strong-950">{touch.comment}</p>
+                )}
+              </li>
+            ))}
+          </ul>
+        )}
+      </TouchesFeed>
     </Card>
   );
 }
 
 function TouchesCard({ id, now }: { id: number; now: Date }) {
-  const touches = useInfiniteQuery(staffTouchesQuery(id, "all"));
-  const items = touches.data?.pages.flatMap((page) => page.items);
-  let body: ReactNode;
-  if (!items) {
-    body = touches.isError ? (
-      <StaffQueryError error={touches.error} fallback="Касания не загрузились" busy={touches.isFetching} retry={() => void touches.refetch()} />
-    ) : (
-      <StaffListSkeleton rows={4} />
-    );
-  } else if (items.length === 0) {
-    body = (
-      <EmptyState
-        size="sm"
-        title="Касаний пока нет"
-        description="Здесь появится каждый звонок: с кем, чем кончился и сколько сотрудник был на номере."
-      />
-    );
-  } else {
-    body = (
-      <>
-        <Table aria-label="Касания">
-          <TableHeader>
-            <tr>
-              <TableHead>Когда</TableHead>
-              <TableHead>Клиент</TableHead>
-              <TableHead>Номер</TableHead>
-              <TableHead>Исход</TableHead>
-              <TableHead>Касания</TableHead>
-              <TableHead className="text-right">На номере</TableHead>
-            </tr>
-          </TableHeader>
-          <TableBody>
-            {items.map((touch: CallerTouch) => (
-              <TableRow key={touch.id}>
-                <TableCell className="whitespace-nowrap text-paragraph-xs">{formatRelativeDay(touch.at, now)}</TableCell>
-                <TableCell>
-                  <div className="text-label-sm text-text-strong-950">{touch.person_name ?? touch.company ?? "—"}</div>
-                  {touch.person_name && touch.company && <div className="text-paragraph-xs text-text-sub-600">{touch.company}</div>}
-                </TableCell>
-                <TableCell>
-                  <PhoneChip phone={touch.phone} kind={touch.phone_kind} />
-                </TableCell>
-                <TableCell>
-                  <OutcomeBadge outcome={touch.outcome} />
-                </TableCell>
-                <TableCell>
-                  <TouchMarks marks={touch.marks} limit={touch.max_touches} />
-                </TableCell>
-                <TableCell className="text-right">
-                  <div className="flex flex-col items-end gap-1">
-                    <span className="tabular-nums">{formatSeconds(touch.time_on_number_s)}</span>
-                    {touch.possible_talk && <ToneBadge tone="warning">возможно, был разговор</ToneBadge>}
-                  </div>
-                </TableCell>
-              </TableRow>
-            ))}
-          </TableBody>
-        </Table>
-        <MoreFooter
-          shown={items.length}
-          more={touches.hasNextPage}
-          loading={touches.isFetchingNextPage}
-          onMore={() => void touches.fetchNextPage()}
-        />
-      </>
-    );
-  }
   return (
     <Card className="flex flex-col gap-2 p-4">
       <CardHead title="Касания" note={`${missMark} сбросил или занят · ${talkMark} разговор`} />
-      {body}
+      <TouchesFeed
+        id={id}
+        kind="all"
+        failed="Касания не загрузились"
+        skeletonRows={4}
+        emptyTitle="Касаний пока нет"
+        emptyText="Здесь появится каждый звонок: с кем, чем кончился и сколько сотрудник был на номере."
+      >
+        {(items) => (
+          <Table aria-label="Касания">
+            <TableHeader>
+              <tr>
+                <TableHead>Когда</TableHead>
+                <TableHead>Клиент</TableHead>
+                <TableHead>Номер</TableHead>
+                <TableHead>Исход</TableHead>
+                <TableHead>Касания</TableHead>
+                <TableHead className="text-right">На номере</TableHead>
+              </tr>
+            </TableHeader>
+            <TableBody>
+              {items.map((touch) => (
+                <TableRow key={touch.id}>
+                  <TableCell className="whitespace-nowrap text-paragraph-xs">{formatRelativeDay(touch.at, now)}</TableCell>
+                  <TableCell>
+                    <div className="text-label-sm text-text-strong-950">{touch.person_name ?? touch.company ?? "—"}</div>
+                    {touch.person_name && touch.company && <div className="text-paragraph-xs text-text-sub-600">{touch.company}</div>}
+                  </TableCell>
+                  <TableCell>
+                    <PhoneChip phone={touch.phone} kind={touch.phone_kind} />
+                  </TableCell>
+                  <TableCell>
+                    <OutcomeBadge outcome={touch.outcome} />
+                  </TableCell>
+                  <TableCell>
+                    <TouchMarks marks={touch.marks} limit={touch.max_touches} />
+                  </TableCell>
+                  <TableCell className="text-right">
+                    <div className="flex flex-col items-end gap-1">
+                      <span className="tabular-nums">{formatSeconds(touch.time_on_number_s)}</span>
+                      {touch.possible_talk && <ToneBadge tone="warning">возможно, был разговор</ToneBadge>}
+                    </div>
+                  </TableCell>
+                </TableRow>
+              ))}
+            </TableBody>
+          </Table>
+        )}
+      </TouchesFeed>
     </Card>
   );
 }

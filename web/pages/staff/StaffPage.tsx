@@ -9,7 +9,6 @@ import { BadgeRoot } from "../../frame/kit/Badge";
 import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
 import { Card } from "../../frame/kit/Card";
 import { copyText } from "../../frame/kit/copyText";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../../frame/kit/DropdownMenu";
 import { EmptyState } from "../../frame/kit/EmptyState";
 import { InlineNotice } from "../../frame/kit/InlineNotice";
 import { LinkButtonRoot } from "../../frame/kit/LinkButton";
@@ -24,7 +23,7 @@ import { useNow } from "../../frame/kit/useNow";
 import { cn } from "../../frame/kit/utils";
 import { AddCallerDialog, type CallerPrefill } from "../../frame/staff/AddCallerDialog";
 import { AlertRow, useAlertActions } from "../../frame/staff/alerts";
-import { PackLegend, PackRow, usePackActions } from "../../frame/staff/packs";
+import { PackList, PackMoreMenu, usePackActions } from "../../frame/staff/packs";
 import { CallerStatusBadge, StaffListSkeleton, StaffQueryError, staffQueryErrorTitle } from "../../frame/staff/StaffBits";
 import { ApiError, errorText } from "../../lib/apiError";
 import { formatAgo, formatCount, formatNumber, percentOf, pluralRu } from "../../lib/format";
@@ -537,41 +536,24 @@ function PoolCard() {
     );
   } else {
     body = (
-      <>
-        <div className="divide-y divide-stroke-soft-200">
-          {items.map((pack) => (
-            <PackRow
-              key={pack.id}
-              pack={pack}
-              pool
-              actions={
-                <>
-                  <ButtonRoot
-                    variant="neutral"
-                    mode="stroke"
-                    size="xxsmall"
-                    aria-label={`Выдать «${pack.name}»`}
-                    onClick={() => actions.open(pack, "give")}
-                  >
-                    Выдать
-                  </ButtonRoot>
-                  <DropdownMenu>
-                    <DropdownMenuTrigger asChild>
-                      <ButtonRoot variant="neutral" mode="ghost" size="xxsmall" aria-label={`Ещё — «${pack.name}»`}>
-                        ···
-                      </ButtonRoot>
-                    </DropdownMenuTrigger>
-                    <DropdownMenuContent align="end">
-                      <DropdownMenuItem onSelect={() => actions.open(pack, "close")}>Закрыть базу</DropdownMenuItem>
-                    </DropdownMenuContent>
-                  </DropdownMenu>
-                </>
-              }
-            />
-          ))}
-        </div>
-        <PackLegend />
-      </>
+      <PackList
+        packs={items}
+        pool
+        actions={(pack) => (
+          <>
+            <ButtonRoot
+              variant="neutral"
+              mode="stroke"
+              size="xxsmall"
+              aria-label={`Выдать «${pack.name}»`}
+              onClick={() => actions.open(pack, "give")}
+            >
+              Выдать
+            </ButtonRoot>
+            <PackMoreMenu pack={pack} onClosePack={() => actions.open(pack, "close")} />
+          </>
+        )}
+      />
     );
   }
   return (

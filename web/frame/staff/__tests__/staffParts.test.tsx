@@ -5,7 +5,7 @@ import type { StaffAlert, StaffPack } from "../../../lib/records";
 import { installFakeServer, removeFakeServer, renderFrame } from "../../__tests__/fakes";
 import { ToastHost } from "../../kit/ToastHost";
 import { AlertRow, useAlertActions } from "../alerts";
-import { usePackActions } from "../packs";
+import { PackList, PackMoreMenu, usePackActions } from "../packs";
 import { PhoneChip, TouchMarks } from "../StaffChips";
 
 afterEach(() => {
@@ -148,5 +148,41 @@ describe("staff parts", () => {
     expect(screen.getByRole("dialog")).toBeTruthy();
     await act(async () => finish({}));
     await screen.findByText("База у сотрудника «Олег»");
+  });
+  it("closes a pack from its row's menu only after the confirmation", async () => {
+    const server = installFakeServer({ "POST /staff/packs/9/close": {} });
+    const pack: StaffPack = {
+      id: 9,
+      name: "Школы",
+      caller_id: null,
+      caller_name: null,
+      lead_count: 5,
+      fresh: 0,
+      retry: 0,
+      talked: 0,
+      archived: 5,
+      due_now: 0,
+      reason: null,
+      created_at: new Date().toISOString(),
+      assigned_at: null,
+    };
+    function Pool() {
+      const actions = usePackActions();
+      return (
+        <>
+          <PackList packs={[pack]} pool actions={(one) => <PackMoreMenu pack={one} onClosePack={() => actions.open(one, "close")} />} />
+          {actions.dialogs}
+        </>
+      );
+    }
+    withToasts(<Pool />);
+    fireEvent.keyDown(screen.getByRole("button", { name: "Ещё — «Школы»" }), { key: "Enter" });
+    fireEvent.click(await screen.findByRole("menuitem", { name: "Закрыть базу" }));
+    const dialog = await screen.findByRole("dialog");
+    expect(dialog.textContent).toContain("«Школы» — все клиенты уже обработаны.");
+    expect(server).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole("button", { name: "Закрыть базу" }));
+    await screen.findByText("База закрыта");
+    expect(server).toHaveBeenCalledTimes(1);
   });
 });
