@@ -14,6 +14,7 @@ import { LabelRoot } from "../../frame/kit/Label";
 import { ModalContent, ModalRoot } from "../../frame/kit/Modal";
 import { PageContainer, PageToolbar } from "../../frame/kit/Page";
 import { SegmentedControlList, SegmentedControlRoot, SegmentedControlTrigger } from "../../frame/kit/SegmentedControl";
+import { ShowMoreFooter } from "../../frame/kit/ShowMore";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { Spinner } from "../../frame/kit/Spinner";
 import { StatusDot } from "../../frame/kit/Status";
@@ -620,19 +621,6 @@ function PacksCard({ caller, packs, onGive }: { caller: Caller | undefined; pack
   );
 }
 
-function MoreFooter({ shown, more, loading, onMore }: { shown: number; more: boolean; loading: boolean; onMore: () => void }) {
-  return (
-    <div className="flex items-center justify-between pt-2 text-paragraph-xs text-text-sub-600">
-      <span>{`Показано ${formatNumber(shown)}`}</span>
-      {more && (
-        <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" disabled={loading} onClick={onMore}>
-          {loading ? "Загружаю…" : "Показать ещё"}
-        </ButtonRoot>
-      )}
-    </div>
-  );
-}
-
 // One kind of a caller's touches page by page: loading, failure and empty states, then the list and its footer.
 function TouchesFeed({
   id,
@@ -664,12 +652,15 @@ function TouchesFeed({
   return (
     <>
       {children(items)}
-      <MoreFooter
-        shown={items.length}
+      <ShowMoreFooter
+        size="small"
+        className="pt-2"
         more={touches.hasNextPage}
         loading={touches.isFetchingNextPage}
         onMore={() => void touches.fetchNextPage()}
-      />
+      >
+        <span>{`Показано ${formatNumber(items.length)}`}</span>
+      </ShowMoreFooter>
     </>
   );
 }
