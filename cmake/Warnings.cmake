@@ -9,15 +9,16 @@ function(arkvel_warnings target)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Wno-restrict>)
   endif()
 endfunction()
-# A GoogleTest executable registered with CTest; LABELS lets CI pick suites. Every such test
-# also carries the label "gtest", and the target test_programs builds all of these programs
-# (and nothing else), for builds that run only them (the sanitizer builds).
+# A GoogleTest executable registered with CTest, one test per case named Suite.Case (which is
+# how CI picks them out). The target test_programs builds all of these programs and nothing
+# else, for builds that run only them (the sanitizer builds). A discovered test keeps one
+# label: the properties pass through a generated script that splits a list.
 function(arkvel_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   arkvel_warnings(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABELS};gtest" DISCOVERY_TIMEOUT 30)
+  gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 30)
   set_property(GLOBAL APPEND PROPERTY ARKVEL_TEST_PROGRAMS ${name})
 endfunction()
 include(GoogleTest)

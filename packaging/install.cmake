@@ -9,7 +9,7 @@ foreach(side IN LISTS ARKVEL_ICON_SIZES)
 endforeach()
 install(CODE "
   set(ARKVEL_DESKTOP_TEMPLATE \"${CMAKE_CURRENT_LIST_DIR}/local.arkvel.control.desktop.in\")
-  set(ARKVEL_DESKTOP_OUT \"${PROJECT_BINARY_DIR}/local.arkvel.control.desktop\")
+  set(ARKVEL_DESKTOP_DIR \"${PROJECT_BINARY_DIR}/desktop-entry\")
   set(ARKVEL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
   set(ARKVEL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")")
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/desktop_entry.cmake)
@@ -17,17 +17,7 @@ install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/desktop_entry.cmake)
 # `cmake --build <build> --target release`: the archive the feed serves, in <build>/release;
 # with RELEASE_SIGNING_KEY also its signature in the feed's form (<archive>.sig).
 set(RELEASE_SIGNING_KEY "" CACHE FILEPATH "minisign secret key file that signs the release archive (optional)")
-set(_release_key_args)
-if(RELEASE_SIGNING_KEY)
-  find_program(ARKVEL_RELEASE_MINISIGN minisign REQUIRED)
-  set(_release_key_args -DKEY=${RELEASE_SIGNING_KEY} -DMINISIGN=${ARKVEL_RELEASE_MINISIGN})
-endif()
-add_custom_target(release
-  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:arkvel> -DOUT=${PROJECT_BINARY_DIR}/release
-          -DNAME=arkvel-${PROJECT_VERSION}-linux-x86_64.tar.gz ${_release_key_args}
-          -P ${CMAKE_CURRENT_LIST_DIR}/release.cmake
-  DEPENDS arkvel
-  COMMENT "Making the release archive" VERBATIM)
+arkvel_release_target(release arkvel ${PROJECT_BINARY_DIR}/release "${RELEASE_SIGNING_KEY}")
 
 if(BUILD_TESTING)
   find_program(ARKVEL_DESKTOP_FILE_VALIDATE desktop-file-validate)

@@ -141,16 +141,21 @@ Component Component::system(const config::AppConfig& config) {
   component.install = [](std::span<const std::uint8_t> archive) -> std::expected<std::filesystem::path, pu::Error> {
     auto executable = pu::current_executable();
     if (!executable) return std::unexpected(executable.error());
-    std::filesystem::path installed;
-    auto done = pu::install(archive, *executable, [&installed](const std::filesystem::path& program) {
-      installed = program; // the task restarts once the job is over
-      return std::expected<void, pu::Error>{};
-    });
-    if (!done) return std::unexpected(done.error());
-    return installed;
+    return install_over(archive, *executable);
   };
   component.restart = [](const std::filesystem::path& program) { return pu::restart(program); };
   return component;
+}
+
+std::expected<std::filesystem::path, pu::Error> install_over(std::span<const std::uint8_t> archive,
+                                                             const std::filesystem::path& executable) {
+  std::filesystem::path installed;
+  auto done = pu::install(archive, executable, [&installed](const std::filesystem::path& program) {
+    installed = program; // the task restarts once the job is over
+    return std::expected<void, pu::Error>{};
+  });
+  if (!done) return std::unexpected(done.error());
+  return installed;
 }
 
 std::expected<pu::Updater, pu::Error> updater(const Component& component,

@@ -133,6 +133,11 @@ struct Component {
   static Component system(const config::AppConfig& config);
 };
 
+// The program's installation: puts the program of `archive` in place of `executable` (the
+// running program's file, in Component::system) and answers the program to start.
+std::expected<std::filesystem::path, platform::updater::Error> install_over(std::span<const std::uint8_t> archive,
+                                                                            const std::filesystem::path& executable);
+
 // Given the offered version's text and whether it is newer than the running one: whether the
 // release is offered.
 using Comparator = std::function<bool(const std::string& offered, bool newer)>;

@@ -320,6 +320,9 @@ private:
 };
 
 std::variant<RunResult, BuildError> Backend::run() {
+  // X11 takes the window's class from the program name: the application id, which the desktop
+  // entry names as its window class, so the window groups under the entry's icon.
+  g_set_prgname(spec_.app_id.c_str());
   GRef<GtkApplication> app(gtk_application_new(spec_.app_id.c_str(), G_APPLICATION_NON_UNIQUE));
   app_ = app.get();
   g_signal_connect(app_, "startup", G_CALLBACK(on_startup), this);

@@ -10,7 +10,10 @@
 #include <asio/use_future.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -18,9 +21,16 @@ namespace api_test {
 
 namespace api = arkvel_lib::api;
 
+// A task that has not ended after four minutes is lost (every request in these tests has a
+// shorter time limit): the test ends, saying so, before the test runner's own time-out.
 template <class T>
 T run(platform::runtime::Runtime& runtime, asio::awaitable<T> task) {
-  return asio::co_spawn(runtime.executor(), std::move(task), asio::use_future).get();
+  auto done = asio::co_spawn(runtime.executor(), std::move(task), asio::use_future);
+  if (done.wait_for(std::chrono::minutes(4)) != std::future_status::ready) {
+    std::fputs("the task did not end within four minutes\n", stderr);
+    std::abort();
+  }
+  return done.get();
 }
 
 // A key source that always answers `key`.

@@ -97,9 +97,10 @@ FakeServer::FakeServer(const nlohmann::json& routes) {
 
 FakeServer::~FakeServer() {
   ::close(stdin_fd_);
-  ::kill(pid_, SIGTERM);
-  int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  // The server keeps nothing worth a clean end, and a killed process cannot linger in its
+  // own shutdown (a test's teardown must never wait on it).
+  ::kill(pid_, SIGKILL);
+  while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
   }
 }
 

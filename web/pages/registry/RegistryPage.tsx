@@ -1,4 +1,3 @@
-import { useVirtualizer } from "@tanstack/react-virtual";
 import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { compactFilter } from "../../lib/apiEndpoints";
@@ -19,7 +18,7 @@ import { formatNumber } from "../../lib/format";
 import { OkvedPicker } from "./OkvedPicker";
 import { RegistryFilterBar } from "./RegistryFilterBar";
 import { RegistrySelectionBar } from "./RegistrySelectionBar";
-import { RegistryTable, type MoreState } from "./RegistryTable";
+import { RegistryTable, type MoreState, type RegistryVirtualizer } from "./RegistryTable";
 import {
   addressSearch,
   barMode,
@@ -45,7 +44,6 @@ import {
   move,
   pageRows,
   resolveWhole,
-  rowStride,
   stepOf,
   toggle,
   toggleLoaded,
@@ -55,7 +53,6 @@ import {
 
 const searchDelayMs = 300;
 const slowCountMs = 5000;
-const loadAheadRows = 20;
 const barReserve = 76;
 const plainReserve = 8;
 
@@ -264,22 +261,11 @@ function RegistryScreen() {
   // The list starts below the sticky header and a 12 px gap, which scrolling keeps free.
   const topReserve = (header.current?.offsetHeight ?? 40) + 12;
   const bottomReserve = barShown ? barReserve : plainReserve;
-  const virtualizer = useVirtualizer({
-    count: rows.length > 0 ? rows.length + 1 : 0,
-    getScrollElement: () => scroller.current,
-    estimateSize: () => rowStride,
-    overscan: 10,
-    scrollMargin: topReserve,
-    scrollPaddingStart: topReserve,
-    scrollPaddingEnd: bottomReserve,
-    paddingEnd: bottomReserve,
-  });
-  const virtualItems = virtualizer.getVirtualItems();
-  const lastDrawn = virtualItems[virtualItems.length - 1]?.index ?? -1;
-  useEffect(() => {
-    if (!ready || !registry.hasNextPage || registry.isFetchingNextPage || registry.isFetchNextPageError) return;
-    if (lastDrawn >= rows.length - loadAheadRows) void registry.fetchNextPage({ cancelRefetch: false });
-  }, [ready, lastDrawn, rows.length, registry]);
+  // The table owns the virtualizer, so scrolling redraws the table alone; the page reaches it
+  // through this handle for the cursor and the keyboard.
+  const virtualizer = useRef<RegistryVirtualizer | null>(null);
+  const canLoadMore = ready && registry.hasNextPage && !registry.isFetchingNextPage && !registry.isFetchNextPageError;
+  const loadMore = useCallback(() => void registry.fetchNextPage({ cancelRefetch: false }), [registry]);
   const more: MoreState = registry.isFetchingNextPage
     ? "loading"
     : registry.isFetchNextPageError
@@ -381,13 +367,13 @@ function RegistryScreen() {
   useEffect(() => {
     if (!cursorShown || selection.focus === null) return;
     const index = ids.indexOf(selection.focus);
-    if (index >= 0) virtualizer.scrollToIndex(index, { align: "auto" });
-  }, [cursorShown, selection.focus, ids, virtualizer]);
+    if (index >= 0) virtualizer.current?.scrollToIndex(index, { align: "auto" });
+  }, [cursorShown, selection.focus, ids]);
 
   const onGridFocus = (fromKeyboard: boolean) => {
     if (!fromKeyboard || ids.length === 0) return;
     const top = (scroller.current?.scrollTop ?? 0) + topReserve;
-    const first = virtualItems.find((item) => item.index < rows.length && item.end > top);
+    const first = (virtualizer.current?.getVirtualItems() ?? []).find((item) => item.index < rows.length && item.end > top);
     const id = first ? rows[first.index]?.id : ids[0];
     if (id === undefined) return;
     setSelection((s) => (s.focus !== null && ids.includes(s.focus) ? s : { ...s, focus: id }));
@@ -518,7 +504,10 @@ function RegistryScreen() {
         scrollerRef={scroller}
         headerRef={header}
         gridRef={grid}
-        virtualizer={virtualizer}
+        virtualizerRef={virtualizer}
+        topReserve={topReserve}
+        canLoadMore={canLoadMore}
+        onLoadMore={loadMore}
         selected={selection.selected}
         cursor={cursorShown ? selection.focus : null}
         headerState={triState(ids, selection.selected)}

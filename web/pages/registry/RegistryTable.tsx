@@ -1,6 +1,6 @@
-import type { Virtualizer } from "@tanstack/react-virtual";
+import { useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
 import { CircleAlert, Hourglass, PanelRight, SearchX, WifiOff } from "lucide-react";
-import { memo, useRef, useState, type MouseEvent, type Ref, type RefObject } from "react";
+import { memo, useEffect, useImperativeHandle, useRef, useState, type MouseEvent, type Ref, type RefObject } from "react";
 import { ApiError } from "../../lib/apiError";
 import { dash, formatMoneyRub, formatNumber } from "../../lib/format";
 import type { Organization } from "../../lib/records";
@@ -19,19 +19,27 @@ import { Spinner } from "../../frame/kit/Spinner";
 import { StatusBadge } from "../../frame/kit/Status";
 import { TooltipContent, TooltipRoot, TooltipTrigger } from "../../frame/kit/Tooltip";
 import { cn } from "../../frame/kit/utils";
-import type { TriState } from "./selection";
+import { rowStride, type TriState } from "./selection";
 
 export const columns =
   "grid grid-cols-[44px_minmax(0,1fr)_150px_18%_104px_112px_64px_128px] xl:grid-cols-[44px_minmax(0,1fr)_196px_22%_104px_112px_88px_156px]";
 
 export type MoreState = "loading" | "failed" | "end" | "more";
+export type RegistryVirtualizer = Virtualizer<HTMLDivElement, Element>;
+
+// More rows are asked for once the drawn rows come this close to the end of the loaded ones.
+const loadAheadRows = 20;
 
 export interface RegistryTableProps {
   rows: readonly Organization[];
-  scrollerRef: Ref<HTMLDivElement>;
+  scrollerRef: RefObject<HTMLDivElement | null>;
   headerRef: RefObject<HTMLDivElement | null>;
   gridRef: Ref<HTMLDivElement>;
-  virtualizer: Virtualizer<HTMLDivElement, Element>;
+  // The page's handle on the virtualizer (the cursor is scrolled into view through it).
+  virtualizerRef: Ref<RegistryVirtualizer | null>;
+  topReserve: number;
+  canLoadMore: boolean;
+  onLoadMore: () => void;
   selected: ReadonlySet<number>;
   cursor: number | null;
   headerState: TriState;
@@ -65,12 +73,28 @@ function failureText(failure: unknown) {
 const headCell = "flex items-center px-3 text-label-xs text-text-soft-400";
 
 export function RegistryTable(props: RegistryTableProps) {
-  const { rows, virtualizer, selected, cursor, headerState } = props;
+  const { rows, selected, cursor, headerState, topReserve, bottomReserve, canLoadMore, onLoadMore } = props;
+  const scroller = props.scrollerRef;
+  const virtualizer = useVirtualizer({
+    count: rows.length > 0 ? rows.length + 1 : 0,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => rowStride,
+    overscan: 10,
+    scrollMargin: topReserve,
+    scrollPaddingStart: topReserve,
+    scrollPaddingEnd: bottomReserve,
+    paddingEnd: bottomReserve,
+  });
+  useImperativeHandle(props.virtualizerRef, () => virtualizer, [virtualizer]);
   const items = virtualizer.getVirtualItems();
+  const lastDrawn = items[items.length - 1]?.index ?? -1;
+  useEffect(() => {
+    if (canLoadMore && lastDrawn >= rows.length - loadAheadRows) onLoadMore();
+  }, [canLoadMore, lastDrawn, rows.length, onLoadMore]);
   const showRows = rows.length > 0;
   return (
     <div
-      ref={props.scrollerRef}
+      ref={scroller}
       data-slot="registry-scroller"
       className="relative min-h-0 flex-1 overflow-auto"
       style={{ scrollPaddingBottom: props.bottomReserve }}
@@ -127,7 +151,7 @@ export function RegistryTable(props: RegistryTableProps) {
                     role="row"
                     data-slot="registry-more"
                     className="absolute inset-x-0 flex h-12 items-center justify-center gap-2 text-paragraph-sm text-text-sub-600"
-                    style={{ transform: `translateY(${item.start - props.virtualizer.options.scrollMargin}px)` }}
+                    style={{ transform: `translateY(${item.start - virtualizer.options.scrollMargin}px)` }}
                   >
                     <div role="gridcell" className="flex items-center gap-2">
                       {props.more === "loading" && (
@@ -154,7 +178,7 @@ export function RegistryTable(props: RegistryTableProps) {
                   key={row.id}
                   row={row}
                   index={item.index}
-                  top={item.start - props.virtualizer.options.scrollMargin}
+                  top={item.start - virtualizer.options.scrollMargin}
                   chosen={selected.has(row.id)}
                   cursor={cursor === row.id}
                   onClick={props.onRowClick}

@@ -1,0 +1,172 @@
+// @ts-check
+// The register's frame times in Chromium at 1440×900: `node e2e/registryScroll.bench.mjs`.
+// A stand-in server on the page's own origin answers a register of 12,480 companies in pages
+// of 100. Reports how long the first rows take to appear after their answer arrived, the frame
+// times and long tasks while every row scrolls by, and the frame times while a search is typed.
+import { setUp, tearDown, withPage } from "./harness.mjs";
+
+const total = 12480;
+const key = "akv_Q7wLm2Xp9RtVb4Kd8NcZ3Hy6Fj5Gs1Ae0Uo7Ti2Wr4Ek9M";
+const states = ["found", "email_only", "review", "searched_no_data", "pending", "not_searched"];
+const regions = [
+  { code: "77", name: "Москва", federal_district: "Центральный" },
+  { code: "78", name: "Санкт-Петербург", federal_district: "Северо-Западный" },
+  { code: "66", name: "Свердловская область", federal_district: "Уральский" },
+];
+
+/** @param {number} i */
+const company = (i) => ({
+  id: 100000 + i,
+  entity_type: "legal_entity",
+  jurisdiction: "RU",
+  inn: String(7700000000 + i),
+  ogrn: null,
+  kpp: null,
+  name_short: `ООО «Компания с довольно длинным названием номер ${i}»`,
+  name_full: `Общество с ограниченной ответственностью «Компания с довольно длинным названием номер ${i}»`,
+  status: "active",
+  registration_date: "2012-03-14",
+  termination_date: null,
+  region: regions[i % regions.length],
+  legal_form: null,
+  primary_okved: { code: "62.01", name: "Разработка компьютерного программного обеспечения" },
+  address: null,
+  authorized_capital: null,
+  latest_finance: { year: 2025, revenue: 1000000 + i * 1375, net_profit: null },
+  latest_staff: { year: 2025, employee_count: i % 300 },
+  sme: null,
+  contacts_coverage: { mobile: i % 2 === 0, email: i % 3 === 0, telegram: false },
+  enrichment_state: states[i % states.length],
+  source_freshness: null,
+});
+
+const summary = {
+  total,
+  with_mobile: total / 2,
+  with_email: total / 3,
+  with_telegram: 0,
+  unique_current_people: total,
+  latest_source_at: null,
+  with_mobile_percent: 50,
+  with_email_percent: 33.3,
+};
+
+/** @param {URL} url */
+function answer(url) {
+  const path = url.pathname.replace(/^\/v1/, "");
+  if (path === "/me") return { name: "Владелец", role: "owner", key_id: 1, legacy: false };
+  if (path === "/registry/summary") return summary;
+  if (path === "/registry") {
+    const from = Number(url.searchParams.get("cursor") ?? 0);
+    const to = Math.min(total, from + Number(url.searchParams.get("limit") ?? 100));
+    return { items: Array.from({ length: to - from }, (_, k) => company(from + k)), next_cursor: to < total ? String(to) : null };
+  }
+  return null;
+}
+
+/** @param {number[]} frames */
+function figures(frames) {
+  const sorted = [...frames].sort((a, b) => a - b);
+  const at = (/** @type {number} */ q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]?.toFixed(1);
+  return `frames ${sorted.length}: median ${at(0.5)} ms, p95 ${at(0.95)} ms, max ${at(1)} ms`;
+}
+
+await setUp();
+try {
+  await withPage("/", { allowConsoleErrors: true, session: { "arkvel.fixture.key": key } }, async ({ page, context, url }) => {
+    const origin = new URL(url("/")).origin;
+    await context.route(`${origin}/v1/**`, (route) => {
+      const body = answer(new URL(route.request().url()));
+      return route.fulfill({
+        status: body === null ? 404 : 200,
+        contentType: "application/json",
+        body: JSON.stringify(body ?? { detail: "Not Found" }),
+      });
+    });
+    // Times on the page's own clock: when the first register answer ended, when a row appeared.
+    await page.addInitScript(() => {
+      const marks = /** @type {{ answer?: number, rows?: number }} */ ({});
+      Object.assign(window, { benchMarks: marks });
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) {
+          const timing = /** @type {PerformanceResourceTiming} */ (entry);
+          if (marks.answer === undefined && /\/v1\/registry\?/.test(timing.name)) marks.answer = timing.responseEnd;
+        }
+      }).observe({ type: "resource", buffered: true });
+      new MutationObserver((_, observer) => {
+        if (document.querySelector("[data-slot=registry-row]")) {
+          marks.rows = performance.now();
+          observer.disconnect();
+        }
+      }).observe(document, { childList: true, subtree: true });
+    });
+    await page.goto(url(`/registry?fixture=off&api=${encodeURIComponent(origin)}`));
+    await page.locator("[data-slot=registry-row]").first().waitFor();
+    const marks = await page.evaluate(() => /** @type {{ benchMarks: { answer: number, rows: number } }} */ (/** @type {unknown} */ (window)).benchMarks);
+    console.log(`first rows on screen ${(marks.rows - marks.answer).toFixed(0)} ms after the answer ended`);
+
+    // Every page loaded: keep scrolling to the end until the last row is in.
+    const scroller = page.locator("[data-slot=registry-scroller]");
+    const lastRow = page.locator(`[data-slot=registry-row][data-id="${100000 + total - 1}"]`);
+    while (!(await lastRow.count())) {
+      await scroller.evaluate((el) => {
+        el.scrollTop = el.scrollHeight;
+      });
+      await page.waitForFunction(() => !document.querySelector("[data-slot=registry-more]")?.textContent?.includes("Загружаю"));
+    }
+
+    const scrolled = await page.evaluate(
+      (step) =>
+        new Promise((resolve) => {
+          const el = /** @type {HTMLElement} */ (document.querySelector("[data-slot=registry-scroller]"));
+          el.scrollTop = 0;
+          const deltas = /** @type {number[]} */ ([]);
+          let longTasks = 0;
+          const watcher = new PerformanceObserver((list) => {
+            longTasks += list.getEntries().length;
+          });
+          watcher.observe({ type: "longtask" });
+          let last = performance.now();
+          let frame = 0;
+          const tick = (/** @type {number} */ now) => {
+            deltas.push(now - last);
+            last = now;
+            el.scrollTop += step;
+            if (el.scrollTop + el.clientHeight >= el.scrollHeight) el.scrollTop = 0;
+            if (++frame < 1200) requestAnimationFrame(tick);
+            else {
+              watcher.disconnect();
+              resolve({ deltas: deltas.slice(10), longTasks });
+            }
+          };
+          requestAnimationFrame(tick);
+        }),
+      Number(process.env.BENCH_STEP ?? 240),
+    );
+    const { deltas, longTasks } = /** @type {{ deltas: number[], longTasks: number }} */ (scrolled);
+    console.log(`scrolling ${total} rows: ${figures(deltas)}, long tasks over 50 ms: ${longTasks}`);
+
+    // Typing: frame times from the first key until the 300 ms wait has passed.
+    await page.evaluate(() => {
+      const deltas = /** @type {number[]} */ ([]);
+      Object.assign(window, { typingFrames: deltas, typingOn: true });
+      let last = performance.now();
+      const tick = (/** @type {number} */ now) => {
+        deltas.push(now - last);
+        last = now;
+        if (/** @type {{ typingOn: boolean }} */ (/** @type {unknown} */ (window)).typingOn) requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    });
+    await page.getByRole("searchbox").pressSequentially("Компания номер 12", { delay: 60 });
+    await page.waitForTimeout(300);
+    const typing = await page.evaluate(() => {
+      const w = /** @type {{ typingOn: boolean, typingFrames: number[] }} */ (/** @type {unknown} */ (window));
+      w.typingOn = false;
+      return w.typingFrames.slice(1);
+    });
+    console.log(`typing: ${figures(typing)}`);
+  });
+} finally {
+  await tearDown();
+}
