@@ -1,5 +1,5 @@
-import { useCallback, useLayoutEffect, useRef, useState, type ComponentProps, type CSSProperties, type Ref } from "react";
-import { cn } from "./utils";
+import { useCallback, useLayoutEffect, useMemo, useRef, useState, type ComponentProps, type CSSProperties } from "react";
+import { cn, mergeRefs } from "./utils";
 
 // An edge counts as reached within this many pixels.
 const edgeSlack = 2;
@@ -33,11 +33,6 @@ export type ScrollFadeProps = ComponentProps<"div"> & {
   // Told whenever an edge starts or stops having more beyond it.
   onEdgesChange?: (edges: FadeEdges) => void;
 };
-
-function setRef<T>(ref: Ref<T> | undefined, value: T | null) {
-  if (typeof ref === "function") ref(value);
-  else if (ref) ref.current = value;
-}
 
 export function ScrollFade({
   orientation = "horizontal",
@@ -82,13 +77,7 @@ export function ScrollFade({
   }, [edges, onEdgesChange]);
 
   // The owner may hold the scrolling element too, e.g. to scroll it itself.
-  const holdScroller = useCallback(
-    (element: HTMLDivElement | null) => {
-      scroller.current = element;
-      setRef(ref, element);
-    },
-    [ref],
-  );
+  const holdScroller = useMemo(() => mergeRefs(scroller, ref), [ref]);
 
   useLayoutEffect(() => {
     const element = scroller.current;

@@ -30,6 +30,7 @@ import { InlineNotice } from "../../frame/kit/InlineNotice";
 import { PageContainer, PageStatsCard, PageToolbar } from "../../frame/kit/Page";
 import { SegmentBar, SegmentLegend } from "../../frame/kit/SegmentBar";
 import { SegmentedControlList, SegmentedControlRoot, SegmentedControlTrigger } from "../../frame/kit/SegmentedControl";
+import { ShowMoreFooter } from "../../frame/kit/ShowMore";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { Spinner } from "../../frame/kit/Spinner";
 import { StatusBadge, StatusDot } from "../../frame/kit/Status";
@@ -376,20 +377,13 @@ function DatasetCompaniesCard({ dataset, working }: { dataset: Dataset; working:
         </div>
       )}
       {list.length > 0 && (
-        <div className="flex items-center justify-between gap-3 text-paragraph-sm text-text-sub-600">
+        <ShowMoreFooter
+          more={companies.hasNextPage}
+          loading={companies.isFetchingNextPage}
+          onMore={() => void companies.fetchNextPage()}
+        >
           <span>{shownText}</span>
-          {companies.hasNextPage && (
-            <ButtonRoot
-              size="xsmall"
-              mode="stroke"
-              variant="neutral"
-              disabled={companies.isFetchingNextPage}
-              onClick={() => void companies.fetchNextPage()}
-            >
-              {companies.isFetchingNextPage ? "Загружаю…" : "Показать ещё"}
-            </ButtonRoot>
-          )}
-        </div>
+        </ShowMoreFooter>
       )}
     </Card>
   );

@@ -1,9 +1,8 @@
 import { Cake } from "lucide-react";
 import type { ReactNode } from "react";
 import { useDataFreshness } from "../../frame/cards/useDataFreshness";
-import { BadgeRoot } from "../../frame/kit/Badge";
 import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
-import { Card } from "../../frame/kit/Card";
+import { Card, CardTitle } from "../../frame/kit/Card";
 import { copyText } from "../../frame/kit/copyText";
 import { EmptyState } from "../../frame/kit/EmptyState";
 import { InlineNotice } from "../../frame/kit/InlineNotice";
@@ -16,7 +15,7 @@ import { ToneBadge } from "../../frame/staff/StaffChips";
 import { staffQueryErrorTitle } from "../../frame/staff/StaffBits";
 import { openExternalLink } from "../../lib/apiEndpoints";
 import { isChatLink, type Messenger } from "../../lib/chatLinks";
-import { formatCount, formatNumber, peopleCount } from "../../lib/format";
+import { formatCount, peopleCount } from "../../lib/format";
 import { useBirthdays } from "../../lib/queries/birthdays";
 import type { BirthdayPerson } from "../../lib/records";
 import { companyTitle, personTitle } from "../../lib/titles";
@@ -69,7 +68,7 @@ function Birthdays() {
         </InlineNotice>
       )}
       <Card className="flex flex-col gap-3 p-4" data-slot="birthdays-today">
-        <CardHead title={data ? todayHeader(data.today, data.timezone) : "Сегодня"} count={today?.items.length} />
+        <CardTitle title={data ? todayHeader(data.today, data.timezone) : "Сегодня"} count={today?.items.length} />
         {!data ? (
           <Placeholder rows={4} />
         ) : !today || today.items.length === 0 ? (
@@ -91,7 +90,7 @@ function Birthdays() {
         )}
       </Card>
       <Card className="flex flex-col gap-3 p-4" data-slot="birthdays-week">
-        <CardHead title="На неделе" count={weekPeople} />
+        <CardTitle title="На неделе" count={weekPeople} />
         {!data ? (
           <Placeholder rows={3} />
         ) : weekPeople === 0 ? (
@@ -115,19 +114,6 @@ function Birthdays() {
         )}
       </Card>
     </PageContainer>
-  );
-}
-
-function CardHead({ title, count }: { title: string; count?: number }) {
-  return (
-    <div className="flex items-center gap-2">
-      <h2 className="text-label-md text-text-strong-950">{title}</h2>
-      {count !== undefined && count > 0 && (
-        <BadgeRoot color="gray" variant="lighter" size="medium">
-          {formatNumber(count)}
-        </BadgeRoot>
-      )}
-    </div>
   );
 }
 

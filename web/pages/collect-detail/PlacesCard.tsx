@@ -33,6 +33,7 @@ import { Card, CardHeader, CardIcon } from "../../frame/kit/Card";
 import { Checkbox } from "../../frame/kit/Checkbox";
 import { CompactButtonRoot } from "../../frame/kit/CompactButton";
 import { InlineNotice, type NoticeTone } from "../../frame/kit/InlineNotice";
+import { ShowMoreFooter } from "../../frame/kit/ShowMore";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { StatusDot } from "../../frame/kit/Status";
 import { Tooltip } from "../../frame/kit/Tooltip";
@@ -514,23 +515,12 @@ export function PlacesCard({ target, districtId, districtName, hasDistricts, onO
             </div>
           )}
           {rows.length > 0 && (
-            <div className="flex items-center justify-between gap-3 text-paragraph-sm text-text-sub-600">
+            <ShowMoreFooter more={places.hasNextPage} loading={places.isFetchingNextPage} onMore={() => void places.fetchNextPage()}>
               <span data-slot="places-shown">
                 Показано {formatNumber(rows.length)}
                 {typeof matched === "number" && matched > rows.length ? ` из ${formatNumber(matched)}` : ""}
               </span>
-              {places.hasNextPage && (
-                <ButtonRoot
-                  variant="neutral"
-                  mode="stroke"
-                  size="xsmall"
-                  disabled={places.isFetchingNextPage}
-                  onClick={() => void places.fetchNextPage()}
-                >
-                  {places.isFetchingNextPage ? "Загружаю…" : "Показать ещё"}
-                </ButtonRoot>
-              )}
-            </div>
+            </ShowMoreFooter>
           )}
         </div>
       </Card>

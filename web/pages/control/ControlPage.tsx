@@ -17,6 +17,7 @@ import { ConfirmDialog } from "../../frame/kit/ConfirmDialog";
 import { EmptyState } from "../../frame/kit/EmptyState";
 import { InlineNotice } from "../../frame/kit/InlineNotice";
 import { PageContainer, PageStatsCard, PageToolbar } from "../../frame/kit/Page";
+import { ShowMoreButton } from "../../frame/kit/ShowMore";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { StatusDot } from "../../frame/kit/Status";
 import { useNow } from "../../frame/kit/useNow";
@@ -280,16 +281,7 @@ function CodeSection({
         </ul>
       )}
       {hasNextPage && items.length > 0 && (
-        <ButtonRoot
-          size="xsmall"
-          mode="stroke"
-          variant="neutral"
-          className="self-start"
-          disabled={isFetchingNextPage}
-          onClick={() => void fetchNextPage()}
-        >
-          {isFetchingNextPage ? "Загружаю…" : "Показать ещё"}
-        </ButtonRoot>
+        <ShowMoreButton className="self-start" loading={isFetchingNextPage} onMore={() => void fetchNextPage()} />
       )}
     </section>
   );

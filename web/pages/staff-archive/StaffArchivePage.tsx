@@ -11,6 +11,7 @@ import { EmptyState } from "../../frame/kit/EmptyState";
 import { Kbd } from "../../frame/kit/Kbd";
 import { PageContainer, PageToolbar } from "../../frame/kit/Page";
 import { SegmentedControlList, SegmentedControlRoot, SegmentedControlTrigger } from "../../frame/kit/SegmentedControl";
+import { ShowMoreFooter } from "../../frame/kit/ShowMore";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../frame/kit/Table";
 import { ToastHost, useNotify } from "../../frame/kit/ToastHost";
@@ -201,20 +202,14 @@ function ArchivePage() {
               </Table>
             </div>
             {rows.length > 0 && (
-              <div className="flex items-center justify-between text-paragraph-xs text-text-sub-600">
+              <ShowMoreFooter
+                size="small"
+                more={archive.hasNextPage}
+                loading={archive.isFetchingNextPage}
+                onMore={() => void archive.fetchNextPage()}
+              >
                 <span>{`Показано ${formatNumber(rows.length)}`}</span>
-                {archive.hasNextPage && (
-                  <ButtonRoot
-                    variant="neutral"
-                    mode="stroke"
-                    size="xxsmall"
-                    disabled={archive.isFetchingNextPage}
-                    onClick={() => void archive.fetchNextPage()}
-                  >
-                    {archive.isFetchingNextPage ? "Загружаю…" : "Показать ещё"}
-                  </ButtonRoot>
-                )}
-              </div>
+              </ShowMoreFooter>
             )}
           </>
         )}

@@ -4,7 +4,7 @@ import { useGivePack } from "../../frame/givePack/givePack";
 import { AnimatedNumber } from "../../frame/kit/AnimatedNumber";
 import { BadgeRoot } from "../../frame/kit/Badge";
 import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
-import { Card } from "../../frame/kit/Card";
+import { Card, CardTitle } from "../../frame/kit/Card";
 import { ConfirmDialog } from "../../frame/kit/ConfirmDialog";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../../frame/kit/DropdownMenu";
 import { EmptyState } from "../../frame/kit/EmptyState";
@@ -14,6 +14,7 @@ import { LabelRoot } from "../../frame/kit/Label";
 import { ModalContent, ModalRoot } from "../../frame/kit/Modal";
 import { PageContainer, PageToolbar } from "../../frame/kit/Page";
 import { SegmentedControlList, SegmentedControlRoot, SegmentedControlTrigger } from "../../frame/kit/SegmentedControl";
+import { ShowMoreFooter } from "../../frame/kit/ShowMore";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { Spinner } from "../../frame/kit/Spinner";
 import { StatusDot } from "../../frame/kit/Status";
@@ -388,21 +389,6 @@ function stateNotice(caller: Caller, released: string | null): { tone: NoticeTon
   return null;
 }
 
-function CardHead({ title, count, note, children }: { title: string; count?: number; note?: string; children?: ReactNode }) {
-  return (
-    <div className="flex flex-wrap items-center gap-2">
-      <h2 className="text-label-md text-text-strong-950">{title}</h2>
-      {count !== undefined && count > 0 && (
-        <BadgeRoot color="gray" variant="lighter" size="medium">
-          {formatNumber(count)}
-        </BadgeRoot>
-      )}
-      {note && <span className="text-paragraph-xs text-text-soft-400">{note}</span>}
-      <div className="ml-auto flex items-center gap-2">{children}</div>
-    </div>
-  );
-}
-
 interface TileProps {
   label: ReactNode;
   value: ReactNode;
@@ -492,7 +478,7 @@ function StatsCard({
   }
   return (
     <Card className="flex flex-col gap-4 p-4" data-slot="caller-stats">
-      <CardHead title="Работа в боте">
+      <CardTitle className="flex-wrap" title="Работа в боте">
         {switching && (
           <span className="flex items-center gap-1.5 text-paragraph-xs text-text-sub-600">
             <Spinner />
@@ -508,7 +494,7 @@ function StatsCard({
             ))}
           </SegmentedControlList>
         </SegmentedControlRoot>
-      </CardHead>
+      </CardTitle>
       {body}
     </Card>
   );
@@ -607,29 +593,16 @@ function PacksCard({ caller, packs, onGive }: { caller: Caller | undefined; pack
   }
   return (
     <Card className="flex flex-col gap-2 p-4" data-slot="caller-packs">
-      <CardHead title="Базы" count={packs?.length}>
+      <CardTitle className="flex-wrap" title="Базы" count={packs?.length}>
         {!blocked && packs && packs.length > 0 && (
           <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" onClick={onGive}>
             Выдать ещё
           </ButtonRoot>
         )}
-      </CardHead>
+      </CardTitle>
       {body}
       {actions.dialogs}
     </Card>
-  );
-}
-
-function MoreFooter({ shown, more, loading, onMore }: { shown: number; more: boolean; loading: boolean; onMore: () => void }) {
-  return (
-    <div className="flex items-center justify-between pt-2 text-paragraph-xs text-text-sub-600">
-      <span>{`Показано ${formatNumber(shown)}`}</span>
-      {more && (
-        <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" disabled={loading} onClick={onMore}>
-          {loading ? "Загружаю…" : "Показать ещё"}
-        </ButtonRoot>
-      )}
-    </div>
   );
 }
 
@@ -664,12 +637,15 @@ function TouchesFeed({
   return (
     <>
       {children(items)}
-      <MoreFooter
-        shown={items.length}
+      <ShowMoreFooter
+        size="small"
+        className="pt-2"
         more={touches.hasNextPage}
         loading={touches.isFetchingNextPage}
         onMore={() => void touches.fetchNextPage()}
-      />
+      >
+        <span>{`Показано ${formatNumber(items.length)}`}</span>
+      </ShowMoreFooter>
     </>
   );
 }
@@ -677,7 +653,7 @@ function TouchesFeed({
 function TalksCard({ id, now }: { id: number; now: Date }) {
   return (
     <Card className="flex flex-col gap-2 p-4">
-      <CardHead title="Разговоры" note="комментарии из бота" />
+      <CardTitle className="flex-wrap" title="Разговоры" note="комментарии из бота" />
       <TouchesFeed
         id={id}
         kind="talk"
@@ -714,7 +690,7 @@ function TalksCard({ id, now }: { id: number; now: Date }) {
 function TouchesCard({ id, now }: { id: number; now: Date }) {
   return (
     <Card className="flex flex-col gap-2 p-4">
-      <CardHead title="Касания" note={`${missMark} сбросил или занят · ${talkMark} разговор`} />
+      <CardTitle className="flex-wrap" title="Касания" note={`${missMark} сбросил или занят · ${talkMark} разговор`} />
       <TouchesFeed
         id={id}
         kind="all"
@@ -804,7 +780,7 @@ function SettingsCard({ caller }: { caller: Caller }) {
 
   return (
     <Card className="flex flex-col gap-3 p-4" data-slot="caller-settings">
-      <CardHead title="Настройки" />
+      <CardTitle className="flex-wrap" title="Настройки" />
       <div className="flex flex-col gap-1">
         <LabelRoot htmlFor="caller-name">Имя</LabelRoot>
         <InputRoot size="small">
@@ -860,7 +836,7 @@ function HistoryCard({ alerts }: { alerts: CallerDetailRecord["alerts"] | undefi
   const resolved = (alerts ?? []).filter((a) => a.resolution);
   return (
     <Card className="flex flex-col gap-2 p-4">
-      <CardHead title="История предупреждений" />
+      <CardTitle className="flex-wrap" title="История предупреждений" />
       {!alerts ? (
         <StaffListSkeleton rows={2} />
       ) : resolved.length === 0 ? (

@@ -7,7 +7,7 @@ import { useGivePack } from "../../frame/givePack/givePack";
 import { AnimatedNumber } from "../../frame/kit/AnimatedNumber";
 import { BadgeRoot } from "../../frame/kit/Badge";
 import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
-import { Card } from "../../frame/kit/Card";
+import { Card, CardTitle } from "../../frame/kit/Card";
 import { copyText } from "../../frame/kit/copyText";
 import { EmptyState } from "../../frame/kit/EmptyState";
 import { InlineNotice } from "../../frame/kit/InlineNotice";
@@ -253,20 +253,6 @@ function AlertsCard({ overview, callers, now }: { overview: StaffOverview | unde
   );
 }
 
-function CardTitle({ title, count, children }: { title: string; count?: number; children?: React.ReactNode }) {
-  return (
-    <div className="flex items-center gap-2 px-4 pt-3 pb-2">
-      <h2 className="text-label-md text-text-strong-950">{title}</h2>
-      {count !== undefined && count > 0 && (
-        <BadgeRoot color="gray" variant="lighter" size="medium">
-          {formatNumber(count)}
-        </BadgeRoot>
-      )}
-      <div className="ml-auto flex items-center gap-2">{children}</div>
-    </div>
-  );
-}
-
 function CallersCard({
   callers,
   now,
@@ -332,7 +318,7 @@ function CallersCard({
   }
   return (
     <Card className="pb-2">
-      <CardTitle title="Сотрудники" count={items?.length} />
+      <CardTitle title="Сотрудники" count={items?.length} className="px-4 pt-3 pb-2" />
       {body}
     </Card>
   );
@@ -558,14 +544,7 @@ function PoolCard() {
   }
   return (
     <Card className="flex flex-col gap-2 p-4" data-slot="pool-card">
-      <div className="flex items-center gap-2">
-        <h2 className="text-label-md text-text-strong-950">Общий пул</h2>
-        {items && items.length > 0 && (
-          <BadgeRoot color="gray" variant="lighter" size="medium">
-            {formatNumber(items.length)}
-          </BadgeRoot>
-        )}
-      </div>
+      <CardTitle title="Общий пул" count={items?.length} />
       {body}
       {actions.dialogs}
     </Card>

@@ -1,0 +1,26 @@
+import { fireEvent, render, screen } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { ShowMoreFooter } from "../ShowMore";
+
+describe("ShowMoreFooter", () => {
+  it.each([
+    ["more to load", true, false, "Показать ещё", false],
+    ["the next page on its way", true, true, "Загружаю…", true],
+    ["nothing more", false, false, null, null],
+  ])("%s", (_, more, loading, label, disabled) => {
+    const onMore = vi.fn();
+    render(
+      <ShowMoreFooter more={more} loading={loading} onMore={onMore}>
+        <span>Показано 50</span>
+      </ShowMoreFooter>,
+    );
+    expect(screen.getByText("Показано 50")).toBeTruthy();
+    const button = screen.queryByRole("button") as HTMLButtonElement | null;
+    expect(button?.textContent ?? null).toBe(label);
+    expect(button?.disabled ?? null).toBe(disabled);
+    if (button && !disabled) {
+      fireEvent.click(button);
+      expect(onMore).toHaveBeenCalledTimes(1);
+    }
+  });
+});
