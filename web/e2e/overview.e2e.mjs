@@ -110,6 +110,40 @@ export function overviewTests() {
     });
   });
 
+  it("a job in the board's dimmed columns opens its card while the chosen method's jobs load, and the card stays", async () => {
+    await withPage("/?fixture=demo", {}, async ({ page, url }) => {
+      // Page time moves only when the test moves it: the chosen method's answer waits on it.
+      await page.clock.install();
+      await page.clock.pauseAt(Date.now() + 1000);
+      await page.goto(url("/?fixture=demo"));
+      /** @param {() => Promise<boolean>} look @param {string} what */
+      const stepUntil = (look, what) =>
+        eventually(
+          async () => {
+            await page.clock.runFor(250);
+            return look();
+          },
+          true,
+          what,
+          60_000,
+        );
+      const board = page.locator("[data-slot=dashboard-card]").filter({ has: page.getByRole("heading", { name: "Конвейер" }) });
+      const jobs = board.locator("[data-slot=pipeline-job] button");
+      await stepUntil(async () => (await jobs.count()) > 0, "the board's jobs");
+      await board.getByRole("group", { name: "Метод" }).getByRole("button", { name: "BotHub" }).click();
+      assert.equal(await board.locator(".opacity-60").count(), 1, "the old columns dimmed");
+      // A Dukhless job: the BotHub columns will not hold it.
+      const job = jobs.filter({ hasText: "Духлес" }).first();
+      const company = (await job.locator(".line-clamp-2").innerText()).trim();
+      await job.click();
+      const dialog = page.getByRole("dialog");
+      await stepUntil(async () => (await dialog.getByText(company).count()) > 0, "the card of the clicked job");
+      await stepUntil(async () => (await board.locator(".opacity-60").count()) === 0, "the BotHub columns");
+      assert.equal(await jobs.filter({ hasText: company }).count(), 0, "the clicked job left the board");
+      assert.ok((await dialog.getByText(company).count()) > 0, "the card still open");
+    });
+  });
+
   it("offline: one notice with «Повторить» and seven cards without data; the method page shows only its empty state", async () => {
     await withPage("/?fixture=offline", {}, async ({ page, url }) => {
       await page.getByText("Нет связи с сервером").waitFor();
