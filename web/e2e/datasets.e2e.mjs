@@ -303,4 +303,26 @@ export function datasetsTests() {
       assert.equal(await page.getByRole("table").count(), 0);
     });
   });
+
+  it("access: a member's page never asks for the key list", async () => {
+    await withPage("/", { allowConsoleErrors: true, session: { "arkvel.fixture.key": key } }, async ({ page, context, url }) => {
+      const origin = new URL(url("/")).origin;
+      /** @type {string[]} */
+      const asked = [];
+      await context.route(`${origin}/v1/**`, (route) => {
+        const path = new URL(route.request().url()).pathname.replace(/^\/v1/, "");
+        asked.push(path);
+        const me = { name: "Участник", role: "member", key_id: 2, legacy: false };
+        return route.fulfill({
+          status: path === "/me" ? 200 : 404,
+          contentType: "application/json",
+          body: JSON.stringify(path === "/me" ? me : { detail: "Not Found" }),
+        });
+      });
+      await page.goto(url(`/access?fixture=off&api=${encodeURIComponent(origin)}`));
+      await page.getByText("Доступы видит только владелец").waitFor();
+      assert.ok(asked.includes("/me"), asked.join(", "));
+      assert.deepEqual(asked.filter((p) => p.startsWith("/access-keys")), []);
+    });
+  });
 }

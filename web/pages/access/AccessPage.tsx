@@ -30,7 +30,9 @@ import { canRevoke, copyRevertMs, holderName, revokeFailureText } from "./access
 export function AccessPage() {
   const me = useMe();
   const member = me.data?.role === "member";
-  const keys = useAccessKeys(!member);
+  // The list waits for the role: a member never asks for it (an unknown role asks, and a
+  // member's list then answers 403).
+  const keys = useAccessKeys(!me.isPending && !member);
   const forbidden = keys.error instanceof ApiError && keys.error.status === 403;
   const [issuing, setIssuing] = useState(false);
 
