@@ -3,6 +3,7 @@
 // Chromium: `node e2e/companiesScroll.bench.mjs`. The page talks to a stand-in
 // server on its own origin that answers a dataset of 5,000 companies in pages
 // of 100; all 50 pages are loaded, then the grid scrolls for 600 frames.
+import { figures, scrollFrames, standIn } from "./bench.mjs";
 import { setUp, tearDown, withPage } from "./harness.mjs";
 
 const members = 5000;
@@ -55,14 +56,7 @@ await setUp();
 try {
   await withPage("/", { allowConsoleErrors: true, session: { "arkvel.fixture.key": key } }, async ({ page, context, url }) => {
     const origin = new URL(url("/")).origin;
-    await context.route(`${origin}/v1/**`, (route) => {
-      const body = answer(new URL(route.request().url()));
-      return route.fulfill({
-        status: body === null ? 404 : 200,
-        contentType: "application/json",
-        body: JSON.stringify(body ?? { detail: "Not Found" }),
-      });
-    });
+    await standIn(context, origin, answer);
     await page.goto(url(`/bases/detail?id=1&fixture=off&api=${encodeURIComponent(origin)}`));
     const more = page.getByRole("button", { name: "Показать ещё" });
     const shown = page.getByText(/^Показано /);
@@ -72,28 +66,8 @@ try {
       await page.waitForFunction(() => !document.body.innerText.includes("Загружаю…"));
     }
     console.log((await shown.innerText()).replace(/\u00a0/g, " "));
-    const frames = await page.evaluate(
-      (step) =>
-        new Promise((resolve) => {
-          const scroller = /** @type {HTMLElement} */ (document.querySelector("[data-slot=companies-scroller]"));
-          const deltas = /** @type {number[]} */ ([]);
-          let last = performance.now();
-          let frame = 0;
-          const tick = (/** @type {number} */ now) => {
-            deltas.push(now - last);
-            last = now;
-            scroller.scrollTop += step;
-            if (scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight) scroller.scrollTop = 0;
-            if (++frame < 600) requestAnimationFrame(tick);
-            else resolve(deltas.slice(10));
-          };
-          requestAnimationFrame(tick);
-        }),
-      Number(process.env.BENCH_STEP ?? 240),
-    );
-    const sorted = /** @type {number[]} */ (frames).sort((a, b) => a - b);
-    const at = (/** @type {number} */ q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]?.toFixed(1);
-    console.log(`frames ${sorted.length}: median ${at(0.5)} ms, p95 ${at(0.95)} ms, max ${at(1)} ms`);
+    const { deltas, longTasks } = await scrollFrames(page, "[data-slot=companies-scroller]", 600);
+    console.log(`${figures(deltas)}, long tasks over 50 ms: ${longTasks}`);
   });
 } finally {
   await tearDown();

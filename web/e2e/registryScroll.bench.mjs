@@ -3,6 +3,7 @@
 // A stand-in server on the page's own origin answers a register of 12,480 companies in pages
 // of 100. Reports how long the first rows take to appear after their answer arrived, the frame
 // times and long tasks while every row scrolls by, and the frame times while a search is typed.
+import { figures, scrollFrames, standIn } from "./bench.mjs";
 import { setUp, tearDown, withPage } from "./harness.mjs";
 
 const total = 12480;
@@ -64,25 +65,11 @@ function answer(url) {
   return null;
 }
 
-/** @param {number[]} frames */
-function figures(frames) {
-  const sorted = [...frames].sort((a, b) => a - b);
-  const at = (/** @type {number} */ q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]?.toFixed(1);
-  return `frames ${sorted.length}: median ${at(0.5)} ms, p95 ${at(0.95)} ms, max ${at(1)} ms`;
-}
-
 await setUp();
 try {
   await withPage("/", { allowConsoleErrors: true, session: { "arkvel.fixture.key": key } }, async ({ page, context, url }) => {
     const origin = new URL(url("/")).origin;
-    await context.route(`${origin}/v1/**`, (route) => {
-      const body = answer(new URL(route.request().url()));
-      return route.fulfill({
-        status: body === null ? 404 : 200,
-        contentType: "application/json",
-        body: JSON.stringify(body ?? { detail: "Not Found" }),
-      });
-    });
+    await standIn(context, origin, answer);
     // Times on the page's own clock: when the first register answer ended, when a row appeared.
     await page.addInitScript(() => {
       const marks = /** @type {{ answer?: number, rows?: number }} */ ({});
@@ -115,35 +102,7 @@ try {
       await page.waitForFunction(() => !document.querySelector("[data-slot=registry-more]")?.textContent?.includes("Загружаю"));
     }
 
-    const scrolled = await page.evaluate(
-      (step) =>
-        new Promise((resolve) => {
-          const el = /** @type {HTMLElement} */ (document.querySelector("[data-slot=registry-scroller]"));
-          el.scrollTop = 0;
-          const deltas = /** @type {number[]} */ ([]);
-          let longTasks = 0;
-          const watcher = new PerformanceObserver((list) => {
-            longTasks += list.getEntries().length;
-          });
-          watcher.observe({ type: "longtask" });
-          let last = performance.now();
-          let frame = 0;
-          const tick = (/** @type {number} */ now) => {
-            deltas.push(now - last);
-            last = now;
-            el.scrollTop += step;
-            if (el.scrollTop + el.clientHeight >= el.scrollHeight) el.scrollTop = 0;
-            if (++frame < 1200) requestAnimationFrame(tick);
-            else {
-              watcher.disconnect();
-              resolve({ deltas: deltas.slice(10), longTasks });
-            }
-          };
-          requestAnimationFrame(tick);
-        }),
-      Number(process.env.BENCH_STEP ?? 240),
-    );
-    const { deltas, longTasks } = /** @type {{ deltas: number[], longTasks: number }} */ (scrolled);
+    const { deltas, longTasks } = await scrollFrames(page, "[data-slot=registry-scroller]", 1200);
     console.log(`scrolling ${total} rows: ${figures(deltas)}, long tasks over 50 ms: ${longTasks}`);
 
     // Typing: frame times from the first key until the 300 ms wait has passed.
