@@ -312,6 +312,8 @@ private:
   void paint_title_bar(const GdkRGBA& colour);
   void when_coloured(std::function<void()> then);
   static void on_page_colour(GObject* view, GAsyncResult* result, gpointer self);
+  void colour_wait_over();
+  static constexpr unsigned kColourWaitMs = 1000;
 
   AppSpec spec_;
   std::string token_;
@@ -631,6 +633,17 @@ void Backend::when_coloured(std::function<void()> then) {
   // Its own script world: nothing the page defines can answer in its place.
   webkit_web_view_call_async_javascript_function(view_, body, -1, nullptr, "arkvel-title-bar", nullptr, nullptr,
                                                  on_page_colour, this);
+  // A page whose script never yields (or a stalled web process) never answers: the window is
+  // then shown anyway, as the fall-back reveal promises.
+  g_timeout_add_once(kColourWaitMs, +[](gpointer self) { static_cast<Backend*>(self)->colour_wait_over(); }, this);
+}
+
+void Backend::colour_wait_over() {
+  bar_coloured_ = true;
+  reading_colour_ = false;
+  auto waiting = std::move(after_colour_);
+  after_colour_.clear();
+  for (auto& then : waiting) then();
 }
 
 void Backend::on_page_colour(GObject* view, GAsyncResult* result, gpointer data) {
@@ -645,11 +658,7 @@ void Backend::on_page_colour(GObject* view, GAsyncResult* result, gpointer data)
     g_object_unref(value);
   }
   g_clear_error(&error);
-  self->bar_coloured_ = true;
-  self->reading_colour_ = false;
-  auto waiting = std::move(self->after_colour_);
-  self->after_colour_.clear();
-  for (auto& then : waiting) then();
+  self->colour_wait_over();
 }
 
 void Backend::on_press(GtkGestureClick* gesture, int, double x, double y, gpointer data) {
