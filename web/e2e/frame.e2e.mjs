@@ -115,6 +115,8 @@ export function frameTests() {
       });
       await page.reload();
       await page.getByRole("navigation").waitFor();
+      // The navigation can be in place before the first frame is drawn.
+      await page.waitForFunction(() => /** @type {any} */ (window).__firstLook.groundAtFirstFrame !== undefined);
       const look = await page.evaluate(() => /** @type {any} */ (window).__firstLook);
       assert.equal(look.classAtBody, "bg-bg-canvas font-sans antialiased light");
       // The light canvas (the dark one is near black).
