@@ -12,25 +12,14 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 from pathlib import Path
+
+from display import eventually, start_display
 
 CMAKE = None
 BUILD = None
 APP_ID = "local.arkvel.control"
-
-
-def eventually(read, what, timeout=120):
-    """Polls `read` until it answers something; fails after `timeout` seconds without."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = read()
-        if value is not None:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"no {what} after {timeout} s")
-        time.sleep(0.1)
 
 
 class InstalledWindow(unittest.TestCase):
@@ -39,12 +28,7 @@ class InstalledWindow(unittest.TestCase):
         cls.work = Path(tempfile.mkdtemp(prefix="arkvel-installed-window-"))
         cls.prefix = cls.work / "pre fix"
         subprocess.run([CMAKE, "--install", BUILD, "--prefix", str(cls.prefix)], check=True, capture_output=True)
-        read_end, write_end = os.pipe()
-        cls.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24"],
-                                    stderr=subprocess.DEVNULL, pass_fds=(write_end,))
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            cls.display = ":" + f.readline().strip()
+        cls.xvfb, cls.display = start_display()
 
     @classmethod
     def tearDownClass(cls):
@@ -79,7 +63,7 @@ class InstalledWindow(unittest.TestCase):
         program = subprocess.Popen(["dbus-run-session", "--", *command], env=env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL, start_new_session=True)
         try:
-            window = eventually(self.window, "shown window titled Tesmara")
+            window = eventually(self.window, lambda w: w is not None, "shown window titled Tesmara", 120)
             self.assertEqual(self.window_property(window, "_GTK_APPLICATION_ID"),
                              f'_GTK_APPLICATION_ID(UTF8_STRING) = "{APP_ID}"')
             # Desktops that group windows by class compare it with the entry's StartupWMClass.

@@ -23,6 +23,8 @@ import tempfile
 import time
 import unittest
 
+from display import eventually, start_display
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 WEB = os.path.join(HERE, "..", "..", "web")
 PROGRAM = None
@@ -148,27 +150,11 @@ def near(a, b, slack=3):
     return all(abs(p - q) <= slack for p, q in zip(a, b))
 
 
-def eventually(read, holds, what, timeout=60):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = read()
-        if holds(value):
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{what}: still {value!r} after {timeout} s")
-        time.sleep(0.1)
-
-
 class TitleBar(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.homes = tempfile.mkdtemp(prefix="arkvel-title-bar-")
-        read_end, write_end = os.pipe()
-        cls.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24"],
-                                    stderr=subprocess.DEVNULL, pass_fds=(write_end,))
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            cls.display = ":" + f.readline().strip()
+        cls.xvfb, cls.display = start_display()
         cls.screen = Screen(cls.display)
         # Its own process group: npm starts node as a child, and both must go when the test ends.
         cls.demo = subprocess.Popen(["npm", "run", "--silent", "demo-server", "--", "--port", "0"], cwd=WEB,
