@@ -1,6 +1,44 @@
 // @ts-check
-// What the frame-time benchmarks share: a stand-in server on the page's own origin, a scroll
-// driven one step per frame, and the figures printed from the frame times.
+// A stand-in server on the page's own origin (for the benchmarks and for page tests that watch
+// the page's requests), and what the frame-time benchmarks share: a signed-in page on it, a
+// scroll driven one step per frame, and the figures printed from the frame times.
+import { setUp, tearDown, withPage } from "./harness.mjs";
+
+const key = "akv_Q7wLm2Xp9RtVb4Kd8NcZ3Hy6Fj5Gs1Ae0Uo7Ti2Wr4Ek9M";
+
+/** The signed-in owner that every stand-in answers /me with. */
+export const owner = { name: "Владелец", role: "owner", key_id: 1, legacy: false };
+
+/**
+ * One page of a register of `total` companies made by `company(i)`, as GET /registry answers.
+ * @param {URL} url
+ * @param {number} total
+ * @param {(i: number) => unknown} company
+ */
+export function registryPage(url, total, company) {
+  const from = Number(url.searchParams.get("cursor") ?? 0);
+  const to = Math.min(total, from + Number(url.searchParams.get("limit") ?? 100));
+  return { items: Array.from({ length: to - from }, (_, k) => company(from + k)), next_cursor: to < total ? String(to) : null };
+}
+
+/**
+ * Builds the interface, opens a signed-in page whose API is `answer` (see standIn) and runs
+ * `body` with it and the API's address.
+ * @param {(url: URL) => unknown} answer
+ * @param {(open: import("./harness.mjs").OpenPage & { api: string }) => Promise<void>} body
+ */
+export async function withStandIn(answer, body) {
+  await setUp();
+  try {
+    await withPage("/", { allowConsoleErrors: true, session: { "arkvel.fixture.key": key } }, async (open) => {
+      const origin = new URL(open.url("/")).origin;
+      await standIn(open.context, origin, answer);
+      await body({ ...open, api: encodeURIComponent(origin) });
+    });
+  } finally {
+    await tearDown();
+  }
+}
 
 /**
  * Answers the page's API requests on `origin` with `answer(url)` as JSON, or 404 for null.

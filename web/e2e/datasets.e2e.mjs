@@ -3,6 +3,7 @@
 // keys on the demo server, in a browser and inside the fake shell.
 import assert from "node:assert/strict";
 import { it } from "node:test";
+import { standIn } from "./bench.mjs";
 import { eventually, shellCalls, withPage } from "./harness.mjs";
 
 const key = "akv_Q7wLm2Xp9RtVb4Kd8NcZ3Hy6Fj5Gs1Ae0Uo7Ti2Wr4Ek9M";
@@ -309,15 +310,10 @@ export function datasetsTests() {
       const origin = new URL(url("/")).origin;
       /** @type {string[]} */
       const asked = [];
-      await context.route(`${origin}/v1/**`, (route) => {
-        const path = new URL(route.request().url()).pathname.replace(/^\/v1/, "");
+      await standIn(context, origin, (address) => {
+        const path = address.pathname.replace(/^\/v1/, "");
         asked.push(path);
-        const me = { name: "Участник", role: "member", key_id: 2, legacy: false };
-        return route.fulfill({
-          status: path === "/me" ? 200 : 404,
-          contentType: "application/json",
-          body: JSON.stringify(path === "/me" ? me : { detail: "Not Found" }),
-        });
+        return path === "/me" ? { name: "Участник", role: "member", key_id: 2, legacy: false } : null;
       });
       await page.goto(url(`/access?fixture=off&api=${encodeURIComponent(origin)}`));
       await page.getByText("Доступы видит только владелец").waitFor();

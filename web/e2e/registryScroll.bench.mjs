@@ -3,11 +3,9 @@
 // A stand-in server on the page's own origin answers a register of 12,480 companies in pages
 // of 100. Reports how long the first rows take to appear after their answer arrived, the frame
 // times and long tasks while every row scrolls by, and the frame times while a search is typed.
-import { figures, scrollFrames, standIn } from "./bench.mjs";
-import { setUp, tearDown, withPage } from "./harness.mjs";
+import { figures, owner, registryPage, scrollFrames, withStandIn } from "./bench.mjs";
 
 const total = 12480;
-const key = "akv_Q7wLm2Xp9RtVb4Kd8NcZ3Hy6Fj5Gs1Ae0Uo7Ti2Wr4Ek9M";
 const states = ["found", "email_only", "review", "searched_no_data", "pending", "not_searched"];
 const regions = [
   { code: "77", name: "Москва", federal_district: "Центральный" },
@@ -55,77 +53,66 @@ const summary = {
 /** @param {URL} url */
 function answer(url) {
   const path = url.pathname.replace(/^\/v1/, "");
-  if (path === "/me") return { name: "Владелец", role: "owner", key_id: 1, legacy: false };
+  if (path === "/me") return owner;
   if (path === "/registry/summary") return summary;
-  if (path === "/registry") {
-    const from = Number(url.searchParams.get("cursor") ?? 0);
-    const to = Math.min(total, from + Number(url.searchParams.get("limit") ?? 100));
-    return { items: Array.from({ length: to - from }, (_, k) => company(from + k)), next_cursor: to < total ? String(to) : null };
-  }
+  if (path === "/registry") return registryPage(url, total, company);
   return null;
 }
 
-await setUp();
-try {
-  await withPage("/", { allowConsoleErrors: true, session: { "arkvel.fixture.key": key } }, async ({ page, context, url }) => {
-    const origin = new URL(url("/")).origin;
-    await standIn(context, origin, answer);
-    // Times on the page's own clock: when the first register answer ended, when a row appeared.
-    await page.addInitScript(() => {
-      const marks = /** @type {{ answer?: number, rows?: number }} */ ({});
-      Object.assign(window, { benchMarks: marks });
-      new PerformanceObserver((list) => {
-        for (const entry of list.getEntries()) {
-          const timing = /** @type {PerformanceResourceTiming} */ (entry);
-          if (marks.answer === undefined && /\/v1\/registry\?/.test(timing.name)) marks.answer = timing.responseEnd;
-        }
-      }).observe({ type: "resource", buffered: true });
-      new MutationObserver((_, observer) => {
-        if (document.querySelector("[data-slot=registry-row]")) {
-          marks.rows = performance.now();
-          observer.disconnect();
-        }
-      }).observe(document, { childList: true, subtree: true });
-    });
-    await page.goto(url(`/registry?fixture=off&api=${encodeURIComponent(origin)}`));
-    await page.locator("[data-slot=registry-row]").first().waitFor();
-    const marks = await page.evaluate(() => /** @type {{ benchMarks: { answer: number, rows: number } }} */ (/** @type {unknown} */ (window)).benchMarks);
-    console.log(`first rows on screen ${(marks.rows - marks.answer).toFixed(0)} ms after the answer ended`);
-
-    // Every page loaded: keep scrolling to the end until the last row is in.
-    const scroller = page.locator("[data-slot=registry-scroller]");
-    const lastRow = page.locator(`[data-slot=registry-row][data-id="${100000 + total - 1}"]`);
-    while (!(await lastRow.count())) {
-      await scroller.evaluate((el) => {
-        el.scrollTop = el.scrollHeight;
-      });
-      await page.waitForFunction(() => !document.querySelector("[data-slot=registry-more]")?.textContent?.includes("Загружаю"));
-    }
-
-    const { deltas, longTasks } = await scrollFrames(page, "[data-slot=registry-scroller]", 1200);
-    console.log(`scrolling ${total} rows: ${figures(deltas)}, long tasks over 50 ms: ${longTasks}`);
-
-    // Typing: frame times from the first key until the 300 ms wait has passed.
-    await page.evaluate(() => {
-      const deltas = /** @type {number[]} */ ([]);
-      Object.assign(window, { typingFrames: deltas, typingOn: true });
-      let last = performance.now();
-      const tick = (/** @type {number} */ now) => {
-        deltas.push(now - last);
-        last = now;
-        if (/** @type {{ typingOn: boolean }} */ (/** @type {unknown} */ (window)).typingOn) requestAnimationFrame(tick);
-      };
-      requestAnimationFrame(tick);
-    });
-    await page.getByRole("searchbox").pressSequentially("Компания номер 12", { delay: 60 });
-    await page.waitForTimeout(300);
-    const typing = await page.evaluate(() => {
-      const w = /** @type {{ typingOn: boolean, typingFrames: number[] }} */ (/** @type {unknown} */ (window));
-      w.typingOn = false;
-      return w.typingFrames.slice(1);
-    });
-    console.log(`typing: ${figures(typing)}`);
+await withStandIn(answer, async ({ page, url, api }) => {
+  // Times on the page's own clock: when the first register answer ended, when a row appeared.
+  await page.addInitScript(() => {
+    const marks = /** @type {{ answer?: number, rows?: number }} */ ({});
+    Object.assign(window, { benchMarks: marks });
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) {
+        const timing = /** @type {PerformanceResourceTiming} */ (entry);
+        if (marks.answer === undefined && /\/v1\/registry\?/.test(timing.name)) marks.answer = timing.responseEnd;
+      }
+    }).observe({ type: "resource", buffered: true });
+    new MutationObserver((_, observer) => {
+      if (document.querySelector("[data-slot=registry-row]")) {
+        marks.rows = performance.now();
+        observer.disconnect();
+      }
+    }).observe(document, { childList: true, subtree: true });
   });
-} finally {
-  await tearDown();
-}
+  await page.goto(url(`/registry?fixture=off&api=${api}`));
+  await page.locator("[data-slot=registry-row]").first().waitFor();
+  const marks = await page.evaluate(() => /** @type {{ benchMarks: { answer: number, rows: number } }} */ (/** @type {unknown} */ (window)).benchMarks);
+  console.log(`first rows on screen ${(marks.rows - marks.answer).toFixed(0)} ms after the answer ended`);
+
+  // Every page loaded: keep scrolling to the end until the last row is in.
+  const scroller = page.locator("[data-slot=registry-scroller]");
+  const lastRow = page.locator(`[data-slot=registry-row][data-id="${100000 + total - 1}"]`);
+  while (!(await lastRow.count())) {
+    await scroller.evaluate((el) => {
+      el.scrollTop = el.scrollHeight;
+    });
+    await page.waitForFunction(() => !document.querySelector("[data-slot=registry-more]")?.textContent?.includes("Загружаю"));
+  }
+
+  const { deltas, longTasks } = await scrollFrames(page, "[data-slot=registry-scroller]", 1200);
+  console.log(`scrolling ${total} rows: ${figures(deltas)}, long tasks over 50 ms: ${longTasks}`);
+
+  // Typing: frame times from the first key until the 300 ms wait has passed.
+  await page.evaluate(() => {
+    const deltas = /** @type {number[]} */ ([]);
+    Object.assign(window, { typingFrames: deltas, typingOn: true });
+    let last = performance.now();
+    const tick = (/** @type {number} */ now) => {
+      deltas.push(now - last);
+      last = now;
+      if (/** @type {{ typingOn: boolean }} */ (/** @type {unknown} */ (window)).typingOn) requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+  await page.getByRole("searchbox").pressSequentially("Компания номер 12", { delay: 60 });
+  await page.waitForTimeout(300);
+  const typing = await page.evaluate(() => {
+    const w = /** @type {{ typingOn: boolean, typingFrames: number[] }} */ (/** @type {unknown} */ (window));
+    w.typingOn = false;
+    return w.typingFrames.slice(1);
+  });
+  console.log(`typing: ${figures(typing)}`);
+});
