@@ -13,6 +13,7 @@ import {
   suggestedName,
   toQuery,
   typedDate,
+  withoutGroups,
   type BarInput,
 } from "./registryFilter";
 
@@ -119,5 +120,23 @@ describe("register filter", () => {
     ["whole", bar({ chosen: 100, whole: true }), { kind: "whole", total: 500 }],
   ])("bar: %s", (_, input, expected) => {
     expect(barMode(input)).toMatchObject(expected);
+  });
+
+  it("resetting the groups keeps the search, activities, regions and chips", () => {
+    const kept = { q: "стомат", okved: ["86.23"], okvedMode: "any" as const, region: ["77"], states: ["found" as const] };
+    const full = {
+      ...defaultFilter,
+      ...kept,
+      employeesMin: 5,
+      employeesMax: 50,
+      revenueMinMln: 1,
+      revenueMaxMln: 9,
+      hasMobile: true,
+      hasEmail: true,
+      registeredFrom: "2020-01-01",
+      registeredTo: "2021-01-01",
+      entity: "legal_entity" as const,
+    };
+    expect(withoutGroups(full)).toEqual({ ...defaultFilter, ...kept });
   });
 });

@@ -245,18 +245,10 @@ export function applyForm(filter: RegistryFilter, form: FilterForm): RegistryFil
   };
 }
 
-export const withoutGroups = (filter: RegistryFilter): RegistryFilter => ({
-  ...filter,
-  employeesMin: null,
-  employeesMax: null,
-  revenueMinMln: null,
-  revenueMaxMln: null,
-  hasMobile: false,
-  hasEmail: false,
-  registeredFrom: null,
-  registeredTo: null,
-  entity: "all",
-});
+// Everything of the filter but the search, the activities, the regions and the chips.
+const { q: _q, okved: _okved, okvedMode: _okvedMode, region: _region, states: _states, ...groupDefaults } = defaultFilter;
+
+export const withoutGroups = (filter: RegistryFilter): RegistryFilter => ({ ...filter, ...groupDefaults });
 
 // ---------------------------------------------------------------------------
 // Tags and names
