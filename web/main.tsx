@@ -1,4 +1,5 @@
 import { StrictMode } from "react";
+import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { createBrowserRouter, RouterProvider } from "react-router";
 import { routeOfShellPath } from "./frame/shellPath";
@@ -22,8 +23,13 @@ if (fixtureRequested(search, () => window.localStorage)) {
 const container = document.getElementById("root");
 if (!container) throw new Error("the page shell has no #root element");
 
-createRoot(container).render(
-  <StrictMode>
-    <RouterProvider router={createBrowserRouter(routes)} />
-  </StrictMode>,
-);
+// The first frame is drawn before this script ends: the first paint already
+// shows it, and the shell hears it is ready without a scheduler round.
+const root = createRoot(container);
+flushSync(() => {
+  root.render(
+    <StrictMode>
+      <RouterProvider router={createBrowserRouter(routes)} />
+    </StrictMode>,
+  );
+});

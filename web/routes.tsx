@@ -1,44 +1,59 @@
-import type { ComponentType } from "react";
-import type { RouteObject } from "react-router";
+import { useEffect, type ComponentType } from "react";
+import { matchPath, useLocation, type RouteObject } from "react-router";
 import { MainLayout } from "./frame/MainLayout";
 import { RootLayout } from "./frame/RootLayout";
-import { AccessPage } from "./pages/access/AccessPage";
-import { BaseDetailPage } from "./pages/bases-detail/BaseDetailPage";
-import { BasesPage } from "./pages/bases/BasesPage";
-import { BirthdaysPage } from "./pages/birthdays/BirthdaysPage";
-import { BothubPage } from "./pages/bothub/BothubPage";
-import { CollectDetailPage } from "./pages/collect-detail/CollectDetailPage";
-import { CollectPage } from "./pages/collect/CollectPage";
-import { ConnectionPage } from "./pages/connection/ConnectionPage";
-import { ControlPage } from "./pages/control/ControlPage";
-import { DyxlessPage } from "./pages/dyxless/DyxlessPage";
-import { ImportPage } from "./pages/import/ImportPage";
-import { NotFoundPage } from "./pages/not-found/NotFoundPage";
-import { OverviewPage } from "./pages/overview/OverviewPage";
-import { RegistryPage } from "./pages/registry/RegistryPage";
-import { StaffArchivePage } from "./pages/staff-archive/StaffArchivePage";
-import { StaffDetailPage } from "./pages/staff-detail/StaffDetailPage";
-import { StaffPage } from "./pages/staff/StaffPage";
+import { deferred, type Deferred } from "./lib/lazyNamed";
 import { routePaths, type RoutePath } from "./routePaths";
 
-const pages: Record<RoutePath, ComponentType> = {
-  "/": OverviewPage,
-  "/registry": RegistryPage,
-  "/bases": BasesPage,
-  "/bases/detail": BaseDetailPage,
-  "/import": ImportPage,
-  "/control": ControlPage,
-  "/dyxless": DyxlessPage,
-  "/bothub": BothubPage,
-  "/collect": CollectPage,
-  "/collect/detail": CollectDetailPage,
-  "/staff": StaffPage,
-  "/staff/detail": StaffDetailPage,
-  "/staff/archive": StaffArchivePage,
-  "/birthdays": BirthdaysPage,
-  "/connection": ConnectionPage,
-  "/access": AccessPage,
+// Each page is a chunk of its own, loaded when first drawn or, for the page at
+// the address the window opens on, as soon as the frame is up.
+const loaders = import.meta.glob<Record<string, ComponentType>>("./pages/*/*Page.tsx");
+
+// The page module (its export is named like the file) each route draws.
+const pageModules: Record<RoutePath, string> = {
+  "/": "pages/overview/OverviewPage.tsx",
+  "/registry": "pages/registry/RegistryPage.tsx",
+  "/bases": "pages/bases/BasesPage.tsx",
+  "/bases/detail": "pages/bases-detail/BaseDetailPage.tsx",
+  "/import": "pages/import/ImportPage.tsx",
+  "/control": "pages/control/ControlPage.tsx",
+  "/dyxless": "pages/dyxless/DyxlessPage.tsx",
+  "/bothub": "pages/bothub/BothubPage.tsx",
+  "/collect": "pages/collect/CollectPage.tsx",
+  "/collect/detail": "pages/collect-detail/CollectDetailPage.tsx",
+  "/staff": "pages/staff/StaffPage.tsx",
+  "/staff/detail": "pages/staff-detail/StaffDetailPage.tsx",
+  "/staff/archive": "pages/staff-archive/StaffArchivePage.tsx",
+  "/birthdays": "pages/birthdays/BirthdaysPage.tsx",
+  "/connection": "pages/connection/ConnectionPage.tsx",
+  "/access": "pages/access/AccessPage.tsx",
 };
+
+function page(module: string): Deferred<object> {
+  const load = loaders[`./${module}`];
+  if (!load) throw new Error(`no page module ${module}`);
+  return deferred(load, module.slice(module.lastIndexOf("/") + 1, -".tsx".length));
+}
+
+const pages = Object.fromEntries(routePaths.map((path) => [path, page(pageModules[path])])) as Record<
+  RoutePath,
+  Deferred<object>
+>;
+const notFound = page("pages/not-found/NotFoundPage.tsx");
+
+// The sign-in gate waits on the server before it opens; the page behind it
+// loads meanwhile.
+function Main() {
+  const { pathname } = useLocation();
+  useEffect(() => {
+    const path = routePaths.find((route) => matchPath(route, pathname));
+    (path ? pages[path] : notFound).load().catch(() => {
+      // Drawing the page reports the failure.
+    });
+    // Only the address the window opened on: later ones load as they are opened.
+  }, []); // eslint-disable-line react-hooks/exhaustive-deps
+  return <MainLayout />;
+}
 
 // Two nested layouts around every page, the unknown ones included.
 export const routes: RouteObject[] = [
@@ -46,10 +61,10 @@ export const routes: RouteObject[] = [
     Component: RootLayout,
     children: [
       {
-        Component: MainLayout,
+        Component: Main,
         children: [
-          ...routePaths.map((path) => ({ path, Component: pages[path] })),
-          { path: "*", Component: NotFoundPage },
+          ...routePaths.map((path) => ({ path, Component: pages[path].Component })),
+          { path: "*", Component: notFound.Component },
         ],
       },
     ],

@@ -22,6 +22,26 @@ export default defineConfig({
     sourcemap: false,
     // One style sheet for every page.
     cssCodeSplit: false,
+    rolldownOptions: {
+      output: {
+        // Chunks shared by several pages are named after all of them; a short name will do.
+        chunkFileNames: (chunk) => `assets/${chunk.name.startsWith("shared~") ? "shared" : "[name]"}-[hash].js`,
+        // What the first frame needs comes in a few parts of similar size, fetched side by
+        // side: the engine takes a scheme answer in small pieces, so one large script arrives
+        // slower than several smaller ones. Pages and what only they use load on demand.
+        codeSplitting: {
+          groups: [
+            { name: "react", test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/, tags: ["$initial"], priority: 4 },
+            { name: "router", test: /node_modules[\\/]react-router[\\/]/, tags: ["$initial"], priority: 4 },
+            { name: "tools", test: /node_modules[\\/](@tanstack|tailwind-merge|tailwind-variants|lucide-react)[\\/]/, tags: ["$initial"], priority: 4 },
+            { name: "controls", test: /node_modules[\\/]/, tags: ["$initial"], priority: 3 },
+            { name: "frame", test: /[\\/]web[\\/](frame|lib)[\\/]/, tags: ["$initial"], priority: 2 },
+            // What several pages share, one chunk per set of pages that use it.
+            { name: "shared", minShareCount: 2, entriesAware: true, entriesAwareMergeThreshold: 20_000, priority: 1 },
+          ],
+        },
+      },
+    },
   },
   test: {
     environment: "jsdom",

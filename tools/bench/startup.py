@@ -7,7 +7,8 @@ touches both alike, each run with a fresh display and home folder (nothing carri
 Reports the median wall time from launch until the program prints its readiness line (the
 floor: until its page's script ran), and the median peak memory of the whole process tree
 (the web and network processes included): the proportional set size summed over the tree,
-sampled from /proc while the run lasts.
+sampled from /proc while the run lasts. Time and memory come from separate runs: reading a
+process's memory map takes its memory lock, which would slow the runs being timed.
 """
 import os
 import shutil
@@ -66,10 +67,10 @@ def start_display():
         return xvfb, ":" + f.readline().strip()
 
 
-def run_once(cmd, marker):
-    """Seconds from launch to the marker line, and the tree's peak PSS in KiB until then. Each
-    run has its own display and home: nothing a run leaves behind (caches, the accessibility
-    bus a program announces on its display) reaches the next."""
+def run_once(cmd, marker, sample_memory=False):
+    """Seconds from launch to the marker line, and (when asked) the tree's peak PSS in KiB until
+    then. Each run has its own display and home: nothing a run leaves behind (caches, the
+    accessibility bus a program announces on its display) reaches the next."""
     xvfb, display = start_display()
     home = tempfile.mkdtemp(prefix="arkvel-bench-")
     env = dict(os.environ, DISPLAY=display, HOME=home, XDG_DATA_HOME=home + "/data",
@@ -90,7 +91,8 @@ def run_once(cmd, marker):
                 done.wait(SAMPLE_EVERY)
 
         watcher = threading.Thread(target=watch, daemon=True)
-        watcher.start()
+        if sample_memory:
+            watcher.start()
         try:
             for line in proc.stdout:
                 if marker in line:
@@ -99,10 +101,12 @@ def run_once(cmd, marker):
             else:
                 errors.seek(0)
                 raise RuntimeError(f"{cmd[0]} ended without '{marker}':\n{errors.read()[-2000:]}")
-            peak[0] = max(peak[0], tree_pss_kib(proc.pid))
+            if sample_memory:
+                peak[0] = max(peak[0], tree_pss_kib(proc.pid))
         finally:
             done.set()
-            watcher.join()
+            if sample_memory:
+                watcher.join()
             # The web and network processes end with the program that started them.
             proc.kill()
             proc.wait()
@@ -122,10 +126,14 @@ def main():
     run_once([arkvel], "интерфейс отрисован")
     run_once([floor], "ready")
     for _ in range(runs):
-        program.append(run_once([arkvel], "интерфейс отрисован"))
-        engine.append(run_once([floor], "ready"))
-    pt, et = statistics.median(t for t, _ in program), statistics.median(t for t, _ in engine)
-    pm, em = statistics.median(m for _, m in program), statistics.median(m for _, m in engine)
+        program.append(run_once([arkvel], "интерфейс отрисован")[0])
+        engine.append(run_once([floor], "ready")[0])
+    program_memory, engine_memory = [], []
+    for _ in range(max(3, runs // 3)):
+        program_memory.append(run_once([arkvel], "интерфейс отрисован", sample_memory=True)[1])
+        engine_memory.append(run_once([floor], "ready", sample_memory=True)[1])
+    pt, et = statistics.median(program), statistics.median(engine)
+    pm, em = statistics.median(program_memory), statistics.median(engine_memory)
     print(f"start to readiness, median of {runs} alternating runs: program {pt * 1000:.0f} ms, "
           f"engine floor {et * 1000:.0f} ms, ratio {pt / et:.2f}")
     print(f"peak memory of the process tree (PSS): program {pm / 1024:.0f} MiB, "

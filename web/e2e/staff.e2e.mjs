@@ -71,6 +71,7 @@ export function staffTests() {
       await page.getByRole("button", { name: "Выдать базу", exact: true }).click();
       const dialog = page.getByRole("dialog");
       const tabs = dialog.getByRole("tablist", { name: "Откуда" }).getByRole("tab");
+      await tabs.first().waitFor();
       assert.deepEqual(await tabs.allInnerTexts(), ["Гео сбор", "Базы", "Реестр", "Пул"]);
       await dialog.getByText("Никого не выбрали — база уйдёт в общий пул, выдадите позже").waitFor();
       await dialog.getByRole("button", { name: /^В общий пул \d/ }).waitFor();

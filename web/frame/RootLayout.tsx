@@ -8,8 +8,11 @@ import { UpdateNotice } from "./update/UpdateNotice";
 // Every route renders inside this layout; changing the route swaps only the
 // innermost page, so the cache, the dialogs and the update notice survive.
 export function RootLayout() {
+  // The readiness notice goes first: its effect then runs ahead of the others,
+  // which start loading what the first frame does not show.
   return (
     <>
+      <NativeReady />
       <ThemeProvider>
         <TooltipProvider>
           <Providers>
@@ -18,7 +21,6 @@ export function RootLayout() {
           <UpdateNotice />
         </TooltipProvider>
       </ThemeProvider>
-      <NativeReady />
     </>
   );
 }

@@ -78,4 +78,19 @@ describe("the built interface", () => {
     }
     expect(themeScript).toContain(`theme === "light" ? "${light}" : "${dark}"`);
   });
+
+  it("loads a first script of the frame alone, without pages, dialogs or the demo", async () => {
+    const pages = (await filesUnder(join(web, "pages")))
+      .filter((f) => /Page\.tsx$/.test(f))
+      .map((f) => f.slice(f.lastIndexOf("/") + 1, -".tsx".length));
+    const deferred = [...pages, "CommandCenter", "CommandPalette", "LaunchDialog", "GivePackDialog", "CompanyDrawer", "pageFixture"];
+    const chunkNames = (await filesUnder(join(out, "assets"))).map((f) => f.replace(/-[\w-]+\.js$/, ""));
+    for (const name of deferred) expect(chunkNames, name).toContain(name);
+    for (const shell of [...routePaths.map(shellFileOf), "404.html"]) {
+      const html = await readFile(join(out, shell), "utf8");
+      const scripts = [...html.matchAll(/(?:src|href)="\/(assets\/[^"]+\.js)"/g)].map((m) => m[1] ?? "");
+      expect(scripts.length, shell).toBeGreaterThan(0);
+      expect(scripts.filter((file) => deferred.some((name) => file.startsWith(`assets/${name}-`))), shell).toEqual([]);
+    }
+  });
 });

@@ -1,16 +1,18 @@
 import { Search } from "lucide-react";
-import { useEffect, useState, type ReactNode } from "react";
+import { Suspense, useEffect, useState, type ReactNode } from "react";
+import { lazyNamed } from "../../lib/lazyNamed";
 import { searchShortcut } from "../../lib/platformWords";
 import { CompactButtonIcon, CompactButtonRoot } from "../kit/CompactButton";
 import { Tooltip } from "../kit/Tooltip";
 import { AccountMenu } from "./AccountMenu";
-import { CommandPalette } from "./CommandPalette";
 import { ConnectionPill } from "./ConnectionPill";
 import { LaunchStrip } from "./LaunchStrip";
 import { Navigation } from "./Navigation";
 import { isPaletteToggle } from "./paletteRules";
 import { ScrollRootContext } from "./ScrollRootContext";
 import { dragRegion, startWindowDrag } from "./windowDrag";
+
+const CommandPalette = lazyNamed(() => import("./CommandPalette"), "CommandPalette");
 
 // The room for the window's own buttons never shrinks when the page is zoomed out.
 const buttonsGap = "w-[max(76px,calc(76px/var(--ui-zoom,1)))] shrink-0";
@@ -25,6 +27,9 @@ function Divider() {
 // scrolls in the container below.
 export function CommandCenter({ children }: { children: ReactNode }) {
   const [paletteOpen, setPaletteOpen] = useState(false);
+  // The search's code loads when it is first opened and stays for its closing.
+  const [paletteUsed, setPaletteUsed] = useState(false);
+  if (paletteOpen && !paletteUsed) setPaletteUsed(true);
   const [scrollRoot, setScrollRoot] = useState<HTMLElement | null>(null);
 
   useEffect(() => {
@@ -70,7 +75,11 @@ export function CommandCenter({ children }: { children: ReactNode }) {
       <div ref={setScrollRoot} data-slot="page-scroll" className="min-h-0 flex-1 overflow-y-auto overscroll-none">
         <ScrollRootContext.Provider value={scrollRoot}>{children}</ScrollRootContext.Provider>
       </div>
-      <CommandPalette open={paletteOpen} onOpenChange={setPaletteOpen} />
+      {paletteUsed && (
+        <Suspense fallback={null}>
+          <CommandPalette open={paletteOpen} onOpenChange={setPaletteOpen} />
+        </Suspense>
+      )}
     </div>
   );
 }

@@ -1,6 +1,8 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { CompanyDrawer } from "./CompanyDrawer";
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { lazyNamed } from "../../lib/lazyNamed";
 import { CompanyDrawerContext, type CompanyDrawerApi } from "./companyDrawer";
+
+const CompanyDrawer = lazyNamed(() => import("./CompanyDrawer"), "CompanyDrawer");
 
 interface Opening {
   id: number;
@@ -36,7 +38,9 @@ export function CompanyDrawerProvider({ children }: { children: ReactNode }) {
     <CompanyDrawerContext.Provider value={api}>
       {children}
       {shown && (
-        <CompanyDrawer key={shown.serial} id={shown.id} open={current?.serial === shown.serial} onClose={close} />
+        <Suspense fallback={null}>
+          <CompanyDrawer key={shown.serial} id={shown.id} open={current?.serial === shown.serial} onClose={close} />
+        </Suspense>
       )}
     </CompanyDrawerContext.Provider>
   );

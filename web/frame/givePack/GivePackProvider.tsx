@@ -1,6 +1,8 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { lazyNamed } from "../../lib/lazyNamed";
 import { GivePackContext, type GivePackApi, type GivePackRequest } from "./givePack";
-import { GivePackDialog } from "./GivePackDialog";
+
+const GivePackDialog = lazyNamed(() => import("./GivePackDialog"), "GivePackDialog");
 
 // The closing animation's length; the content stays until it has played.
 const closingMs = 400;
@@ -41,7 +43,11 @@ export function GivePackProvider({ children }: { children: ReactNode }) {
   return (
     <GivePackContext.Provider value={api}>
       {children}
-      {shown && <GivePackDialog key={shown.instance} request={shown.request} open={open} onClose={close} />}
+      {shown && (
+        <Suspense fallback={null}>
+          <GivePackDialog key={shown.instance} request={shown.request} open={open} onClose={close} />
+        </Suspense>
+      )}
     </GivePackContext.Provider>
   );
 }

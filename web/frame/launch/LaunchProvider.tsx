@@ -1,7 +1,9 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { LaunchOpenerContext, onLaunchRequested, type LaunchRequest } from "../../lib/launchEvents";
+import { lazyNamed } from "../../lib/lazyNamed";
 import { LaunchContext, type LaunchApi } from "./launch";
-import { LaunchDialog } from "./LaunchDialog";
+
+const LaunchDialog = lazyNamed(() => import("./LaunchDialog"), "LaunchDialog");
 
 interface Opening {
   request: LaunchRequest;
@@ -53,12 +55,14 @@ export function LaunchProvider({ children }: { children: ReactNode }) {
       <LaunchOpenerContext.Provider value={open}>
         {children}
         {shown && (
-          <LaunchDialog
-            key={shown.serial}
-            request={shown.request}
-            open={current?.serial === shown.serial}
-            onClose={close}
-          />
+          <Suspense fallback={null}>
+            <LaunchDialog
+              key={shown.serial}
+              request={shown.request}
+              open={current?.serial === shown.serial}
+              onClose={close}
+            />
+          </Suspense>
         )}
       </LaunchOpenerContext.Provider>
     </LaunchContext.Provider>

@@ -1,13 +1,10 @@
-import { CircleAlert, CircleArrowDown, CircleCheck, X } from "lucide-react";
-import { motion } from "motion/react";
-import { useEffect, useState } from "react";
+import { Suspense, useEffect, useState } from "react";
 import { errorText } from "../../lib/apiError";
 import { invokeNative, isNativeShell, listenNative, updateEvents } from "../../lib/bridge";
-import { ButtonRoot } from "../kit/Button";
-import { CompactButtonIcon, CompactButtonRoot } from "../kit/CompactButton";
-import { ProgressBarRoot } from "../kit/Progress";
-import { Spinner } from "../kit/Spinner";
-import { notesLine, onUpdateEvent, outcomeShownMs, pendingRelease, type Notice } from "./updateNotice";
+import { lazyNamed } from "../../lib/lazyNamed";
+import { onUpdateEvent, outcomeShownMs, pendingRelease, type Notice } from "./updateNotice";
+
+const UpdateNoticeCard = lazyNamed(() => import("./UpdateNoticeCard"), "UpdateNoticeCard");
 
 // Follows the shell's update events while mounted and asks once for a release
 // that finished downloading before the page loaded.
@@ -51,34 +48,6 @@ function useUpdateNotice(): [Notice, (notice: Notice) => void] {
   return [notice, setNotice];
 }
 
-function NoticeIcon({ notice }: { notice: NonNullable<Notice> }) {
-  switch (notice.kind) {
-    case "downloading":
-    case "ready":
-      return <CircleArrowDown className="size-5 shrink-0 text-primary-base" aria-hidden="true" />;
-    case "installing":
-      return <Spinner className="size-5 text-primary-base" />;
-    case "latest":
-      return <CircleCheck className="size-5 shrink-0 text-success-base" aria-hidden="true" />;
-    case "failed":
-      return <CircleAlert className="size-5 shrink-0 text-error-base" aria-hidden="true" />;
-  }
-}
-
-function title(notice: NonNullable<Notice>): string {
-  switch (notice.kind) {
-    case "downloading":
-    case "ready":
-      return `Доступно обновление ${notice.version}`;
-    case "installing":
-      return `Ставлю обновление ${notice.version}`;
-    case "latest":
-      return "Установлена последняя версия";
-    case "failed":
-      return "Не удалось обновиться";
-  }
-}
-
 // The card in the bottom right corner; inside the shell only.
 export function UpdateNotice() {
   const [notice, setNotice] = useUpdateNotice();
@@ -101,68 +70,10 @@ export function UpdateNotice() {
       className="pointer-events-none fixed right-4 bottom-4 z-[60] flex w-[22rem] max-w-[calc(100vw-2rem)] justify-end"
     >
       {notice && (
-        <motion.div
-          data-kind={notice.kind}
-          initial={{ opacity: 0, y: 12 }}
-          animate={{ opacity: 1, y: 0 }}
-          transition={{ duration: 0.2, ease: [0.32, 0.72, 0, 1] }}
-          className="pointer-events-auto flex w-full gap-3 rounded-2xl bg-bg-white-0 p-4 shadow-regular-md ring-1 ring-inset ring-stroke-soft-200"
-        >
-          <NoticeIcon notice={notice} />
-          <div className="flex min-w-0 flex-1 flex-col gap-1">
-            <div className="text-label-sm text-text-strong-950">{title(notice)}</div>
-            <NoticeBody notice={notice} onInstall={install} onLater={() => setNotice(null)} />
-          </div>
-          {notice.kind !== "installing" && (
-            <CompactButtonRoot variant="ghost" aria-label="Закрыть" onClick={() => setNotice(null)}>
-              <CompactButtonIcon as={X} />
-            </CompactButtonRoot>
-          )}
-        </motion.div>
+        <Suspense fallback={null}>
+          <UpdateNoticeCard notice={notice} onInstall={install} onClose={() => setNotice(null)} />
+        </Suspense>
       )}
     </div>
   );
-}
-
-function NoticeBody({
-  notice,
-  onInstall,
-  onLater,
-}: {
-  notice: NonNullable<Notice>;
-  onInstall: (version: string) => void;
-  onLater: () => void;
-}) {
-  const line = "text-paragraph-sm text-text-sub-600";
-  switch (notice.kind) {
-    case "downloading":
-      return (
-        <>
-          <p className={line}>
-            {notice.percent === null ? "Загружаю в фоне…" : `Загружаю в фоне — ${notice.percent}%`}
-          </p>
-          <ProgressBarRoot value={notice.percent ?? 0} aria-label="Загрузка обновления" className="mt-1" />
-        </>
-      );
-    case "ready":
-      return (
-        <>
-          <p className={line}>{notesLine(notice.notes) ?? "Загружено и готово к установке."}</p>
-          <div className="mt-2 flex gap-2">
-            <ButtonRoot size="xsmall" onClick={() => onInstall(notice.version)}>
-              Обновить и перезапустить
-            </ButtonRoot>
-            <ButtonRoot size="xsmall" variant="neutral" mode="stroke" onClick={onLater}>
-              Позже
-            </ButtonRoot>
-          </div>
-        </>
-      );
-    case "installing":
-      return <p className={line}>Приложение сейчас перезапустится.</p>;
-    case "latest":
-      return null;
-    case "failed":
-      return <p className={`${line} break-words`}>{notice.message}</p>;
-  }
 }

@@ -1,5 +1,5 @@
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ApiCall } from "../../../lib/apiClient";
 import { ApiError } from "../../../lib/apiError";
 import { createQueryClient } from "../../../lib/queries/client";
@@ -69,6 +69,12 @@ const previewBodies = (server: ReturnType<typeof installFakeServer>) =>
 const chip = (name: string) => screen.getByRole("checkbox", { name: new RegExp(`^${name}( |$)`) });
 
 describe("give-pack dialog", () => {
+  // The dialog's code loads when it first opens; under fake timers that load
+  // must already be done.
+  beforeAll(async () => {
+    await import("../GivePackDialog");
+  });
+
   afterEach(() => {
     removeFakeServer();
     vi.useRealTimers();
@@ -86,6 +92,8 @@ describe("give-pack dialog", () => {
       });
       show(archive);
       fireEvent.click(screen.getByText("открыть"));
+      // The dialog's code is in; it mounts once that promise has settled.
+      await act(async () => {});
       await act(async () => {
         await vi.advanceTimersByTimeAsync(10);
       });

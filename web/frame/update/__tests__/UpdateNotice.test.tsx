@@ -45,8 +45,12 @@ function showNotice(answers: Parameters<typeof installFakeShell>[0] = {}) {
   return { shell, view };
 }
 
-// Lets the subscriptions and the pending question settle.
-const settle = () => act(async () => {});
+// Lets the subscriptions and the pending question settle, and the card's code
+// (loaded with the first notice) come in.
+const settle = () =>
+  act(async () => {
+    await import("../UpdateNoticeCard");
+  });
 
 const card = () => document.querySelector("[data-slot=update-notice] [data-kind]");
 
