@@ -1,10 +1,11 @@
 import { Suspense, useEffect } from "react";
 import { Outlet } from "react-router";
 import { deferred } from "../lib/lazyNamed";
-import { AuthGate } from "./auth/AuthGate";
+import { AuthGate, signInForm } from "./auth/AuthGate";
 
-// The chrome is drawn only past the sign-in gate, which first waits on the
-// server: its code loads meanwhile instead of delaying the first frame.
+// The chrome and the sign-in form are drawn only once the gate knows which
+// one it opens onto, which takes the shell and the server a moment: their code
+// loads meanwhile instead of delaying the first frame.
 const commandCenter = deferred(() => import("./commandCenter/CommandCenter"), "CommandCenter");
 const CommandCenter = commandCenter.Component;
 
@@ -13,9 +14,11 @@ const CommandCenter = commandCenter.Component;
 // page keeps the current one until the next is ready.
 export function MainLayout() {
   useEffect(() => {
-    commandCenter.load().catch(() => {
-      // Drawing the chrome reports the failure.
-    });
+    for (const part of [commandCenter, signInForm]) {
+      part.load().catch(() => {
+        // Drawing it reports the failure.
+      });
+    }
   }, []);
   return (
     <AuthGate>

@@ -1,5 +1,5 @@
 import { Outlet } from "react-router";
-import { TooltipProvider } from "./kit/Tooltip";
+import { TooltipProvider } from "./kit/TooltipProvider";
 import { NativeReady } from "./NativeReady";
 import { Providers } from "./Providers";
 import { ThemeProvider } from "./ThemeProvider";

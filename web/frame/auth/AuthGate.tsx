@@ -1,10 +1,14 @@
 import { useQueryClient } from "@tanstack/react-query";
-import { useEffect, type ReactNode } from "react";
+import { Suspense, useEffect, type ReactNode } from "react";
 import { queryKeys } from "../../lib/queries/keys";
 import { useMe, useServerSettings } from "../../lib/queries/identity";
+import { deferred } from "../../lib/lazyNamed";
 import { dragRegion, startWindowDrag } from "../commandCenter/windowDrag";
 import { gateState, isPreviousUsersData } from "./gateState";
-import { SignInForm } from "./SignInForm";
+
+// Loaded on demand: the main layout starts it while the gate waits.
+export const signInForm = deferred(() => import("./SignInForm"), "SignInForm");
+const SignInForm = signInForm.Component;
 
 // Shows nothing of the service until the shell holds a key the server
 // accepts; while it does not, the sign-in form stands in for the application
@@ -21,19 +25,20 @@ export function AuthGate({ children }: { children: ReactNode }) {
     }
   }, [state, client]);
 
-  if (state === "waiting") {
-    return <div {...dragRegion} onMouseDown={startWindowDrag} data-slot="auth-waiting" className="app-canvas h-screen" />;
-  }
+  const waiting = <div {...dragRegion} onMouseDown={startWindowDrag} data-slot="auth-waiting" className="app-canvas h-screen" />;
+  if (state === "waiting") return waiting;
   if (state === "signedOut" || state === "rejected") {
     return (
-      <SignInForm
-        baseUrl={settings.data?.baseUrl ?? ""}
-        rejected={state === "rejected"}
-        onSignedIn={(view, user) => {
-          client.setQueryData(queryKeys.settings(), view);
-          client.setQueryData(queryKeys.me(), user);
-        }}
-      />
+      <Suspense fallback={waiting}>
+        <SignInForm
+          baseUrl={settings.data?.baseUrl ?? ""}
+          rejected={state === "rejected"}
+          onSignedIn={(view, user) => {
+            client.setQueryData(queryKeys.settings(), view);
+            client.setQueryData(queryKeys.me(), user);
+          }}
+        />
+      </Suspense>
     );
   }
   return <>{children}</>;

@@ -2,23 +2,9 @@ import { Tooltip as TooltipPrimitive } from "radix-ui";
 import type { ComponentProps, ReactNode } from "react";
 import { tv } from "./utils";
 
-// Opens 100 ms after the pointer rests; the next one opens at once within
-// 300 ms of the last closing; the pointer cannot move into a tooltip.
-export function TooltipProvider({
-  delayDuration = 100,
-  skipDelayDuration = 300,
-  disableHoverableContent = true,
-  ...rest
-}: ComponentProps<typeof TooltipPrimitive.Provider>) {
-  return (
-    <TooltipPrimitive.Provider
-      delayDuration={delayDuration}
-      skipDelayDuration={skipDelayDuration}
-      disableHoverableContent={disableHoverableContent}
-      {...rest}
-    />
-  );
-}
+// The provider lives apart so that the page's first script, which draws no
+// tooltip, does not carry the tooltip's look.
+export { TooltipProvider } from "./TooltipProvider";
 
 export const TooltipRoot = TooltipPrimitive.Root;
 export function TooltipTrigger(props: ComponentProps<typeof TooltipPrimitive.Trigger>) {
