@@ -18,6 +18,11 @@ import sys
 import tempfile
 import threading
 import time
+from pathlib import Path
+
+# The virtual display the window tests use: Xvfb on a number it picks itself.
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "e2e"))
+from display import start_display  # noqa: E402
 
 SAMPLE_EVERY = 0.01
 
@@ -57,16 +62,6 @@ def tree_pss_kib(root):
     return total
 
 
-def start_display():
-    """A virtual display of its own: Xvfb picks a free number and writes it once it is ready."""
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1200x24"],
-                            stderr=subprocess.DEVNULL, pass_fds=(write_end,))
-    os.close(write_end)
-    with os.fdopen(read_end) as f:
-        return xvfb, ":" + f.readline().strip()
-
-
 def run_once(cmd, marker, sample_memory=False):
     """Seconds from launch to the marker line, and (when asked) the tree's peak PSS in KiB until
     then. Each run has its own display and home: nothing a run leaves behind (caches, the
@@ -90,8 +85,8 @@ def run_once(cmd, marker, sample_memory=False):
                 peak[0] = max(peak[0], tree_pss_kib(proc.pid))
                 done.wait(SAMPLE_EVERY)
 
-        watcher = threading.Thread(target=watch, daemon=True)
-        if sample_memory:
+        watcher = threading.Thread(target=watch, daemon=True) if sample_memory else None
+        if watcher:
             watcher.start()
         try:
             for line in proc.stdout:
@@ -101,11 +96,11 @@ def run_once(cmd, marker, sample_memory=False):
             else:
                 errors.seek(0)
                 raise RuntimeError(f"{cmd[0]} ended without '{marker}':\n{errors.read()[-2000:]}")
-            if sample_memory:
+            if watcher:
                 peak[0] = max(peak[0], tree_pss_kib(proc.pid))
         finally:
             done.set()
-            if sample_memory:
+            if watcher:
                 watcher.join()
             # The web and network processes end with the program that started them.
             proc.kill()

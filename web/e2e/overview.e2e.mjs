@@ -26,6 +26,28 @@ const dukhlessPhase = (page) => card(page, "Открыть Духлес").locato
 const journalTitles = (page) =>
   page.locator("[data-slot=journal-entry] .text-label-sm").allInnerTexts();
 
+/**
+ * Opens `address` with the page's clock stopped, and answers a wait that moves page time a
+ * quarter second before each look.
+ * @param {import("playwright-core").Page} page @param {string} address
+ */
+async function withFrozenClock(page, address) {
+  await page.clock.install();
+  await page.clock.pauseAt(Date.now() + 1000);
+  await page.goto(address);
+  /** @param {() => Promise<boolean>} look @param {string} what */
+  return (look, what) =>
+    eventually(
+      async () => {
+        await page.clock.runFor(250);
+        return look();
+      },
+      true,
+      what,
+      60_000,
+    );
+}
+
 export function overviewTests() {
   it("start page: seven cards that open their pages by keyboard, buttons inside stay put", async () => {
     await withPage("/?fixture=demo", {}, async ({ page }) => {
@@ -113,20 +135,7 @@ export function overviewTests() {
   it("a job in the board's dimmed columns opens its card while the chosen method's jobs load, and the card stays", async () => {
     await withPage("/?fixture=demo", {}, async ({ page, url }) => {
       // Page time moves only when the test moves it: the chosen method's answer waits on it.
-      await page.clock.install();
-      await page.clock.pauseAt(Date.now() + 1000);
-      await page.goto(url("/?fixture=demo"));
-      /** @param {() => Promise<boolean>} look @param {string} what */
-      const stepUntil = (look, what) =>
-        eventually(
-          async () => {
-            await page.clock.runFor(250);
-            return look();
-          },
-          true,
-          what,
-          60_000,
-        );
+      const stepUntil = await withFrozenClock(page, url("/?fixture=demo"));
       const board = page.locator("[data-slot=dashboard-card]").filter({ has: page.getByRole("heading", { name: "Конвейер" }) });
       const jobs = board.locator("[data-slot=pipeline-job] button");
       await stepUntil(async () => (await jobs.count()) > 0, "the board's jobs");
@@ -159,20 +168,7 @@ export function overviewTests() {
   it("a dropped connection keeps the cards' data, dated, with the controls held", async () => {
     await withPage("/?fixture=demo&demo-dash=drop", {}, async ({ page, url }) => {
       // Page time moves only when the test moves it, so the first answers come before the drop at 3 s.
-      await page.clock.install();
-      await page.clock.pauseAt(Date.now() + 1000);
-      await page.goto(url("/?fixture=demo&demo-dash=drop"));
-      /** @param {() => Promise<boolean>} look @param {string} what */
-      const stepUntil = (look, what) =>
-        eventually(
-          async () => {
-            await page.clock.runFor(250);
-            return look();
-          },
-          true,
-          what,
-          60_000,
-        );
+      const stepUntil = await withFrozenClock(page, url("/?fixture=demo&demo-dash=drop"));
       await stepUntil(async () => (await page.locator("[data-slot=card-status-line]").allInnerTexts()).includes("Работает"), "the first data");
       await page.clock.runFor(18_000);
       await stepUntil(async () => /данные на \d\d:\d\d/.test(await page.locator("[data-slot=dukhless-status-line]").innerText()), "dated");
