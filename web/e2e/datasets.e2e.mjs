@@ -105,6 +105,8 @@ export function datasetsTests() {
       await page.getByRole("button", { name: "Выгрузить" }).click();
       await page.getByRole("menuitem", { name: "CSV — только контакты" }).click();
       await page.getByRole("button", { name: "Готовлю файл…" }).waitFor();
+      // The task is remembered once the server has accepted it, a moment after the button turns.
+      await page.waitForFunction(() => sessionStorage.getItem("arkvel.export.datasets.301") !== null);
       const entry = await page.evaluate(() => sessionStorage.getItem("arkvel.export.datasets.301"));
       assert.match(String(entry), /^\{"taskId":\d+,"format":"csv","saveAs":"Стоматологии Москвы · \d+ [а-я]+","at":\d+\}$/);
       const notice = page.locator("[data-slot=inline-notice]").filter({ hasText: "Файл готов" });
