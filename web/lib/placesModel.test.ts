@@ -4,6 +4,7 @@ import {
   collectProgress,
   districtLabel,
   enrichmentSignature,
+  findingValue,
   formatRating,
   formatUsd,
   funnelBuckets,
@@ -33,6 +34,7 @@ import {
   targetIdempotencyKey,
   targetStatus,
   unitCostText,
+  waitsForAnswer,
   workbookRow,
   type EnrichmentMethod,
   type RobotContext,
@@ -579,6 +581,28 @@ describe("place card", () => {
   ])("unitCostText(%j) → %s", (cost, text) => {
     expect(unitCostText(method({ unit_cost: cost }))).toBe(text);
     expect(unitCostText(method({ method_code: "telegram", unit_cost: cost }))).toBeNull();
+  });
+
+  it.each([
+    [[method({ state: "queued", eta_at: inSeconds(18) })], true],
+    [[method({ state: "running", eta_at: inSeconds(18) }), method({ method_code: "telegram", state: "queued", eta_at: inSeconds(600) })], true],
+    [[method({ state: "queued" })], false],
+    [[method({ state: "queued", eta_at: "soon" })], false],
+    [[method({ state: "running", eta_at: inSeconds(18) }), method({ method_code: "telegram", state: "found" })], false],
+    [[], false],
+  ])("waitsForAnswer %#", (methods, waits) => {
+    expect(waitsForAnswer(methods)).toBe(waits);
+  });
+
+  it.each([
+    ["legal_name", 'ООО "Мерориум"', "ООО «Мерориум»"],
+    ["legal_name", '000 "Ромашка', "ООО «Ромашка»"],
+    ["legal_name", "АНО «Школа»", "АНО «Школа»"],
+    ["legal_name", "  ", "  "],
+    ["fio", 'Иванов "Иван"', 'Иванов "Иван"'],
+    ["phone", "+7 495 111-22-33", "+7 495 111-22-33"],
+  ])("findingValue(%s, %j) → %j", (field, value, shown) => {
+    expect(findingValue(field, value)).toBe(shown);
   });
 
   it("lists other phones once, without the place's own mobile", () => {

@@ -15,6 +15,7 @@ import type {
   PlacesTarget,
   PlacesTargetCounts,
 } from "./records";
+import { companyDisplayName } from "./titles";
 import type { Tone } from "./vocab";
 import type { XlsxColumn, XlsxValue } from "./xlsxWriter";
 
@@ -871,6 +872,12 @@ export function findingLabel(subject: string, field: string): string {
   return (hasOwn(table, field) ? table[field] : undefined) ?? field;
 }
 
+// A finding's value as the card shows it: a legal name reads like every other
+// company name, with its quotes as guillemets.
+export function findingValue(field: string, value: string): string {
+  return field === "legal_name" && value.trim() !== "" ? companyDisplayName(value) : value;
+}
+
 export const sourceLabels: Readonly<Record<string, string>> = {
   yandex: "Яндекс Карты",
   "2gis": "2ГИС",
@@ -987,6 +994,12 @@ function answerIn(eta: Moment, now: Date): string | null {
   if (days === 0) return `ответ ~ в ${hhmm(date)}`;
   if (days === 1) return `ответ ~ завтра в ${hhmm(date)}`;
   return `ответ ~ ${formatDayMonth(date)} в ${hhmm(date)}`;
+}
+
+// A queued lookup with a known answer time shows a count-down of seconds, so
+// the card's clock must tick every second while one waits.
+export function waitsForAnswer(methods: readonly Pick<EnrichmentMethod, "state" | "eta_at">[]): boolean {
+  return methods.some((m) => m.state === "queued" && toDate(m.eta_at) !== null);
 }
 
 export function blockedReasonText(reason: string | null | undefined, code: string): string | null {

@@ -13,6 +13,7 @@ import {
   samePhone,
   shortFio,
   unitCostText,
+  waitsForAnswer,
   type EnrichmentMethod,
 } from "../../lib/placesModel";
 import { usePlaceEnrichment, useEnrichPlace } from "../../lib/queries/places";
@@ -53,7 +54,8 @@ export function EnrichmentBlock({ placeId, place, copy, notify }: EnrichmentBloc
   const enrichment = usePlaceEnrichment(placeId);
   const enrich = useEnrichPlace(placeId);
   const [starting, setStarting] = useState<MethodCode | null>(null);
-  const now = useNow(15000);
+  // "ответ за ~N с" counts down by the second while a lookup waits in the queue.
+  const now = useNow(1000, waitsForAnswer(enrichment.data?.methods ?? []));
 
   // A lookup that reaches a final state wrote contacts: the card and every
   // list read again now and once more a little later.

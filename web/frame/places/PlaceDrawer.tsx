@@ -9,6 +9,7 @@ import {
   districtLabel,
   dot,
   findingLabel,
+  findingValue,
   formatRating,
   isStagePending,
   messengerLabel,
@@ -20,6 +21,7 @@ import {
   sourceLabel,
 } from "../../lib/placesModel";
 import { usePlace } from "../../lib/queries/places";
+import { companyDisplayName } from "../../lib/titles";
 import type { PlaceCard } from "../../lib/records";
 import { ButtonRoot } from "../kit/Button";
 import { CompactButtonIcon, CompactButtonRoot } from "../kit/CompactButton";
@@ -315,7 +317,9 @@ function CardBody({ place, placeId }: { place: PlaceCard; placeId: number }) {
                         </Tooltip>
                       )}
                     </span>
-                    <span className={cn("break-words", f.verified ? "text-label-sm text-text-strong-950" : "text-text-sub-600")}>{f.value}</span>
+                    <span className={cn("break-words", f.verified ? "text-label-sm text-text-strong-950" : "text-text-sub-600")}>
+                      {findingValue(f.field, f.value)}
+                    </span>
                   </span>
                   <Tooltip content={tip}>
                     <span className="shrink-0 text-paragraph-xs text-text-sub-600" tabIndex={0}>
@@ -369,7 +373,7 @@ function CardBody({ place, placeId }: { place: PlaceCard; placeId: number }) {
       {place.egrul && (
         <Section title="Юрлицо">
           <p className="text-paragraph-sm text-text-strong-950">
-            {place.egrul.name_short || place.egrul.name_full}
+            {companyDisplayName(place.egrul)}
             {place.egrul.liquidated && (
               <span className="text-error-base">
                 {dot}

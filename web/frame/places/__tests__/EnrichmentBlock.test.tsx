@@ -36,9 +36,9 @@ const enrichment = (bothub: string, telegram = "none"): PlaceEnrichment => ({
   contacts: [],
 });
 
-function mount() {
+function mount(first: PlaceEnrichment = enrichment("running")) {
   const client = new QueryClient({ defaultOptions: { queries: { retry: false, staleTime: Infinity } } });
-  client.setQueryData(queryKeys.placeEnrichment(placeId), enrichment("running"));
+  client.setQueryData(queryKeys.placeEnrichment(placeId), first);
   const invalidate = vi.spyOn(client, "invalidateQueries");
   const view = render(
     <QueryClientProvider client={client}>
@@ -101,5 +101,18 @@ describe("EnrichmentBlock", () => {
     expect(rereads()).toHaveLength(4);
     act(() => void vi.advanceTimersByTime(1));
     expect(rereads()).toHaveLength(6);
+  });
+
+  it("counts the answer time down by the second while a lookup waits in the queue", () => {
+    vi.setSystemTime(new Date("2025-03-05T10:00:00"));
+    const waiting = enrichment("none", "queued");
+    const telegram = { ...waiting.methods[1], eta_at: new Date("2025-03-05T10:00:18").toISOString() } as PlaceEnrichmentMethod;
+    const { view } = mount({ ...waiting, methods: [waiting.methods[0] as PlaceEnrichmentMethod, telegram] });
+    const text = () => view.container.querySelector("[data-state=queued] [data-slot=enrich-state]")?.textContent;
+    expect(text()).toBe("В очереди Духлес · ответ за ~18 с");
+    act(() => void vi.advanceTimersByTime(5000));
+    expect(text()).toBe("В очереди Духлес · ответ за ~13 с");
+    act(() => void vi.advanceTimersByTime(10000));
+    expect(text()).toBe("В очереди Духлес · ответ за ~5 с");
   });
 });
