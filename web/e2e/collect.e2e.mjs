@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { it } from "node:test";
 import { inflateRawSync } from "node:zlib";
-import { eventually, shellCalls, withPage } from "./harness.mjs";
+import { eventually, shellCalls, viewport, withPage } from "./harness.mjs";
 
 const signedIn = {
   settings_get: { value: { baseUrl: "https://control.tesmara.invalid/", hasToken: true } },
@@ -313,6 +313,112 @@ export function collectTests() {
         }
       }
       assert.ok(started, "some place offered a BotHub lookup");
+    });
+  });
+
+  it("reaches the selection toolbar with one Tab from a ticked row and leaves it beside that row", async () => {
+    await withPage("/collect/detail?id=1&fixture=demo", {}, async ({ page }) => {
+      const rows = page.locator("[data-slot=place-row]");
+      await rows.first().waitFor(firstLoad);
+      const title = (await rowTitles(page))[2] ?? "";
+      const focused = () =>
+        page.evaluate(() => {
+          const el = document.activeElement;
+          return { inBar: Boolean(el?.closest("[role=toolbar]")), label: el?.getAttribute("aria-label") ?? null, text: el?.textContent ?? "" };
+        });
+      await rows.nth(2).locator("button[role=checkbox]").focus();
+      await page.keyboard.press("Space");
+      await toolbar(page).waitFor();
+      await page.keyboard.press("Tab");
+      assert.deepEqual(await focused(), { inBar: true, label: null, text: "В BotHub" });
+      await page.keyboard.press("Shift+Tab");
+      assert.equal((await focused()).label, `Убрать «${title}» из выбора`);
+      // Through the bar and out: the next stop is the same row's title.
+      await page.keyboard.press("Tab");
+      let steps = 0;
+      while ((await focused()).inBar && steps++ < 8) await page.keyboard.press("Tab");
+      assert.deepEqual(await focused(), { inBar: false, label: null, text: title });
+      // Clearing from the bar by keyboard brings focus back to the row.
+      await page.keyboard.press("Shift+Tab");
+      await page.keyboard.press("Tab");
+      assert.equal((await focused()).text, "В BotHub");
+      steps = 0;
+      while (!(await focused()).text.startsWith("Снять") && steps++ < 8) await page.keyboard.press("Tab");
+      await page.keyboard.press("Enter");
+      await toolbar(page).waitFor({ state: "detached" });
+      assert.equal((await focused()).label, `Выбрать «${title}»`);
+    });
+  });
+
+  it("opens the place card in the kit's sheet, quotes its legal name and keeps the glass toolbar usable beside it", async () => {
+    await withPage("/collect/detail?id=1&fixture=demo", {}, async ({ page }) => {
+      const rows = page.locator("[data-slot=place-row]");
+      await rows.first().waitFor(firstLoad);
+      await rows.nth(0).locator("button[role=checkbox]").click();
+      const bar = page.locator("[data-slot=places-selection-toolbar]");
+      await bar.waitFor();
+      const drawer = page.locator("[data-slot=side-drawer]");
+      const legal = drawer.locator("section", { has: page.getByRole("heading", { name: "Юрлицо" }) });
+      let opened = false;
+      for (let i = 1; i < 12 && !opened; i++) {
+        await rows.nth(i).locator("td").nth(4).click();
+        await drawer.locator("[data-slot=enrichment-block], [data-slot=site-button]").first().waitFor();
+        if ((await legal.count()) > 0) opened = true;
+        else {
+          await drawer.getByRole("button", { name: "Закрыть" }).first().click();
+          await drawer.waitFor({ state: "detached" });
+        }
+      }
+      assert.ok(opened, "some place has its legal entity");
+      assert.match(await legal.locator("p").first().innerText(), /^ООО «[^"«»]+»/);
+
+      const sheet = await drawer.boundingBox();
+      assert.ok(sheet && sheet.width <= 416, `sheet ${sheet?.width} px wide`);
+      assert.equal(Math.round(viewport.width - sheet.x - sheet.width), 8);
+      const look = await bar.evaluate((el) => {
+        const style = getComputedStyle(el);
+        return { blur: style.backdropFilter, ground: style.backgroundColor };
+      });
+      assert.match(look.blur, /blur\(40px\)/);
+      assert.match(look.ground, /^rgba\(.*, 0\.\d+\)$/, "a see-through ground");
+      await eventually(
+        async () => {
+          const box = await bar.boundingBox();
+          return Boolean(box && box.x >= 0 && box.x + box.width <= sheet.x);
+        },
+        true,
+        "toolbar clear of the sheet",
+      );
+      // The sheet is modal, so the bar is out of the accessibility tree; it still takes the click.
+      await bar.locator("button", { hasText: "Снять" }).click();
+      await bar.waitFor({ state: "detached" });
+      assert.equal(await drawer.isVisible(), true, "the card stays open");
+    });
+  });
+
+  it("keeps an empty slot of a link button's size where a row has no 2ГИС", async () => {
+    await withPage("/collect/detail?id=1&fixture=demo", {}, async ({ page }) => {
+      await page.locator("[data-slot=place-row]").first().waitFor(firstLoad);
+      const cells = await page.locator("[data-slot=place-links]").evaluateAll((links) =>
+        links.map((cell) =>
+          Array.from(cell.children).map((child) => {
+            const box = child.getBoundingClientRect();
+            return { empty: child.matches("[data-slot=place-link-slot]"), x: Math.round(box.x), width: box.width, height: box.height };
+          }),
+        ),
+      );
+      assert.ok(cells.some((links) => links[2]?.empty), "a row without 2ГИС");
+      assert.ok(cells.some((links) => links[2] && !links[2].empty), "a row with 2ГИС");
+      const first = cells[0] ?? [];
+      for (const links of cells) {
+        assert.equal(links.length, 4);
+        assert.deepEqual(
+          links.map(({ x, width, height }) => ({ x, width, height })),
+          first.map(({ x }) => ({ x, width: 24, height: 24 })),
+        );
+      }
+      const cell = await page.locator("[data-slot=place-row] td").last().evaluate((td) => td.scrollWidth <= td.clientWidth);
+      assert.ok(cell, "the links fit their column");
     });
   });
 }

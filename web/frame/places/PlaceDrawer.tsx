@@ -514,7 +514,14 @@ export function PlaceDrawer({ placeId, onClose }: PlaceDrawerProps) {
   return (
     <SideDrawer open={placeId !== null} onOpenChange={(open) => (open ? undefined : onClose())}>
       {shownId !== null && (
-        <SideDrawerContent aria-describedby={undefined} className="max-w-[480px]">
+        <SideDrawerContent
+          aria-describedby={undefined}
+          onInteractOutside={(event) => {
+            // A bar that stays usable beside the card (the page's selection
+            // toolbar) does not close it.
+            if (event.target instanceof Element && event.target.closest("[data-beside-drawer]")) event.preventDefault();
+          }}
+        >
           <ToastHost placement="bottom-right">
             <DrawerInner placeId={shownId} />
           </ToastHost>

@@ -41,7 +41,7 @@ import { cn } from "../../frame/kit/utils";
 import { useGivePack } from "../../frame/givePack/givePack";
 import { RegistryIcon, TwoGisIcon, YandexMapsIcon } from "../../frame/places/BrandIcons";
 import { companyCardTitle, companyCardUrl, hostOf, openOutside, siteRoot } from "../../frame/places/externalLinks";
-import { PlacesSelectionToolbar } from "./PlacesSelectionToolbar";
+import { PlacesSelectionToolbar, useToolbarHop } from "./PlacesSelectionToolbar";
 import { useLocalWorkbook } from "./useLocalWorkbook";
 
 const tabDots: Partial<Record<PhoneTab, "success" | "faded" | "warning">> = {
@@ -181,7 +181,7 @@ function LinksCell({ place, onFailure }: { place: PlaceRow; onFailure: (hint: st
             </CompactButtonRoot>
           </Tooltip>
         ) : (
-          <span key={link.key} aria-hidden="true" className="size-6" />
+          <span key={link.key} aria-hidden="true" data-slot="place-link-slot" className="size-6 shrink-0" />
         ),
       )}
     </div>
@@ -215,6 +215,8 @@ export function PlacesCard({ target, districtId, districtName, hasDistricts, onO
   const openLaunch = useLaunchOpener();
   const givePack = useGivePack();
   const workbook = useLocalWorkbook(target);
+  const hop = useToolbarHop();
+  const leaveToolbar = hop.leave;
 
   const choice: ListChoice = { districtId, tab, kind, lowRating };
   const filter = useMemo(() => placesFilterOf(target.id, { districtId, tab, kind, lowRating }), [target.id, districtId, tab, kind, lowRating]);
@@ -225,6 +227,7 @@ export function PlacesCard({ target, districtId, districtName, hasDistricts, onO
   for (const row of rows) seen.current.set(row.id, row);
 
   const clearSelection = () => {
+    hop.leave();
     setChosen([]);
     setWhole(false);
   };
@@ -245,12 +248,13 @@ export function PlacesCard({ target, districtId, districtName, hasDistricts, onO
       if (event.key !== "Escape" || event.defaultPrevented) return;
       // An open dialog takes its own Escape.
       if (document.querySelector("[role=dialog], [role=alertdialog]")) return;
+      leaveToolbar();
       setChosen([]);
       setWhole(false);
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [selectionShown, drawerOpen]);
+  }, [selectionShown, drawerOpen, leaveToolbar]);
 
   const chooseTab = (next: PhoneTab) => {
     setTab(next);
@@ -472,6 +476,7 @@ export function PlacesCard({ target, districtId, districtName, hasDistricts, onO
                               <Checkbox
                                 aria-label={isChosen ? `Убрать «${place.title}» из выбора` : `Выбрать «${place.title}»`}
                                 checked={isChosen}
+                                onKeyDown={isChosen ? hop.enterFrom : undefined}
                                 onCheckedChange={() => {
                                   if (whole) {
                                     setWhole(false);
@@ -504,7 +509,7 @@ export function PlacesCard({ target, districtId, districtName, hasDistricts, onO
                             <td className="border-b border-stroke-soft-200 px-3 py-3 text-paragraph-sm group-hover/row:bg-bg-weak-50">
                               <span className="line-clamp-2 text-text-sub-600">{place.call_reason?.trim() || "—"}</span>
                             </td>
-                            <td className="border-b border-stroke-soft-200 px-3 py-3 group-hover/row:bg-bg-weak-50">
+                            <td className="border-b border-stroke-soft-200 px-2 py-3 group-hover/row:bg-bg-weak-50">
                               <LinksCell place={place} onFailure={(hint) => setNotice({ tone: "error", text: `Не удалось открыть: ${hint}` })} />
                             </td>
                           </tr>
@@ -526,6 +531,8 @@ export function PlacesCard({ target, districtId, districtName, hasDistricts, onO
       </Card>
       <PlacesSelectionToolbar
           shown={selectionShown}
+          hop={hop}
+          besideDrawer={drawerOpen}
           whole={whole}
           chosen={chosen.length}
           matched={matched ?? null}
