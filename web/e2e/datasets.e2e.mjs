@@ -89,6 +89,33 @@ export function datasetsTests() {
     });
   });
 
+  it("bases detail: after End, another tab starts from the top with the cursor row in view", async () => {
+    await withPage("/bases/detail?id=301&fixture=demo", {}, async ({ page }) => {
+      const grid = page.getByRole("grid", { name: "Компании базы" });
+      const cursorInView = () =>
+        page.evaluate(() => {
+          const scroller = document.querySelector("[data-slot=companies-scroller]");
+          const row = document.querySelector("[data-current]");
+          if (!scroller || !row) return "no cursor";
+          const box = scroller.getBoundingClientRect();
+          const own = row.getBoundingClientRect();
+          return own.top >= box.top - 0.5 && own.bottom <= box.bottom + 0.5 ? `row ${row.getAttribute("aria-rowindex")} in view` : "out of view";
+        });
+      // Once with the tab's list still to load, once with it cached.
+      for (const round of [1, 2]) {
+        await page.getByRole("tab", { name: "Все" }).click();
+        await grid.waitFor();
+        await grid.focus();
+        await page.keyboard.press("End");
+        await eventually(async () => (await cursorInView()) !== "no cursor" && (await page.locator("[data-slot=companies-scroller]").evaluate((el) => el.scrollTop)) > 0, true, `round ${round}: at the end`);
+        await page.getByRole("tab", { name: "Телефон" }).click();
+        await grid.waitFor();
+        await page.keyboard.press("Tab");
+        await eventually(cursorInView, "row 2 in view", `round ${round}: the first row framed and in view`);
+      }
+    });
+  });
+
   it("bases detail: the actions open the give-pack and launch dialogs for this dataset", async () => {
     await withPage("/bases/detail?id=301&fixture=demo", {}, async ({ page }) => {
       await page.getByRole("button", { name: "Сотруднику…" }).click();

@@ -54,6 +54,25 @@ async function searchInPalette(page, text) {
   return box;
 }
 
+// The Russian layout's letters by their keys.
+const russianKeys = /** @type {Record<string, string>} */ ({ Т: "KeyN", е: "KeyT", н: "KeyY", у: "KeyE", x: "KeyX" });
+
+/**
+ * Presses each letter's key at once, the way a Russian keyboard sends it: a key press
+ * carrying the letter (Playwright's own typing of Cyrillic inserts text without key presses).
+ * @param {import("playwright-core").Page} page
+ * @param {string} text
+ */
+async function pressKeys(page, text) {
+  const cdp = await page.context().newCDPSession(page);
+  for (const letter of text) {
+    const code = russianKeys[letter] ?? "";
+    await cdp.send("Input.dispatchKeyEvent", { type: "keyDown", key: letter, code, text: letter, unmodifiedText: letter });
+    await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: letter, code });
+  }
+  await cdp.detach();
+}
+
 /** @param {import("playwright-core").Page} page */
 const grid = (page) => page.getByRole("grid", { name: "Компании" });
 
@@ -95,6 +114,50 @@ export function registryTests() {
       const narrow = page.getByRole("button", { name: "Сузьте фильтр" });
       await narrow.waitFor();
       assert.equal(await narrow.isDisabled(), true);
+    });
+  });
+
+  it("register: a bare address brings back the stored states and search with the rest of the filter", async () => {
+    const stored = JSON.stringify({ q: "Тену", region: ["77"], states: ["found"], okvedMode: "any" });
+    await withPage("/registry?fixture=demo", { session: { "arkvel.registry.filter": stored } }, async ({ page }) => {
+      await page.getByRole("group", { name: "Статус контактов" }).waitFor();
+      const box = page.getByRole("searchbox", { name: "Найти компанию" });
+      const shown = async () => ({
+        address: decodeURIComponent(await page.evaluate(() => location.search)),
+        box: await box.inputValue(),
+        found: await page.getByRole("group", { name: "Статус контактов" }).getByRole("button", { name: "Телефон" }).getAttribute("aria-pressed"),
+        region: await page.getByRole("button", { name: "Убрать «Москва»" }).count(),
+        stored: await page.evaluate(() => {
+          const kept = JSON.parse(sessionStorage.getItem("arkvel.registry.filter") ?? "{}");
+          return `${kept.q}|${kept.states}|${kept.region}`;
+        }),
+      });
+      const expected = { address: "?fixture=demo&state=found&q=Тену", box: "Тену", found: "true", region: 1, stored: "Тену|found|77" };
+      await eventually(shown, expected, "the stored filter in the page, the address and storage");
+      await page.locator("[data-slot=registry-count]").getByText(/^Показано/).waitFor();
+      assert.deepEqual(await shown(), expected, "and it stays");
+    });
+  });
+
+  it("register: the «Регион» and «Фильтры» popovers are dialogs named by their buttons", async () => {
+    await withPage("/registry?fixture=demo", {}, async ({ page }) => {
+      await registryReady(page);
+      for (const name of ["Регион", "Фильтры"]) {
+        await page.getByRole("button", { name, exact: true }).click();
+        await page.getByRole("dialog", { name }).waitFor();
+        await page.keyboard.press("Escape");
+        await eventually(() => page.getByRole("dialog").count(), 0, `«${name}» closed`);
+      }
+    });
+  });
+
+  it("register: a failed count leaves no placeholder in the statistics row", async () => {
+    await withPage("/registry?fixture=demo&demo-registry=count-error&q=%D0%A2%D0%B5%D0%BD%D1%83", {}, async ({ page }) => {
+      const bar = page.getByRole("toolbar", { name: "Все по фильтру" });
+      await bar.getByRole("button", { name: "Повторить" }).waitFor();
+      const count = page.locator("[data-slot=registry-count]");
+      assert.match(await count.innerText(), /^Показано \d+$/);
+      assert.equal(await count.locator("[data-slot=skeleton]").count(), 0);
     });
   });
 
@@ -198,6 +261,59 @@ export function registryTests() {
     });
   });
 
+  it("register: OKVED picker by keyboard goes through a one-child class and keeps the arrows working", async () => {
+    await withPage("/registry?fixture=demo", {}, async ({ page }) => {
+      await registryReady(page);
+      await page.getByRole("button", { name: "ОКВЭД" }).click();
+      const picker = page.locator("[data-slot=okved-picker]");
+      const list = picker.locator("[data-slot=okved-list]");
+      await eventually(() => list.locator("[data-okved-row]").count(), 21, "21 sections");
+      const focused = () => page.evaluate(() => document.activeElement?.closest("[data-okved-row]")?.textContent?.match(/^[\d.]+/)?.[0] ?? null);
+      /** @param {string[]} keys */
+      const press = async (keys) => {
+        for (const key of keys) await page.keyboard.press(key);
+      };
+      // From the search field: down to section J (the tenth), into it, down to class 62 (the fifth), into it.
+      await press(["ArrowDown", ...Array(9).fill("ArrowDown"), "ArrowRight"]);
+      await eventually(focused, "58", "the first class of J");
+      await press(["ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowRight"]);
+      // 62 holds only 62.0, so the list is 62.0's own.
+      await eventually(focused, "62.01", "the first row under 62.0");
+      await press(["ArrowDown"]);
+      assert.equal(await focused(), "62.02");
+      // Up goes to 62's level, which goes straight down again: the first row stays reachable.
+      await press(["ArrowLeft"]);
+      await eventually(focused, "58", "back in J");
+      await press(["ArrowUp"]);
+      assert.equal(await page.evaluate(() => document.activeElement?.getAttribute("aria-label")), "Найти ОКВЭД");
+    });
+  });
+
+  it("card: the ОГРН, ИНН and КПП tiles show every digit for a company and a sole trader", async () => {
+    for (const q of ["ООО", "ИП"]) {
+      await withPage(`/registry?fixture=demo&q=${encodeURIComponent(q)}`, {}, async ({ page }) => {
+        await registryReady(page);
+        await page.keyboard.press("ArrowDown");
+        await page.keyboard.press("Enter");
+        const card = companyCard(page);
+        const tiles = card.locator("[data-slot=copy-tile]");
+        await tiles.first().waitFor();
+        const shown = await tiles.evaluateAll((all) =>
+          all.map((tile) => {
+            const value = /** @type {HTMLElement} */ (tile.lastElementChild);
+            const label = tile.firstElementChild?.textContent ?? "";
+            return { label, digits: value.textContent?.length ?? 0, fits: value.scrollWidth <= value.clientWidth && tile.scrollWidth <= tile.clientWidth };
+          }),
+        );
+        const expected =
+          q === "ИП"
+            ? [{ label: "ИНН", digits: 12, fits: true }, { label: "ОГРН", digits: 15, fits: true }]
+            : [{ label: "ИНН", digits: 10, fits: true }, { label: "ОГРН", digits: 13, fits: true }, { label: "КПП", digits: 9, fits: true }];
+        assert.deepEqual(shown, expected);
+      });
+    }
+  });
+
   it("register: a failed page retries, a hung first page shows 12 placeholders, a slow count offers «Повторить»", async () => {
     await withPage("/registry?fixture=demo&demo-registry=page-error", {}, async ({ page }) => {
       await registryReady(page);
@@ -242,6 +358,40 @@ export function registryTests() {
       assert.equal(rusprofile.length, 2, "one detail request per opening");
       await card.getByRole("button", { name: "Найти контакты" }).click();
       await launchDialog(page).getByText("Запуск · 1 компания").waitFor();
+    });
+  });
+
+  it("palette: every letter typed at once after the first Ctrl+K lands in the box, and its list is named in Russian", async () => {
+    await withPage("/registry?fixture=demo", {}, async ({ page, context }) => {
+      // The palette's code arrives late, as on a busy machine.
+      await context.route(/\/assets\/CommandPalette-[^/]*\.js$/, async (route) => {
+        await new Promise((resolve) => setTimeout(resolve, 600));
+        await route.continue();
+      });
+      await registryReady(page);
+      await page.keyboard.press("Control+KeyK");
+      await pressKeys(page, "Тенун");
+      const box = palette(page).getByPlaceholder("Компания, ИНН или ФИО руководителя");
+      await eventually(() => box.inputValue(), "Тенун", "the typed text");
+      assert.equal(await box.evaluate((el) => /** @type {HTMLInputElement} */ (el).selectionStart), 5, "the caret after it");
+      assert.equal(await page.getByRole("searchbox", { name: "Найти компанию", includeHidden: true }).inputValue(), "", "nothing reached the page");
+      await palette(page).getByRole("listbox", { name: "Найти компанию" }).getByRole("option", { name: /Тенунета/ }).first().waitFor();
+      await page.keyboard.press("Escape");
+      await palette(page).waitFor({ state: "detached" });
+    });
+    await withPage("/registry?fixture=demo", {}, async ({ page, context }) => {
+      await context.route(/\/assets\/CommandPalette-[^/]*\.js$/, async (route) => {
+        await new Promise((resolve) => setTimeout(resolve, 600));
+        await route.continue();
+      });
+      await registryReady(page);
+      // Enter typed before the code is in still opens the first result's card.
+      await page.keyboard.press("Control+KeyK");
+      await pressKeys(page, "Тенуx");
+      await page.keyboard.press("Backspace");
+      await page.keyboard.press("Enter");
+      await companyCard(page).getByRole("heading", { name: "ООО «Тенунета»" }).waitFor();
+      await palette(page).waitFor({ state: "detached" });
     });
   });
 

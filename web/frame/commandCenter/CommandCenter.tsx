@@ -1,5 +1,5 @@
 import { Search } from "lucide-react";
-import { Suspense, useEffect, useState, type ReactNode } from "react";
+import { Suspense, useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { lazyNamed } from "../../lib/lazyNamed";
 import { searchShortcut } from "../../lib/platformWords";
 import { CompactButtonIcon, CompactButtonRoot } from "../kit/CompactButton";
@@ -8,7 +8,7 @@ import { AccountMenu } from "./AccountMenu";
 import { ConnectionPill } from "./ConnectionPill";
 import { LaunchStrip } from "./LaunchStrip";
 import { Navigation } from "./Navigation";
-import { isPaletteToggle } from "./paletteRules";
+import { earlyKey, isPaletteToggle } from "./paletteRules";
 import { ScrollRootContext } from "./ScrollRootContext";
 import { dragRegion, startWindowDrag } from "./windowDrag";
 
@@ -40,6 +40,32 @@ export function CommandCenter({ children }: { children: ReactNode }) {
     };
     document.addEventListener("keydown", onKey);
     return () => document.removeEventListener("keydown", onKey);
+  }, []);
+
+  // Until the palette's box can take keys (its code is still loading the first time), what
+  // is typed is held for it rather than reaching the page below.
+  const early = useRef<{ keys: string[]; taken: boolean }>({ keys: [], taken: false });
+  useEffect(() => {
+    if (!paletteOpen) {
+      early.current = { keys: [], taken: false };
+      return;
+    }
+    const onKey = (event: KeyboardEvent) => {
+      if (early.current.taken) return;
+      const key = earlyKey(event);
+      if (key === null) return;
+      event.preventDefault();
+      event.stopPropagation();
+      if (key === "Escape") setPaletteOpen(false);
+      else early.current.keys.push(key);
+    };
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, [paletteOpen]);
+  const takeEarlyKeys = useCallback(() => {
+    const { keys } = early.current;
+    early.current = { keys: [], taken: true };
+    return keys;
   }, []);
 
   return (
@@ -77,7 +103,7 @@ export function CommandCenter({ children }: { children: ReactNode }) {
       </div>
       {paletteUsed && (
         <Suspense fallback={null}>
-          <CommandPalette open={paletteOpen} onOpenChange={setPaletteOpen} />
+          <CommandPalette open={paletteOpen} onOpenChange={setPaletteOpen} takeEarlyKeys={takeEarlyKeys} />
         </Suspense>
       )}
     </div>

@@ -21,6 +21,7 @@ import {
   pendingOnEnter,
   pendingStep,
   registrySearchPath,
+  replayKeys,
   searchDebounceMs,
   searchFailureText,
 } from "./paletteRules";
@@ -29,12 +30,22 @@ const itemClass =
   "flex cursor-pointer items-center gap-3 rounded-10 px-3 py-2 text-paragraph-sm text-text-strong-950 outline-none data-[selected=true]:bg-bg-weak-50 data-[disabled=true]:cursor-default data-[disabled=true]:opacity-60";
 
 // Finds a company by name, taxpayer number or executive and opens its card.
-export function CommandPalette({ open, onOpenChange }: { open: boolean; onOpenChange: (open: boolean) => void }) {
+export function CommandPalette({
+  open,
+  onOpenChange,
+  takeEarlyKeys,
+}: {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  // Keys typed before the box could take them (the first opening waits for this code).
+  takeEarlyKeys?: () => readonly string[];
+}) {
   const drawer = useCompanyDrawer();
   const navigate = useNavigate();
   const [typed, setTyped] = useState("");
   const [searched, setSearched] = useState("");
   const [pending, setPending] = useState<string | null>(null);
+  const input = useRef<HTMLInputElement | null>(null);
 
   useEffect(() => {
     const text = typed.trim();
@@ -88,6 +99,14 @@ export function CommandPalette({ open, onOpenChange }: { open: boolean; onOpenCh
         showClose={false}
         className="max-w-[600px] overflow-hidden"
         overlayClassName="justify-start pt-20"
+        onOpenAutoFocus={(event) => {
+          event.preventDefault();
+          input.current?.focus();
+          const early = replayKeys(takeEarlyKeys?.() ?? []);
+          if (early.typed === "") return;
+          setTyped(early.typed);
+          setPending(early.pending);
+        }}
       >
         <ModalTitle className="sr-only">Найти компанию</ModalTitle>
         <ModalDescription className="sr-only">
@@ -97,6 +116,7 @@ export function CommandPalette({ open, onOpenChange }: { open: boolean; onOpenCh
           <div className="flex items-center gap-2.5 border-b border-stroke-soft-200 px-4 py-3">
             <Search aria-hidden="true" className="size-5 shrink-0 text-text-soft-400" />
             <Command.Input
+              ref={input}
               value={typed}
               onValueChange={setTyped}
               placeholder="Компания, ИНН или ФИО руководителя"
@@ -117,7 +137,7 @@ export function CommandPalette({ open, onOpenChange }: { open: boolean; onOpenCh
               <CompactButtonIcon as={X} />
             </CompactButtonRoot>
           </div>
-          <Command.List className="max-h-[min(420px,60vh)] overflow-y-auto p-2">
+          <Command.List label="Найти компанию" className="max-h-[min(420px,60vh)] overflow-y-auto p-2">
             {searching && items.length === 0 && (
               <div className="px-3 py-6 text-center text-paragraph-sm text-text-sub-600">
                 {busy ? (

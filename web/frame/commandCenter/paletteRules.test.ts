@@ -1,6 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { ApiError } from "../../lib/apiError";
-import { isBusy, isPaletteToggle, pendingOnEnter, pendingStep, registrySearchPath, searchFailureText } from "./paletteRules";
+import {
+  earlyKey,
+  isBusy,
+  isPaletteToggle,
+  pendingOnEnter,
+  pendingStep,
+  registrySearchPath,
+  replayKeys,
+  searchFailureText,
+} from "./paletteRules";
 
 const state = (typed: string, searched: string, answered = true) => ({ open: true, typed, searched, answered });
 
@@ -39,5 +48,44 @@ describe("search palette", () => {
     expect(searchFailureText(new ApiError(500, "x"))).toBe("Сервер ответил ошибкой");
     expect(searchFailureText(new Error("x"))).toBe("Нет связи с сервером");
     expect(registrySearchPath("ООО «Тену» & Co")).toBe("/registry?q=%D0%9E%D0%9E%D0%9E%20%C2%AB%D0%A2%D0%B5%D0%BD%D1%83%C2%BB%20%26%20Co");
+  });
+
+  const key = (key: string, held: Partial<Record<"ctrlKey" | "metaKey" | "altKey" | "isComposing", boolean>> = {}) => ({
+    key,
+    ctrlKey: false,
+    metaKey: false,
+    altKey: false,
+    isComposing: false,
+    ...held,
+  });
+  it.each([
+    [key("Т"), "Т"],
+    [key(" "), " "],
+    [key("😀"), "😀"],
+    [key("Backspace"), "Backspace"],
+    [key("Enter"), "Enter"],
+    [key("Escape"), "Escape"],
+    [key("Tab"), null],
+    [key("ArrowDown"), null],
+    [key("Shift"), null],
+    [key("k", { ctrlKey: true }), null],
+    [key("a", { metaKey: true }), null],
+    [key("т", { altKey: true }), null],
+    [key("т", { isComposing: true }), null],
+  ])("holds %o for the box as %s while the palette loads", (event, held) => {
+    expect(earlyKey(event)).toBe(held);
+  });
+
+  it.each([
+    [[], "", null],
+    [["Т", "е", "н", "у", "н"], "Тенун", null],
+    [["Т", "е", "н", "у", "x", "Backspace", "Enter"], "Тену", "Тену"],
+    [[" ", "Т", "е", " ", "Enter"], " Те ", "Те"],
+    // Enter with one letter does nothing; typing on after Enter forgets it.
+    [["Т", "Enter"], "Т", null],
+    [["Т", "е", "Enter", "н"], "Тен", null],
+    [["Backspace", "😀", "Backspace", "Т"], "Т", null],
+  ])("replays %j as %j with the pending Enter %j", (keys, typed, pending) => {
+    expect(replayKeys(keys)).toEqual({ typed, pending });
   });
 });

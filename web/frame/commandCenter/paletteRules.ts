@@ -39,6 +39,26 @@ export function pendingStep(pending: string, state: SearchState, firstId: number
   return { kind: "open", id: firstId };
 }
 
+// Keys pressed after the palette was asked for and before its box can take them: a single
+// character, Backspace, Enter (kept for the box), Escape (closes); anything else is left alone.
+export function earlyKey(event: Pick<KeyboardEvent, "key" | "ctrlKey" | "metaKey" | "altKey" | "isComposing">): string | null {
+  if (event.isComposing || event.ctrlKey || event.metaKey || event.altKey) return null;
+  if (event.key === "Backspace" || event.key === "Enter" || event.key === "Escape") return event.key;
+  return [...event.key].length === 1 ? event.key : null;
+}
+
+// The box's text after the early keys, and the Enter among them still waiting for results.
+export function replayKeys(keys: readonly string[]): { typed: string; pending: string | null } {
+  let typed = "";
+  let pending: string | null = null;
+  for (const key of keys) {
+    if (key === "Backspace") typed = [...typed].slice(0, -1).join("");
+    else if (key === "Enter") pending = pendingOnEnter({ open: true, typed, searched: "", answered: false });
+    else if (key !== "Escape") typed += key;
+  }
+  return { typed, pending: pending !== null && pending === typed.trim() ? pending : null };
+}
+
 // The sentence of a failed search.
 export function searchFailureText(failure: unknown): string {
   if (failure instanceof ApiError && !(failure.offline && !failure.slow)) return failure.message;

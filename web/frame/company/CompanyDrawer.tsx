@@ -53,20 +53,22 @@ function CopyTiles({ card }: { card: OrganizationCard }) {
   const tiles = all.filter((tile): tile is [string, string] => Boolean(tile[1]?.trim()));
   if (tiles.length === 0) return null;
   return (
-    <div className="grid grid-cols-3 gap-2">
+    // Each tile as wide as its number, sharing the row's spare room: a 15-digit ОГРНИП
+    // never has to fit a third of the sheet.
+    <div className="flex flex-wrap gap-2">
       {tiles.map(([label, value]) => (
         <Tooltip key={label} content={`Скопировать ${label}`}>
           <button
             type="button"
             data-slot="copy-tile"
             onClick={() => copy(withoutBlanks(value))}
-            className="flex min-w-0 flex-col items-start gap-0.5 rounded-xl bg-bg-weak-50 px-3 py-2 text-left outline-none hover:bg-bg-soft-200 focus-visible:ring-2 focus-visible:ring-primary-base"
+            className="flex flex-auto flex-col items-start gap-0.5 rounded-xl bg-bg-weak-50 px-3 py-2 text-left outline-none hover:bg-bg-soft-200 focus-visible:ring-2 focus-visible:ring-primary-base"
           >
-            <span className="flex w-full items-center justify-between text-subheading-2xs text-text-soft-400 uppercase">
+            <span className="flex w-full items-center justify-between gap-2 text-subheading-2xs text-text-soft-400 uppercase">
               {label}
               <Copy aria-hidden="true" className="size-3" />
             </span>
-            <span className="w-full truncate text-label-sm text-text-strong-950 tabular-nums">{value}</span>
+            <span className="text-label-sm whitespace-nowrap text-text-strong-950 tabular-nums">{value}</span>
           </button>
         </Tooltip>
       ))}

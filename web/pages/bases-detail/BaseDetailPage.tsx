@@ -256,45 +256,9 @@ function DatasetCompaniesCard({ dataset, working }: { dataset: Dataset; working:
   });
   const list = useMemo(() => companies.data?.pages.flatMap((p) => p.items) ?? [], [companies.data]);
   const drawer = useCompanyDrawer();
-  const open = (company: Organization | undefined) => {
+  const open = useCallback((company: Organization | undefined) => {
     if (company) drawer.open(company.id);
-  };
-  // Rows are drawn afresh only when they scroll in, so clicks go through one
-  // stable handler that looks the row up.
-  const latest = useRef({ list, open });
-  latest.current = { list, open };
-  const openRow = useCallback((index: number) => {
-    setCursor(index);
-    latest.current.open(latest.current.list[index]);
-  }, []);
-
-  const [cursor, setCursor] = useState(-1);
-  const [focused, setFocused] = useState(false);
-  const scroller = useRef<HTMLDivElement>(null);
-  const virtual = useVirtualizer({
-    count: list.length,
-    getScrollElement: () => scroller.current,
-    estimateSize: () => rowHeight + rowGap,
-    overscan: 8,
-  });
-
-  // A new filter starts from the top.
-  useEffect(() => {
-    setCursor(-1);
-    scroller.current?.scrollTo({ top: 0 });
-  }, [filter]);
-
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    const move = cursorMove(event, cursor, list.length);
-    if (!move) return;
-    event.preventDefault();
-    if (move.kind === "open") {
-      open(list[move.at]);
-      return;
-    }
-    setCursor(move.to);
-    virtual.scrollToIndex(move.to, { align: "auto" });
-  };
+  }, [drawer]);
 
   const total = dataset.member_count;
   const shownText =
@@ -337,44 +301,8 @@ function DatasetCompaniesCard({ dataset, working }: { dataset: Dataset; working:
       ) : list.length === 0 ? (
         <EmptyState variant="ghost" size="sm" title={filter === "all" ? "В базе пусто" : "Таких компаний нет"} />
       ) : (
-        <div
-          role="grid"
-          aria-label="Компании базы"
-          aria-rowcount={list.length + 1}
-          tabIndex={0}
-          onKeyDown={onKeyDown}
-          onFocus={() => {
-            setFocused(true);
-            if (cursor < 0) setCursor(0);
-          }}
-          onBlur={() => setFocused(false)}
-          className="rounded-xl outline-none focus-visible:shadow-focus-primary"
-        >
-          <div role="row" aria-rowindex={1} className="grid grid-cols-[1fr_196px_112px_88px_156px] gap-3 rounded-lg bg-bg-weak-50 px-3 py-2 text-paragraph-sm text-text-sub-600">
-            <span role="columnheader">Компания</span>
-            <span role="columnheader">Регион</span>
-            <span role="columnheader" className="text-right">Сотрудники</span>
-            <span role="columnheader">Контакты</span>
-            <span role="columnheader">Статус</span>
-          </div>
-          <div ref={scroller} data-slot="companies-scroller" className="mt-2 max-h-[560px] overflow-y-auto">
-            <div style={{ height: virtual.getTotalSize(), position: "relative" }}>
-              {virtual.getVirtualItems().map((item) => {
-                const company = list[item.index]!;
-                return (
-                  <CompanyRow
-                    key={company.id}
-                    company={company}
-                    index={item.index}
-                    top={item.start}
-                    current={focused && item.index === cursor}
-                    onOpen={openRow}
-                  />
-                );
-              })}
-            </div>
-          </div>
-        </div>
+        // Each filter gets a grid of its own: its scroll offset and cursor start afresh.
+        <CompaniesGrid key={filter} list={list} onOpen={open} />
       )}
       {list.length > 0 && (
         <ShowMoreFooter
@@ -386,6 +314,85 @@ function DatasetCompaniesCard({ dataset, working }: { dataset: Dataset; working:
         </ShowMoreFooter>
       )}
     </Card>
+  );
+}
+
+function CompaniesGrid({ list, onOpen }: { list: readonly Organization[]; onOpen: (company: Organization | undefined) => void }) {
+  const [cursor, setCursor] = useState(-1);
+  const [focused, setFocused] = useState(false);
+  const scroller = useRef<HTMLDivElement>(null);
+  const virtual = useVirtualizer({
+    count: list.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => rowHeight + rowGap,
+    overscan: 8,
+  });
+
+  // Rows are drawn afresh only when they scroll in, so clicks go through one
+  // stable handler that looks the row up.
+  const latest = useRef({ list, onOpen });
+  latest.current = { list, onOpen };
+  const openRow = useCallback((index: number) => {
+    setCursor(index);
+    latest.current.onOpen(latest.current.list[index]);
+  }, []);
+
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    const move = cursorMove(event, cursor, list.length);
+    if (!move) return;
+    event.preventDefault();
+    if (move.kind === "open") {
+      onOpen(list[move.at]);
+      return;
+    }
+    setCursor(move.to);
+    virtual.scrollToIndex(move.to, { align: "auto" });
+  };
+
+  return (
+    <div
+      role="grid"
+      aria-label="Компании базы"
+      aria-rowcount={list.length + 1}
+      tabIndex={0}
+      onKeyDown={onKeyDown}
+      onFocus={(event) => {
+        setFocused(true);
+        const at = Math.max(cursor, 0);
+        setCursor(at);
+        // Reached by keyboard, the framed row shows; a mouse press keeps the list where it is.
+        if (event.target === event.currentTarget && event.currentTarget.matches(":focus-visible")) {
+          virtual.scrollToIndex(at, { align: "auto" });
+        }
+      }}
+      onBlur={() => setFocused(false)}
+      className="rounded-xl outline-none focus-visible:shadow-focus-primary"
+    >
+      <div role="row" aria-rowindex={1} className="grid grid-cols-[1fr_196px_112px_88px_156px] gap-3 rounded-lg bg-bg-weak-50 px-3 py-2 text-paragraph-sm text-text-sub-600">
+        <span role="columnheader">Компания</span>
+        <span role="columnheader">Регион</span>
+        <span role="columnheader" className="text-right">Сотрудники</span>
+        <span role="columnheader">Контакты</span>
+        <span role="columnheader">Статус</span>
+      </div>
+      <div ref={scroller} data-slot="companies-scroller" className="mt-2 max-h-[560px] overflow-y-auto">
+        <div style={{ height: virtual.getTotalSize(), position: "relative" }}>
+          {virtual.getVirtualItems().map((item) => {
+            const company = list[item.index]!;
+            return (
+              <CompanyRow
+                key={company.id}
+                company={company}
+                index={item.index}
+                top={item.start}
+                current={focused && item.index === cursor}
+                onOpen={openRow}
+              />
+            );
+          })}
+        </div>
+      </div>
+    </div>
   );
 }
 

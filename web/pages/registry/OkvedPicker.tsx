@@ -104,16 +104,18 @@ function PickerBody({ codes, mode: startMode, names, onLearn, onDone }: OkvedPic
 
   // A code with a single child that has children of its own: go straight into it.
   const only = rows.length === 1 ? rows[0] : undefined;
+  const throughCode = !applied && lastCode !== null && only?.kind === "code" && only.hasChildren ? only.code : null;
   useEffect(() => {
-    if (applied || lastCode === null || !only || only.kind !== "code" || !only.hasChildren) return;
-    setPath((p) => [...p.slice(0, -1), { kind: "code", code: only.code }]);
-  }, [applied, lastCode, only?.code, only?.hasChildren]); // eslint-disable-line react-hooks/exhaustive-deps
+    if (throughCode === null) return;
+    setPath((p) => [...p.slice(0, -1), { kind: "code", code: throughCode }]);
+  }, [throughCode]);
 
+  // The list passed through on the way down is not the new one: its row would vanish with the focus.
   useEffect(() => {
-    if (!focusFirst || loading || rows.length === 0) return;
+    if (!focusFirst || loading || rows.length === 0 || throughCode !== null) return;
     list.current?.querySelector<HTMLElement>("[data-okved-row]")?.focus();
     setFocusFirst(false);
-  }, [focusFirst, loading, rows.length]);
+  }, [focusFirst, loading, rows.length, throughCode]);
 
   const groups = useMemo(() => okvedGroups(chosen, names), [chosen, names]);
 

@@ -103,7 +103,7 @@ function RegionPicker({ filter, onChange }: { filter: RegistryFilter; onChange: 
           <ChevronDown aria-hidden="true" className="size-4" />
         </ButtonRoot>
       </PopoverTrigger>
-      <PopoverContent className="flex w-[320px] flex-col gap-2">
+      <PopoverContent aria-label="Регион" className="flex w-[320px] flex-col gap-2">
         <InputRoot size="xsmall">
           <InputWrapper>
             <InputIcon as={Search} />
@@ -192,7 +192,7 @@ function FiltersPopover({ filter, onChange }: { filter: RegistryFilter; onChange
           {badge(groupCount(filter))}
         </ButtonRoot>
       </PopoverTrigger>
-      <PopoverContent className="flex w-[340px] flex-col gap-3">
+      <PopoverContent aria-label="Фильтры" className="flex w-[340px] flex-col gap-3">
         <fieldset className="flex flex-col gap-1.5">
           <legend className="mb-1.5 text-label-xs text-text-sub-600">Сотрудники</legend>
           <div className="grid grid-cols-2 gap-2">

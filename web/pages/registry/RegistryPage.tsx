@@ -119,7 +119,11 @@ function RegistryScreen() {
 
   // The filter outlives the page in session storage and, for states and search, in the address.
   useEffect(() => writeSession(filter), [filter]);
-  const ownSearch = useRef(location.search);
+  // Only an address the page has not seen yet, and did not write itself, comes from outside:
+  // the first address was read into the filter already, and writing the filter's own
+  // address must not read it back before the router has caught up.
+  const seenSearch = useRef(location.search);
+  const ownSearch = useRef<string | null>(null);
   useEffect(() => {
     const next = addressSearch(window.location.search, filter.states, filter.q);
     if (next === window.location.search) return;
@@ -127,8 +131,12 @@ function RegistryScreen() {
     void navigate({ pathname: location.pathname, search: next, hash: window.location.hash }, { replace: true });
   }, [filter.states, filter.q]); // eslint-disable-line react-hooks/exhaustive-deps
   useEffect(() => {
-    if (location.search === ownSearch.current) return;
-    ownSearch.current = location.search;
+    if (location.search === seenSearch.current) return;
+    seenSearch.current = location.search;
+    if (location.search === ownSearch.current) {
+      ownSearch.current = null;
+      return;
+    }
     const outside = startFilter(location.search, null);
     const params = new URLSearchParams(location.search);
     setFilter((f) => ({ ...f, states: outside.states, q: params.get("q")?.trim() ?? "" }));
@@ -489,12 +497,14 @@ function RegistryScreen() {
           ) : (
             <>
               Показано {formatNumber(rows.length)}
-              {total !== null ? ` из ${formatNumber(total)}` : (
+              {total !== null ? (
+                ` из ${formatNumber(total)}`
+              ) : countState !== "failed" ? (
                 <>
                   {" из "}
                   <Skeleton className="inline-block h-3.5 w-10 align-middle" />
                 </>
-              )}
+              ) : null}
             </>
           )}
         </span>

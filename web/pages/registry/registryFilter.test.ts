@@ -56,6 +56,20 @@ describe("register filter", () => {
     expect(startFilter("", "{not json")).toEqual(defaultFilter);
   });
 
+  const kept = JSON.stringify({ q: "кафе", states: ["review", "found"], region: ["77"], okvedMode: "any", hasMobile: true });
+  it.each([
+    ["a bare address", "", { q: "кафе", states: ["found", "review"], region: ["77"], okvedMode: "any", hasMobile: true }],
+    ["other parameters only", "?fixture=demo&method=bothub", { q: "кафе", states: ["found", "review"], region: ["77"] }],
+    ["a blank search", "?q=%20%20", { q: "кафе", states: ["found", "review"], region: ["77"] }],
+    ["an empty state list, present", "?state=", { q: "кафе", states: [], region: ["77"] }],
+    ["a state list", "?state=pending", { q: "", states: ["pending"], region: [], okvedMode: "main", hasMobile: false }],
+    ["a state list of unknown states", "?state=paused", { q: "", states: [], region: [] }],
+    ["a search", "?q=%20Тену%20", { q: "Тену", states: [], region: [], hasMobile: false }],
+    ["both", "?state=found&q=Тену", { q: "Тену", states: ["found"], region: [] }],
+  ])("with %s starts from %o", (_, search, expected) => {
+    expect(startFilter(search, kept)).toMatchObject(expected);
+  });
+
   it("writes the states with plain commas and keeps other parameters", () => {
     expect(addressSearch("?fixture=demo&state=found", ["found", "review", "searched_no_data"], "")).toBe(
       "?fixture=demo&state=found,review,searched_no_data",
