@@ -144,7 +144,7 @@ describe("focus after an overlay closes", () => {
               Регион
             </button>
           </PopoverAnchor>
-          <button type="button">Elsewhere</button>
+          <button type="button">Другая кнопка</button>
           <PopoverContent
             aria-label="Выбор региона"
             onCloseAutoFocus={keepFocus ? (event) => event.preventDefault() : undefined}
@@ -168,7 +168,7 @@ describe("focus after an overlay closes", () => {
     await waitFor(() => expect(document.activeElement).toBe(opener));
 
     await show();
-    const elsewhere = screen.getByRole("button", { name: "Elsewhere" });
+    const elsewhere = screen.getByRole("button", { name: "Другая кнопка" });
     fireEvent.pointerDown(elsewhere, { button: 0 });
     elsewhere.focus();
     fireEvent.click(elsewhere);
