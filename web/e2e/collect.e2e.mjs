@@ -167,6 +167,41 @@ export function collectTests() {
     });
   });
 
+  it("gives focus back to what opened a dialog or the place card when Escape closes it", async () => {
+    /** @param {import("playwright-core").Locator} opener */
+    const focused = (opener) => opener.evaluate((element) => element === document.activeElement);
+    /**
+     * @param {import("playwright-core").Page} page
+     * @param {import("playwright-core").Locator} opener
+     * @param {import("playwright-core").Locator} overlay
+     * @param {string} what
+     */
+    const openAndEscape = async (page, opener, overlay, what) => {
+      await opener.focus();
+      await page.keyboard.press("Enter");
+      await overlay.waitFor();
+      await page.keyboard.press("Escape");
+      await overlay.waitFor({ state: "detached" });
+      await eventually(() => focused(opener), true, `focus back on ${what}`);
+    };
+    await withPage("/collect?fixture=demo", {}, async ({ page }) => {
+      const add = page.getByRole("button", { name: "Добавить сбор" });
+      await add.waitFor(firstLoad);
+      await openAndEscape(page, add, page.getByRole("dialog", { name: "Новый сбор" }), "«Добавить сбор»");
+      const compare = page.getByRole("button", { name: "Сравнение моделей" });
+      await openAndEscape(page, compare, page.getByRole("dialog", { name: "Сравнение моделей" }), "«Сравнение моделей»");
+      const row = page.locator("[data-slot=target-row]", { hasText: "Частные детские сады · Москва" });
+      await row.getByRole("button", { name: "Пауза" }).click();
+      const resume = row.getByRole("button", { name: "Продолжить" });
+      await openAndEscape(page, resume, page.getByRole("dialog"), "«Продолжить»");
+    });
+    await withPage("/collect/detail?id=1&fixture=demo", {}, async ({ page }) => {
+      const title = page.locator("[data-slot=place-row] td:nth-child(2) button").first();
+      await title.waitFor(firstLoad);
+      await openAndEscape(page, title, page.locator("[data-slot=side-drawer]"), "the place's title");
+    });
+  });
+
   it("orders Moscow's okrugs, shortens district names and narrows the list to a district", async () => {
     await withPage("/collect/detail?id=1&fixture=demo", {}, async ({ page }) => {
       await page.locator("[data-slot=okrug-row]").first().waitFor(firstLoad);

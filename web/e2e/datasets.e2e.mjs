@@ -64,13 +64,13 @@ export function datasetsTests() {
       for (const name of ["Выгрузить", "Сотруднику…", "Запустить ещё раз"]) {
         assert.equal(await page.getByRole("button", { name }).isEnabled(), true, name);
       }
-      const tabs = await page.getByRole("tablist", { name: "Результат" }).getByRole("tab").allInnerTexts();
+      const tabs = await page.getByRole("radiogroup", { name: "Результат" }).getByRole("radio").allInnerTexts();
       assert.deepEqual(tabs, ["Все", "Телефон", "Только почта", "Под вопросом", "Нет данных", "В работе", "Не искали"]);
       const shown = page.getByText(/^Показано /);
       await eventually(() => textOf(shown), "Показано 100 из 1 783", "first page");
       await page.getByRole("button", { name: "Показать ещё" }).click();
       await eventually(() => textOf(shown), "Показано 200 из 1 783", "second page");
-      await page.getByRole("tab", { name: "Не искали" }).click();
+      await page.getByRole("radio", { name: "Не искали" }).click();
       await eventually(async () => /^Показано \d+$/.test(await shown.innerText()), true, "no total for a state");
     });
   });

@@ -70,7 +70,7 @@ export function staffTests() {
       await eventually(() => callerRows(page).count(), 4, "caller rows");
       await page.getByRole("button", { name: "Выдать базу", exact: true }).click();
       const dialog = page.getByRole("dialog");
-      const tabs = dialog.getByRole("tablist", { name: "Откуда" }).getByRole("tab");
+      const tabs = dialog.getByRole("radiogroup", { name: "Откуда" }).getByRole("radio");
       await tabs.first().waitFor();
       assert.deepEqual(await tabs.allInnerTexts(), ["Гео сбор", "Базы", "Реестр", "Пул"]);
       await dialog.getByText("Никого не выбрали — база уйдёт в общий пул, выдадите позже").waitFor();
@@ -123,7 +123,7 @@ export function staffTests() {
       const bar = page.locator("[data-slot=selection-bar]");
       await rows.nth(0).click();
       await bar.waitFor();
-      await page.getByRole("tab", { name: /^Не целевой/ }).click();
+      await page.getByRole("radio", { name: /^Не целевой/ }).click();
       await bar.waitFor({ state: "detached" });
       await rows.nth(0).click();
       await bar.waitFor();

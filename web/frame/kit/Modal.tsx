@@ -1,9 +1,10 @@
 import { X } from "lucide-react";
 import { Dialog as DialogPrimitive } from "radix-ui";
-import type { ComponentProps, ElementType, ReactNode } from "react";
+import { useMemo, type ComponentProps, type ElementType, type ReactNode } from "react";
 import { CompactButtonIcon, CompactButtonRoot } from "./CompactButton";
+import { useFocusReturn } from "./focusReturn";
 import { IconTile } from "./IconTile";
-import { cn } from "./utils";
+import { cn, mergeRefs } from "./utils";
 
 export const ModalRoot = DialogPrimitive.Root;
 export const ModalPortal = DialogPrimitive.Portal;
@@ -37,7 +38,19 @@ export type ModalContentProps = ComponentProps<typeof DialogPrimitive.Content> &
   overlayClassName?: string;
 };
 
-export function ModalContent({ className, overlayClassName, children, showClose = true, ...rest }: ModalContentProps) {
+// On close, focus goes back to whatever opened the dialog.
+export function ModalContent({
+  className,
+  overlayClassName,
+  children,
+  showClose = true,
+  ref,
+  onCloseAutoFocus,
+  onFocus,
+  ...rest
+}: ModalContentProps) {
+  const focusReturn = useFocusReturn({ onCloseAutoFocus, onFocus });
+  const contentRef = useMemo(() => mergeRefs(ref, focusReturn.ref), [ref, focusReturn.ref]);
   return (
     <ModalPortal>
       <ModalOverlay className={overlayClassName}>
@@ -49,6 +62,9 @@ export function ModalContent({ className, overlayClassName, children, showClose 
             className,
           )}
           {...rest}
+          ref={contentRef}
+          onFocus={focusReturn.onFocus}
+          onCloseAutoFocus={focusReturn.onCloseAutoFocus}
         >
           {children}
           {showClose && (

@@ -1,6 +1,7 @@
 import { Popover as PopoverPrimitive } from "radix-ui";
-import type { ComponentProps } from "react";
-import { cn } from "./utils";
+import { useMemo, type ComponentProps } from "react";
+import { useFocusReturn } from "./focusReturn";
+import { cn, mergeRefs } from "./utils";
 
 export const Popover = PopoverPrimitive.Root;
 
@@ -16,7 +17,20 @@ export function PopoverClose(props: ComponentProps<typeof PopoverPrimitive.Close
   return <PopoverPrimitive.Close data-slot="popover-close" {...props} />;
 }
 
-export function PopoverContent({ className, sideOffset = 8, align = "start", ...rest }: ComponentProps<typeof PopoverPrimitive.Content>) {
+// On close, focus goes back to whatever opened the popover, unless a press
+// elsewhere closed it.
+export function PopoverContent({
+  className,
+  sideOffset = 8,
+  align = "start",
+  ref,
+  onCloseAutoFocus,
+  onFocus,
+  onInteractOutside,
+  ...rest
+}: ComponentProps<typeof PopoverPrimitive.Content>) {
+  const focusReturn = useFocusReturn({ onCloseAutoFocus, onFocus, onInteractOutside });
+  const contentRef = useMemo(() => mergeRefs(ref, focusReturn.ref), [ref, focusReturn.ref]);
   return (
     <PopoverPrimitive.Portal>
       <PopoverPrimitive.Content
@@ -30,6 +44,10 @@ export function PopoverContent({ className, sideOffset = 8, align = "start", ...
           className,
         )}
         {...rest}
+        ref={contentRef}
+        onFocus={focusReturn.onFocus}
+        onInteractOutside={focusReturn.onInteractOutside}
+        onCloseAutoFocus={focusReturn.onCloseAutoFocus}
       />
     </PopoverPrimitive.Portal>
   );

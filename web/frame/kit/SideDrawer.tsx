@@ -1,6 +1,7 @@
 import { Dialog as DialogPrimitive } from "radix-ui";
-import type { ComponentProps } from "react";
-import { cn } from "./utils";
+import { useMemo, type ComponentProps } from "react";
+import { useFocusReturn } from "./focusReturn";
+import { cn, mergeRefs } from "./utils";
 
 export const SideDrawer = DialogPrimitive.Root;
 
@@ -13,8 +14,18 @@ export function SideDrawerClose(props: ComponentProps<typeof DialogPrimitive.Clo
 }
 
 // A right-hand sheet: a rounded panel inside 8 px of margin, at most 416 px
-// wide, sliding in over a fading overlay.
-export function SideDrawerContent({ className, children, ...rest }: ComponentProps<typeof DialogPrimitive.Content>) {
+// wide, sliding in over a fading overlay. On close, focus goes back to
+// whatever opened it.
+export function SideDrawerContent({
+  className,
+  children,
+  ref,
+  onCloseAutoFocus,
+  onFocus,
+  ...rest
+}: ComponentProps<typeof DialogPrimitive.Content>) {
+  const focusReturn = useFocusReturn({ onCloseAutoFocus, onFocus });
+  const contentRef = useMemo(() => mergeRefs(ref, focusReturn.ref), [ref, focusReturn.ref]);
   return (
     <DialogPrimitive.Portal>
       <DialogPrimitive.Overlay
@@ -33,6 +44,9 @@ export function SideDrawerContent({ className, children, ...rest }: ComponentPro
           className,
         )}
         {...rest}
+        ref={contentRef}
+        onFocus={focusReturn.onFocus}
+        onCloseAutoFocus={focusReturn.onCloseAutoFocus}
       >
         {children}
       </DialogPrimitive.Content>
