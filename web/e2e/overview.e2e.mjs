@@ -20,7 +20,7 @@ const pathOf = (page) => {
 const card = (page, name) => page.getByRole("link", { name, exact: true });
 
 /** @param {import("playwright-core").Page} page */
-const dukhlessPhase = (page) => card(page, "Открыть Духлес").locator("[data-slot=card-status-line]").innerText();
+const dukhlessPhase = (page) => card(page, "Духлес. Открыть Духлес").locator("[data-slot=card-status-line]").innerText();
 
 /** @param {import("playwright-core").Page} page */
 const journalTitles = (page) =>
@@ -51,7 +51,7 @@ async function withFrozenClock(page, address) {
 export function overviewTests() {
   it("start page: seven cards that open their pages by keyboard, buttons inside stay put", async () => {
     await withPage("/?fixture=demo", {}, async ({ page }) => {
-      await card(page, "Открыть базы").first().locator("[data-slot=chart-axis]").waitFor();
+      await card(page, "Найдено контактов. Открыть базы").locator("[data-slot=chart-axis]").waitFor();
       await eventually(async () => (await cardHeadings(page)).sort(), [...cardTitles].sort(), "card titles");
 
       const chart = page.getByRole("link", { name: "Открыть базы" }).filter({ has: page.locator("[data-slot=chart-axis]") });
@@ -68,15 +68,15 @@ export function overviewTests() {
       await chart.getByRole("button", { name: "Неделя" }).click();
       await chart.locator("[data-slot=week-badge]").waitFor();
 
-      await card(page, "Компании с телефоном в реестре").getByRole("button", { name: "Почта" }).click();
+      await card(page, "Покрытие. Компании с телефоном в реестре").getByRole("button", { name: "Почта" }).click();
       assert.equal(pathOf(page), "/?fixture=demo");
 
-      await card(page, "Открыть Духлес").focus();
+      await card(page, "Духлес. Открыть Духлес").focus();
       await page.keyboard.press("Enter");
       await page.getByRole("heading", { name: "Духлес", level: 1 }).waitFor();
       assert.equal(new URL(page.url()).pathname, "/dyxless");
       await page.goBack();
-      await card(page, "Компании с телефоном в реестре").focus();
+      await card(page, "Покрытие. Компании с телефоном в реестре").focus();
       await page.keyboard.press("Enter");
       await eventually(async () => pathOf(page), "/registry?state=found", "the coverage card's route");
     });
@@ -87,7 +87,7 @@ export function overviewTests() {
       await page.clock.install();
       await page.reload();
       await eventually(() => dukhlessPhase(page), "Работает", "the phase before");
-      await card(page, "Открыть Духлес").getByRole("button", { name: "Остановить Духлес" }).click();
+      await card(page, "Духлес. Открыть Духлес").getByRole("button", { name: "Остановить Духлес" }).click();
       assert.equal(await dukhlessPhase(page), "Остановлен");
       await page.clock.fastForward(12_000);
       assert.equal(await dukhlessPhase(page), "Остановлен");
@@ -98,7 +98,7 @@ export function overviewTests() {
 
   it("start page with many BotHub launches: dots, per-launch pause and resume; the board's filter and links", async () => {
     await withPage("/?fixture=demo&demo-dash=bothub-many", {}, async ({ page }) => {
-      const bothub = card(page, "Открыть BotHub");
+      const bothub = card(page, "BotHub. Открыть BotHub");
       const dots = bothub.getByRole("group", { name: "Запуски BotHub" }).getByRole("button");
       await eventually(() => dots.count(), 3, "three launches");
       const labels = await dots.evaluateAll((list) => list.map((b) => b.getAttribute("aria-label")));
@@ -172,12 +172,12 @@ export function overviewTests() {
       await stepUntil(async () => (await page.locator("[data-slot=card-status-line]").allInnerTexts()).includes("Работает"), "the first data");
       await page.clock.runFor(18_000);
       await stepUntil(async () => /данные на \d\d:\d\d/.test(await page.locator("[data-slot=dukhless-status-line]").innerText()), "dated");
-      assert.equal(await card(page, "Открыть Духлес").getByRole("button", { name: "Остановить Духлес" }).isDisabled(), true);
-      assert.equal(await card(page, "Открыть BotHub").getByRole("button", { name: "Поставить на паузу" }).isDisabled(), true);
+      assert.equal(await card(page, "Духлес. Открыть Духлес").getByRole("button", { name: "Остановить Духлес" }).isDisabled(), true);
+      assert.equal(await card(page, "BotHub. Открыть BotHub").getByRole("button", { name: "Поставить на паузу" }).isDisabled(), true);
       assert.equal((await cardHeadings(page)).length, 7);
       assert.ok((await page.locator("[data-slot=pipeline-job]").count()) > 0, "the board keeps its jobs");
       assert.equal(await page.locator("[data-slot=chart-axis]").count(), 1);
-      assert.equal(await card(page, "Открыть BotHub").locator("[data-slot=bothub-flask]").count(), 1);
+      assert.equal(await card(page, "BotHub. Открыть BotHub").locator("[data-slot=bothub-flask]").count(), 1);
     });
   });
 
@@ -204,7 +204,7 @@ export function overviewTests() {
       await eventually(() => player.getByRole("status").innerText(), "Нужна помощь", "the phase");
       await player.getByRole("button", { name: "Запустить снова" }).waitFor();
       await page.goto(url("/?fixture=problem&demo-meth=reconcile"));
-      const dukhless = card(page, "Открыть Духлес");
+      const dukhless = card(page, "Духлес. Открыть Духлес");
       await dukhless.getByText("Неясно, дошёл ли прошлый запрос").waitFor();
       assert.equal(await dukhless.getByRole("link", { name: "Разобрать" }).getAttribute("href"), "/control?group=delivery_unknown");
       await dukhless.getByRole("button", { name: "Запустить снова" }).waitFor();
@@ -285,7 +285,7 @@ export function overviewTests() {
 
   it("names the bot when the shell refuses its link, on the start page too", async () => {
     await withPage("/?fixture=problem&demo-meth=subscription", { shell: shell({ error: "refused" }) }, async ({ page }) => {
-      const dukhless = card(page, "Открыть Духлес");
+      const dukhless = card(page, "Духлес. Открыть Духлес");
       await dukhless.getByRole("button", { name: "Открыть бота" }).click();
       await dukhless.getByText("Подпишитесь и нажмите в боте «Проверить подписку» — @dyxless_bot").waitFor();
     });
