@@ -69,7 +69,7 @@ export function QueryFailure({ error, onRetry, busy, fallback, icon = CloudOff, 
       className={className}
       title={queryFailureTitle(error, fallback)}
       action={
-        <ButtonRoot variant="neutral" mode="stroke" size="small" disabled={busy} aria-busy={busy || undefined} onClick={onRetry}>
+        <ButtonRoot variant="neutral" mode="stroke" size="small" disabled={busy} onClick={onRetry}>
           <ButtonIcon as={RotateCw} />
           {busy ? busyLabel : "Повторить"}
         </ButtonRoot>

@@ -105,7 +105,7 @@ export function FoundContactsChart({ className }: { className?: string }) {
         {largest === 0 ? (
           <div className="flex h-full items-center justify-center text-paragraph-sm text-text-soft-400">Пока ничего не найдено</div>
         ) : (
-          <div className="absolute inset-0" onPointerMove={hover} onPointerLeave={() => setHovered(null)} data-card-link-ignore="">
+          <div data-slot="chart-plot" className="absolute inset-0" onPointerMove={hover} onPointerLeave={() => setHovered(null)} data-card-link-ignore="">
             <svg viewBox={`0 0 ${width} 100`} preserveAspectRatio="none" className="size-full overflow-visible" aria-hidden="true">
               {Array.from({ length: Math.round(top / half) + 1 }, (_, i) => (
                 <line key={`h${i}`} x1={0} x2={width} y1={y(i * half)} y2={y(i * half)} stroke="currentColor" className="text-stroke-sub-300" strokeOpacity={gridOpacity(i)} vectorEffect="non-scaling-stroke" />
