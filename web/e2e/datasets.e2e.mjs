@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { it } from "node:test";
 import { standIn } from "./bench.mjs";
 import { eventually, shellCalls, withPage } from "./harness.mjs";
+import { withFrozenClock } from "./overview.e2e.mjs";
 
 const key = "akv_Q7wLm2Xp9RtVb4Kd8NcZ3Hy6Fj5Gs1Ae0Uo7Ti2Wr4Ek9M";
 const baseUrl = "https://control.tesmara.invalid/";
@@ -301,6 +302,59 @@ export function datasetsTests() {
       await save.click();
       await page.getByText("Адрес должен начинаться с https://").waitFor();
       assert.equal(await page.getByLabel("Адрес").inputValue(), "http://plain.example");
+    });
+  });
+
+  it("connection offline: «Диск и память» shows the failure, and its «Повторить» reads «Минутку…» in place", async () => {
+    await withPage("/connection?fixture=offline", {}, async ({ page, url }) => {
+      const stepUntil = await withFrozenClock(page, url("/connection?fixture=offline"));
+      const usage = page.locator("[data-slot=card]").filter({ has: page.getByRole("heading", { name: "Диск и память" }) });
+      await stepUntil(async () => (await usage.getByText("Нет связи с сервером").count()) === 1, "the card's failure");
+      assert.equal(await page.locator("[data-slot=connection-status]").innerText(), "Нет связи");
+      await usage.getByRole("button", { name: "Повторить" }).click();
+      // The query cache tells the page on a zero timeout: let it pass, far short of the answer.
+      await page.clock.runFor(20);
+      const busy = usage.getByRole("button", { name: "Минутку…" });
+      await busy.waitFor();
+      assert.equal(await busy.isDisabled(), true);
+      for (let step = 0; step < 5; step++) {
+        assert.equal(await usage.getByText("Нет связи с сервером").count(), 1, "the failure stays");
+        assert.equal(await usage.locator("[aria-busy=true]").count(), 0, "no placeholders");
+        assert.equal(await page.locator("[data-slot=connection-status]").count(), 1, "the header keeps its line");
+        await page.clock.runFor(200);
+      }
+      await stepUntil(async () => (await usage.getByRole("button", { name: "Повторить" }).count()) === 1, "the retry settled");
+    });
+  });
+
+  it("connection: each usage row's list holds only its term and value", async () => {
+    await withPage("/connection?fixture=demo", {}, async ({ page }) => {
+      await page.locator("[data-slot=usage-row] dd").first().waitFor();
+      const children = await page.locator("dl").evaluateAll((lists) => lists.map((dl) => [...dl.children].map((c) => c.tagName)));
+      assert.deepEqual(children, [
+        ["DT", "DD"],
+        ["DT", "DD"],
+      ]);
+    });
+  });
+
+  it("access offline: the key list's «Повторить» reads «Минутку…» while it runs, with no placeholders", async () => {
+    await withPage("/access?fixture=offline", {}, async ({ page, url }) => {
+      const stepUntil = await withFrozenClock(page, url("/access?fixture=offline"));
+      const keys = page.locator("[data-slot=card]").filter({ has: page.getByRole("heading", { name: "Ключи доступа" }) });
+      await stepUntil(async () => (await keys.getByRole("button", { name: "Повторить" }).count()) === 1, "the list's failure");
+      await keys.getByRole("button", { name: "Повторить" }).click();
+      // The query cache tells the page on a zero timeout: let it pass, far short of the answer.
+      await page.clock.runFor(20);
+      const busy = keys.getByRole("button", { name: "Минутку…" });
+      await busy.waitFor();
+      assert.equal(await busy.isDisabled(), true);
+      for (let step = 0; step < 5; step++) {
+        assert.equal(await keys.getByText("Нет связи с сервером").count(), 1, "the failure stays");
+        assert.equal(await keys.locator("[aria-busy=true]").count(), 0, "no placeholders");
+        await page.clock.runFor(200);
+      }
+      await stepUntil(async () => (await keys.getByRole("button", { name: "Повторить" }).count()) === 1, "the retry settled");
     });
   });
 

@@ -20,7 +20,7 @@ const pathOf = (page) => {
 const card = (page, name) => page.getByRole("link", { name, exact: true });
 
 /** @param {import("playwright-core").Page} page */
-const dukhlessPhase = (page) => card(page, "Открыть Духлес").locator("[data-slot=card-status-line]").innerText();
+const dukhlessPhase = (page) => card(page, "Духлес. Открыть Духлес").locator("[data-slot=card-status-line]").innerText();
 
 /** @param {import("playwright-core").Page} page */
 const journalTitles = (page) =>
@@ -31,7 +31,7 @@ const journalTitles = (page) =>
  * quarter second before each look.
  * @param {import("playwright-core").Page} page @param {string} address
  */
-async function withFrozenClock(page, address) {
+export async function withFrozenClock(page, address) {
   await page.clock.install();
   await page.clock.pauseAt(Date.now() + 1000);
   await page.goto(address);
@@ -51,7 +51,7 @@ async function withFrozenClock(page, address) {
 export function overviewTests() {
   it("start page: seven cards that open their pages by keyboard, buttons inside stay put", async () => {
     await withPage("/?fixture=demo", {}, async ({ page }) => {
-      await card(page, "Открыть базы").first().locator("[data-slot=chart-axis]").waitFor();
+      await card(page, "Найдено контактов. Открыть базы").locator("[data-slot=chart-axis]").waitFor();
       await eventually(async () => (await cardHeadings(page)).sort(), [...cardTitles].sort(), "card titles");
 
       const chart = page.getByRole("link", { name: "Открыть базы" }).filter({ has: page.locator("[data-slot=chart-axis]") });
@@ -67,16 +67,32 @@ export function overviewTests() {
       // The chart's own week badge: neighbouring weeks differ in the demo world.
       await chart.getByRole("button", { name: "Неделя" }).click();
       await chart.locator("[data-slot=week-badge]").waitFor();
+      // Hovering a day: a round dot on the line and a tooltip whose date begins with a capital.
+      const area = await chart.locator("[data-slot=chart-plot]").boundingBox();
+      assert.ok(area);
+      await page.mouse.move(area.x + area.width * 0.5, area.y + area.height * 0.5);
+      const dot = await chart.locator("[data-slot=chart-dot]").boundingBox();
+      assert.ok(dot);
+      assert.ok(Math.abs(dot.width - dot.height) < 0.5, `dot ${dot.width}×${dot.height}`);
+      assert.match(await chart.getByRole("tooltip").locator("div").first().innerText(), /^[А-ЯЁ][а-яё]+, \d{1,2} [а-яё]+$/);
+      await page.mouse.move(0, 0);
 
-      await card(page, "Компании с телефоном в реестре").getByRole("button", { name: "Почта" }).click();
+      // Every linked card's spoken name begins with the title it shows.
+      const names = await page
+        .locator("[data-slot=dashboard-card][role=link]")
+        .evaluateAll((cards) => cards.map((c) => [c.getAttribute("aria-label") ?? "", c.querySelector("h2")?.textContent ?? "?"]));
+      assert.equal(names.length, 6);
+      for (const [name, title] of names) assert.ok(name.startsWith(`${title}. `), `${name} / ${title}`);
+
+      await card(page, "Покрытие. Компании с телефоном в реестре").getByRole("button", { name: "Почта" }).click();
       assert.equal(pathOf(page), "/?fixture=demo");
 
-      await card(page, "Открыть Духлес").focus();
+      await card(page, "Духлес. Открыть Духлес").focus();
       await page.keyboard.press("Enter");
       await page.getByRole("heading", { name: "Духлес", level: 1 }).waitFor();
       assert.equal(new URL(page.url()).pathname, "/dyxless");
       await page.goBack();
-      await card(page, "Компании с телефоном в реестре").focus();
+      await card(page, "Покрытие. Компании с телефоном в реестре").focus();
       await page.keyboard.press("Enter");
       await eventually(async () => pathOf(page), "/registry?state=found", "the coverage card's route");
     });
@@ -87,7 +103,7 @@ export function overviewTests() {
       await page.clock.install();
       await page.reload();
       await eventually(() => dukhlessPhase(page), "Работает", "the phase before");
-      await card(page, "Открыть Духлес").getByRole("button", { name: "Остановить Духлес" }).click();
+      await card(page, "Духлес. Открыть Духлес").getByRole("button", { name: "Остановить Духлес" }).click();
       assert.equal(await dukhlessPhase(page), "Остановлен");
       await page.clock.fastForward(12_000);
       assert.equal(await dukhlessPhase(page), "Остановлен");
@@ -98,7 +114,7 @@ export function overviewTests() {
 
   it("start page with many BotHub launches: dots, per-launch pause and resume; the board's filter and links", async () => {
     await withPage("/?fixture=demo&demo-dash=bothub-many", {}, async ({ page }) => {
-      const bothub = card(page, "Открыть BotHub");
+      const bothub = card(page, "BotHub. Открыть BotHub");
       const dots = bothub.getByRole("group", { name: "Запуски BotHub" }).getByRole("button");
       await eventually(() => dots.count(), 3, "three launches");
       const labels = await dots.evaluateAll((list) => list.map((b) => b.getAttribute("aria-label")));
@@ -165,6 +181,83 @@ export function overviewTests() {
     });
   });
 
+  it("offline: «Повторить» reads «Минутку…» while the retry runs, and the failure stays in place", async () => {
+    await withPage("/?fixture=offline", {}, async ({ page, url }) => {
+      const stepUntil = await withFrozenClock(page, url("/?fixture=offline"));
+      const notice = page.locator("[data-slot=inline-notice]").filter({ hasText: "Нет связи с сервером" });
+      const noData = page.getByText("Нет данных", { exact: true });
+      const placeholders = page.locator("[data-slot=dashboard-card][aria-busy=true]");
+      await stepUntil(async () => (await noData.count()) === 7, "cards without data");
+      await notice.getByRole("button", { name: "Повторить" }).click();
+      const busy = notice.getByRole("button", { name: "Минутку…" });
+      await busy.waitFor();
+      assert.equal(await busy.isDisabled(), true);
+      // The retry and the retries it brings take over a second of page time.
+      for (let step = 0; step < 5; step++) {
+        assert.equal(await notice.count(), 1, "the notice stays");
+        assert.equal(await noData.count(), 7, "the cards stay without data");
+        assert.equal(await placeholders.count(), 0, "no placeholders");
+        await page.clock.runFor(200);
+      }
+      await stepUntil(async () => (await notice.getByRole("button", { name: "Повторить" }).count()) === 1, "the retry settled");
+      assert.equal(await noData.count(), 7);
+
+      await page.goto(url("/dyxless?fixture=offline"));
+      await stepUntil(async () => (await page.getByRole("button", { name: "Повторить" }).count()) === 1, "the method page's failure");
+      await page.getByRole("button", { name: "Повторить" }).click();
+      const methodBusy = page.getByRole("button", { name: "Минутку…" });
+      await methodBusy.waitFor();
+      assert.equal(await methodBusy.isDisabled(), true);
+      for (let step = 0; step < 5; step++) {
+        assert.equal(await page.getByText("Нет связи с сервером").count(), 1, "the failure stays");
+        assert.equal(await page.locator("[data-slot=player-card], [data-slot=launches-card]").count(), 0, "no placeholders");
+        await page.clock.runFor(200);
+      }
+      await stepUntil(async () => (await page.getByRole("button", { name: "Повторить" }).count()) === 1, "the method page's retry settled");
+    });
+  });
+
+  it("start page: a refused pause on the BotHub card says so as soon as its request fails", async () => {
+    await withPage("/?fixture=demo&demo-dash=drop", {}, async ({ page, url }) => {
+      const stepUntil = await withFrozenClock(page, url("/?fixture=demo&demo-dash=drop"));
+      const bothub = card(page, "BotHub. Открыть BotHub");
+      const pause = bothub.getByRole("button", { name: "Поставить на паузу" });
+      await stepUntil(async () => (await pause.count()) === 1 && !(await pause.isDisabled()), "the running launch");
+      // From 3 s after the first call every call fails; the card's data is still fresh.
+      await page.clock.runFor(3_000);
+      await pause.click();
+      const failure = bothub.getByText("Не удалось поставить на паузу: нет связи с сервером");
+      // The request itself takes the demo's 120 ms; the refetches it starts, with their retry,
+      // would take over a second more.
+      for (let ms = 0; ms < 500 && (await failure.count()) === 0; ms += 50) await page.clock.runFor(50);
+      assert.equal(await failure.count(), 1, "the failure shown");
+    });
+  });
+
+  it("start page «Базы»: as many rows as its list holds, again after the window grows", async () => {
+    await withPage("/?fixture=demo", {}, async ({ page }) => {
+      const bases = card(page, "Базы. Открыть базы");
+      const fit = () =>
+        bases.evaluate((element) => {
+          const list = /** @type {HTMLElement} */ (element.querySelector("[data-slot=bases-list]"));
+          const rows = /** @type {HTMLElement} */ (element.querySelector("[data-slot=bases-rows]"));
+          const top = rows.getBoundingClientRect().top - list.getBoundingClientRect().top;
+          return { shown: rows.children.length, fits: Math.max(2, Math.floor((list.clientHeight - top - 48) / 42)) };
+        });
+      await bases.locator("[data-slot=bases-rows] li").first().waitFor();
+      await eventually(async () => {
+        const { shown, fits } = await fit();
+        return shown === fits;
+      }, true, "rows at 900 px");
+      const short = (await fit()).shown;
+      await page.setViewportSize({ width: 1440, height: 1500 });
+      await eventually(async () => {
+        const { shown, fits } = await fit();
+        return shown === fits && shown > short;
+      }, true, "more rows at 1500 px");
+    });
+  });
+
   it("a dropped connection keeps the cards' data, dated, with the controls held", async () => {
     await withPage("/?fixture=demo&demo-dash=drop", {}, async ({ page, url }) => {
       // Page time moves only when the test moves it, so the first answers come before the drop at 3 s.
@@ -172,18 +265,31 @@ export function overviewTests() {
       await stepUntil(async () => (await page.locator("[data-slot=card-status-line]").allInnerTexts()).includes("Работает"), "the first data");
       await page.clock.runFor(18_000);
       await stepUntil(async () => /данные на \d\d:\d\d/.test(await page.locator("[data-slot=dukhless-status-line]").innerText()), "dated");
-      assert.equal(await card(page, "Открыть Духлес").getByRole("button", { name: "Остановить Духлес" }).isDisabled(), true);
-      assert.equal(await card(page, "Открыть BotHub").getByRole("button", { name: "Поставить на паузу" }).isDisabled(), true);
+      assert.equal(await card(page, "Духлес. Открыть Духлес").getByRole("button", { name: "Остановить Духлес" }).isDisabled(), true);
+      assert.equal(await card(page, "BotHub. Открыть BotHub").getByRole("button", { name: "Поставить на паузу" }).isDisabled(), true);
       assert.equal((await cardHeadings(page)).length, 7);
       assert.ok((await page.locator("[data-slot=pipeline-job]").count()) > 0, "the board keeps its jobs");
       assert.equal(await page.locator("[data-slot=chart-axis]").count(), 1);
-      assert.equal(await card(page, "Открыть BotHub").locator("[data-slot=bothub-flask]").count(), 1);
+      assert.equal(await card(page, "BotHub. Открыть BotHub").locator("[data-slot=bothub-flask]").count(), 1);
     });
   });
 
   it("Dukhless page: figures, stop and start, and the journal notes both", async () => {
     await withPage("/dyxless?fixture=demo", {}, async ({ page }) => {
       for (const label of ["в очереди", "в работе", "найдено сегодня"]) await page.getByText(label, { exact: true }).waitFor();
+      // At 1440 px no launch or result text is cut off.
+      await page.locator("[data-slot=launch-row]").first().waitFor({ timeout: 60_000 });
+      await page.locator("[data-slot=method-results] li").first().waitFor({ timeout: 60_000 });
+      const cut = await page
+        .locator("[data-slot=launches-card], [data-slot=method-results]")
+        .evaluateAll((cards) =>
+          cards.flatMap((card) =>
+            [...card.querySelectorAll("*")]
+              .filter((e) => e.children.length === 0 && e.textContent?.trim() && e.scrollWidth > e.clientWidth + 1)
+              .map((e) => e.textContent),
+          ),
+        );
+      assert.deepEqual(cut, []);
       const player = page.locator("[data-slot=player-card]");
       await player.getByRole("button", { name: "Остановить Духлес" }).click();
       await eventually(() => player.getByRole("status").innerText(), "Остановлен", "stopped");
@@ -204,7 +310,7 @@ export function overviewTests() {
       await eventually(() => player.getByRole("status").innerText(), "Нужна помощь", "the phase");
       await player.getByRole("button", { name: "Запустить снова" }).waitFor();
       await page.goto(url("/?fixture=problem&demo-meth=reconcile"));
-      const dukhless = card(page, "Открыть Духлес");
+      const dukhless = card(page, "Духлес. Открыть Духлес");
       await dukhless.getByText("Неясно, дошёл ли прошлый запрос").waitFor();
       assert.equal(await dukhless.getByRole("link", { name: "Разобрать" }).getAttribute("href"), "/control?group=delivery_unknown");
       await dukhless.getByRole("button", { name: "Запустить снова" }).waitFor();
@@ -285,7 +391,7 @@ export function overviewTests() {
 
   it("names the bot when the shell refuses its link, on the start page too", async () => {
     await withPage("/?fixture=problem&demo-meth=subscription", { shell: shell({ error: "refused" }) }, async ({ page }) => {
-      const dukhless = card(page, "Открыть Духлес");
+      const dukhless = card(page, "Духлес. Открыть Духлес");
       await dukhless.getByRole("button", { name: "Открыть бота" }).click();
       await dukhless.getByText("Подпишитесь и нажмите в боте «Проверить подписку» — @dyxless_bot").waitFor();
     });

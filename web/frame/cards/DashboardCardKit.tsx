@@ -182,13 +182,18 @@ export interface CardLinkProps {
   onKeyDown: (event: KeyboardEvent<HTMLElement>) => void;
 }
 
-// Makes a whole card act as a link to `route`.
-export function useCardLink(route: string, label: string, describedBy?: string): CardLinkProps {
+// A linked card's spoken name begins with the title it shows, so the name
+// holds what the user sees: "Духлес. Открыть Духлес".
+export const cardLinkName = (label: string, shown?: string): string =>
+  shown && shown !== label ? `${shown}. ${label}` : label;
+
+// Makes a whole card act as a link to `route`; `shown` is the card's visible title.
+export function useCardLink(route: string, label: string, describedBy?: string, shown?: string): CardLinkProps {
   const navigate = useNavigate();
   return {
     role: "link",
     tabIndex: 0,
-    "aria-label": label,
+    "aria-label": cardLinkName(label, shown),
     "aria-describedby": describedBy,
     onClick: (event) => {
       if (event.defaultPrevented) return;

@@ -1,6 +1,7 @@
 import { useSyncExternalStore } from "react";
 import { ApiError } from "../../lib/apiError";
 import { formatTime } from "../../lib/format";
+import { useHeldFailures } from "../kit/QueryFailure";
 import { useClock } from "./useClock";
 
 // Data older than this, with nothing newer coming, is shown as stale.
@@ -12,6 +13,7 @@ export interface FreshnessQuery {
   data: unknown;
   error: unknown;
   status: "pending" | "error" | "success";
+  fetchStatus?: "fetching" | "paused" | "idle";
   dataUpdatedAt: number;
 }
 
@@ -85,13 +87,20 @@ function subscribeVisibility(listener: () => void): () => void {
 const readVisibleSince = () => visibleSince;
 
 // Whether one or more queries' data is fresh, stale or missing. Recomputed on
-// every change of a query and every 5 s while any has data.
+// every change of a query and every 5 s while any has data. A query without
+// data that is asked again keeps its failure meanwhile, so missing data stays
+// missing instead of turning into placeholders for the length of the fetch.
 export function useDataFreshness(queries: FreshnessQuery | readonly FreshnessQuery[]): Freshness {
   const list: readonly FreshnessQuery[] = Array.isArray(queries) ? queries : [queries as FreshnessQuery];
   const since = useSyncExternalStore(subscribeVisibility, readVisibleSince, readVisibleSince);
+  const failures = useHeldFailures(list);
   useClock(
     list.some((q) => q.data !== undefined),
     recheckMs,
   );
-  return judgeFreshness(list, Date.now(), since);
+  const held = list.map((q, i): FreshnessQuery => {
+    const failure = failures[i];
+    return q.data === undefined && failure !== null && failure !== undefined ? { ...q, status: "error", error: failure } : q;
+  });
+  return judgeFreshness(held, Date.now(), since);
 }

@@ -99,10 +99,10 @@ function ActiveRow({ launch, props }: { launch: Campaign; props: LaunchesCardPro
     <li data-slot="launch-row" data-launch-id={launch.id} className="flex flex-col gap-2 py-3">
       <div className="flex items-start gap-3">
         <div className="min-w-0 flex-1">
-          <Link to={`/bases/detail?id=${launch.dataset_id}`} className="block truncate text-label-sm text-text-strong-950 hover:underline">
+          <Link to={`/bases/detail?id=${launch.dataset_id}`} className="block break-words text-label-sm text-text-strong-950 hover:underline">
             {name}
           </Link>
-          <div className="truncate text-paragraph-xs text-text-sub-600">{details.join(" · ")}</div>
+          <div className="break-words text-paragraph-xs text-text-sub-600">{details.join(" · ")}</div>
         </div>
         {showBadge && <StateBadge launch={launch} />}
         <div className="flex shrink-0 items-center gap-1.5">
@@ -185,10 +185,10 @@ function RecentRow({ launch }: { launch: Campaign }) {
     <li data-slot="launch-row" data-launch-id={launch.id} className="flex flex-col gap-2 py-3">
       <div className="flex items-start gap-3">
         <div className="min-w-0 flex-1">
-          <Link to={`/bases/detail?id=${launch.dataset_id}`} className="block truncate text-label-sm text-text-strong-950 hover:underline">
+          <Link to={`/bases/detail?id=${launch.dataset_id}`} className="block break-words text-label-sm text-text-strong-950 hover:underline">
             {name}
           </Link>
-          <div className="truncate text-paragraph-xs text-text-sub-600">
+          <div className="break-words text-paragraph-xs text-text-sub-600">
             {`найдено ${formatNumber(launch.progress.found_count)} из ${formatNumber(total)}`}
           </div>
         </div>
@@ -212,8 +212,8 @@ function OtherRow({ launch }: { launch: Campaign }) {
   return (
     <li data-slot="launch-row" data-launch-id={launch.id} className="flex items-center gap-3 py-2.5">
       <div className="min-w-0 flex-1">
-        <div className="truncate text-label-sm text-text-strong-950">{name}</div>
-        <div className="truncate text-paragraph-xs text-text-sub-600">{detail}</div>
+        <div className="break-words text-label-sm text-text-strong-950">{name}</div>
+        <div className="break-words text-paragraph-xs text-text-sub-600">{detail}</div>
       </div>
       {total > 0 && <SegmentBar segments={launchSegments(launch.progress)} total={total} height={4} className="w-20" />}
       <StateBadge launch={launch} />

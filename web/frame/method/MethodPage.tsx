@@ -1,11 +1,8 @@
-import { CloudOff } from "lucide-react";
-import { ApiError } from "../../lib/apiError";
 import type { MethodCode } from "../../lib/records";
 import { useOpenBot } from "../../lib/openBot";
-import { busyLabel, ButtonRoot } from "../kit/Button";
-import { EmptyState } from "../kit/EmptyState";
 import { QueryErrorNotice } from "../kit/InlineNotice";
 import { PageContainer } from "../kit/Page";
+import { QueryFailure } from "../kit/QueryFailure";
 import { BotLimitsCard } from "./BotLimitsCard";
 import { CreditsCard } from "./CreditsCard";
 import { LaunchesCard } from "./LaunchesCard";
@@ -15,28 +12,18 @@ import { PlayerCard } from "./PlayerCard";
 import { ProblemBanner } from "./ProblemBanner";
 import { useBotHubModel, useDukhlessModel, type MethodModel } from "./methodModel";
 
-function fatalText(error: unknown): string {
-  if (error instanceof ApiError && error.slow) return "Сервер отвечает медленно";
-  if (error instanceof ApiError && error.offline) return "Нет связи с сервером";
-  if (error instanceof Error && error.message) return error.message;
-  return "Сервер ответил ошибкой";
-}
-
 function MethodLayout({ model }: { model: MethodModel }) {
   const bot = useOpenBot();
   if (model.fatalError) {
     return (
       <PageContainer wide>
         <h1 className="sr-only">{model.title}</h1>
-        <EmptyState
+        <QueryFailure
           size="lg"
-          icon={CloudOff}
-          title={fatalText(model.fatalError)}
-          action={
-            <ButtonRoot variant="neutral" mode="stroke" size="small" disabled={model.retrying} onClick={model.retry}>
-              {model.retrying ? busyLabel : "Повторить"}
-            </ButtonRoot>
-          }
+          error={model.fatalError}
+          onRetry={model.retry}
+          busy={model.retrying}
+          fallback="Сервер ответил ошибкой"
         />
       </PageContainer>
     );

@@ -1,4 +1,5 @@
 import { Mail, Phone } from "lucide-react";
+import { Fragment } from "react";
 import { Link } from "react-router";
 import { formatAgo } from "../../lib/format";
 import type { PipelineJob } from "../../lib/records";
@@ -21,9 +22,17 @@ function ResultItem({ job }: { job: PipelineJob }) {
     <>
       <IconTile icon={phone ? Phone : Mail} size={32} tone={phone ? "success" : "warning"} />
       <div className="min-w-0 flex-1">
-        <div className="truncate text-label-sm text-text-strong-950">{jobLabel(job)}</div>
-        <div className="truncate text-paragraph-xs text-text-sub-600">
-          {[kindText(job), job.inn ? `ИНН ${job.inn}` : null].filter(Boolean).join(" · ")}
+        <div className="break-words text-label-sm text-text-strong-950">{jobLabel(job)}</div>
+        {/* Wraps between its parts, never inside the kind or the ИНН. */}
+        <div className="text-paragraph-xs text-text-sub-600">
+          {[kindText(job), job.inn ? `ИНН ${job.inn}` : null]
+            .filter((part): part is string => part !== null)
+            .map((part, i) => (
+              <Fragment key={part}>
+                {i > 0 && " · "}
+                <span className="whitespace-nowrap">{part}</span>
+              </Fragment>
+            ))}
         </div>
       </div>
       <span className="shrink-0 text-paragraph-xs text-text-soft-400">{formatAgo(job.completed_at ?? job.updated_at)}</span>

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { errorText } from "../../lib/apiError";
 import { getTelegramLogs, pauseCampaign, resumeCampaign } from "../../lib/apiEndpoints";
 import type { Campaign, LookupMethod, MethodCode, OverviewLaunch, PipelineJob, TelegramLive, TelegramLogEntry, TelegramPhase } from "../../lib/records";
@@ -12,6 +12,7 @@ import {
   useTelegramSchedule,
 } from "../../lib/queries/runState";
 import { useClock } from "../cards/useClock";
+import { useHeldFailures, useRetry } from "../kit/QueryFailure";
 import { startBotLogReader } from "./botLogReader";
 import { buildJournal, phaseChangeEntry, type JournalEntry } from "./journal";
 import { activeStates, methodLaunches } from "./launchRules";
@@ -92,18 +93,6 @@ const resultsShown = 12;
 
 const failureText = (prefix: string, failure: unknown) => `${prefix}: ${errorText(failure, "Что-то пошло не так")}`;
 
-// Runs the reloads together and says whether they still run.
-function useRetry(reloads: readonly (() => Promise<unknown>)[]) {
-  const [retrying, setRetrying] = useState(false);
-  const latest = useRef(reloads);
-  latest.current = reloads;
-  const retry = useCallback(() => {
-    setRetrying(true);
-    void Promise.allSettled(latest.current.map((reload) => reload())).finally(() => setRetrying(false));
-  }, []);
-  return { retry, retrying };
-}
-
 function useCommon(method: MethodCode) {
   const overview = useOverview();
   const pipeline = usePipeline(method);
@@ -176,8 +165,10 @@ export function useDukhlessModel(): MethodModel {
 
   const status = overview.data?.methods.find((m) => m.code === "telegram") ?? statusQuery.data?.method ?? null;
   const live = statusQuery.data?.live ?? overview.data?.telegram ?? null;
-  const failed = statusQuery.isError || (overview.isError && !statusQuery.data);
-  const error = statusQuery.error ?? overview.error;
+  // Held through a retry, so a page without data keeps its failure meanwhile.
+  const [statusError, overviewError] = useHeldFailures([statusQuery, overview]);
+  const failed = statusError !== null || (overviewError !== null && !statusQuery.data);
+  const error = statusError ?? overviewError;
   const stale = failed && live !== null;
   const { retry, retrying } = useRetry([statusQuery.refetch, overview.refetch, pipeline.refetch, campaignsQuery.refetch]);
 
@@ -344,12 +335,13 @@ export function useBotHubModel(): MethodModel {
       .finally(() => setRecheckBusy(false));
   };
 
-  const fatal = status === null && overview.isError && methodsQuery.isError;
+  const [overviewError, methodsError] = useHeldFailures([overview, methodsQuery]);
+  const fatal = status === null && overviewError !== null && methodsError !== null;
   return {
     method: "bothub",
     title: "BotHub",
     loading: status === null && !fatal,
-    fatalError: fatal ? (overview.error ?? methodsQuery.error) : null,
+    fatalError: fatal ? (overviewError ?? methodsError) : null,
     staleError: status !== null && overview.isError ? overview.error : null,
     staleSince: overview.dataUpdatedAt,
     retry,

@@ -231,6 +231,28 @@ describe("mutations", () => {
     }
   });
 
+  it("a run-state change ends with its own request, not with the refetches it starts", async () => {
+    vi.useFakeTimers();
+    const client = createQueryClient();
+    script = () => ({});
+    await settle(client.fetchQuery(overviewQuery()));
+    const stop = watch(new QueryObserver(client, overviewQuery()));
+    // The refetch never answers; the refused request must still be reported.
+    script = (call) => {
+      if (call.method === "GET") return hang;
+      throw new ApiError(0, "offline", "offline");
+    };
+    let outcome = "running";
+    void run(client, () => useTelegramSchedule(), false).then(
+      () => (outcome = "answered"),
+      () => (outcome = "failed"),
+    );
+    await vi.advanceTimersByTimeAsync(0);
+    expect(outcome).toBe("failed");
+    expect(client.getQueryState(queryKeys.overview())?.fetchStatus).toBe("fetching");
+    stop();
+  });
+
   it("puts the answer of a place lookup into the place's lookup state", async () => {
     const client = createQueryClient();
     const enrichment = { place_id: 7, methods: [] } as unknown as PlaceEnrichment;

@@ -63,9 +63,16 @@ export const useSystem = () => useQuery(systemQuery());
 export const useCampaigns = () => useQuery(campaignsQuery());
 
 // A change to what runs refreshes every run-state query, whatever its outcome.
+// The refresh runs on its own: the mutation ends with its request, so a
+// failure is reported at once, not after the refetches and their retries.
 export function useRunStateMutation<TVariables, TData>(mutationFn: (variables: TVariables) => Promise<TData>) {
   const client = useQueryClient();
-  return useMutation({ mutationFn, onSettled: () => invalidateRunState(client) });
+  return useMutation({
+    mutationFn,
+    onSettled: () => {
+      void invalidateRunState(client);
+    },
+  });
 }
 
 export const useTelegramSchedule = () => useRunStateMutation((enabled: boolean) => setTelegramSchedule(enabled));

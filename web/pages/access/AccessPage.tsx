@@ -1,9 +1,8 @@
-import { Check, CircleX, Copy, KeyRound, RotateCw, ShieldOff } from "lucide-react";
+import { Check, CircleX, Copy, KeyRound, ShieldOff } from "lucide-react";
 import { useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
 import { ApiError, errorText } from "../../lib/apiError";
 import { invitationText, issuedText, keyPrefixLabel, lastSeenText, revokedText } from "../../lib/accessKey";
 import { formatNumber } from "../../lib/format";
-import { loadFailureTitle } from "../../lib/loadFailure";
 import { copyShortcut } from "../../lib/platformWords";
 import { useAccessKeys, useCreateAccessKey, useMe, useRevokeAccessKey } from "../../lib/queries/identity";
 import type { AccessKey, IssuedAccessKey } from "../../lib/records";
@@ -19,6 +18,7 @@ import { InputEl, InputRoot, InputWrapper } from "../../frame/kit/Input";
 import { LabelRoot } from "../../frame/kit/Label";
 import { ModalBody, ModalContent, ModalFooter, ModalHeader, ModalRoot } from "../../frame/kit/Modal";
 import { PageContainer, PageStatsCard, PageToolbar } from "../../frame/kit/Page";
+import { QueryFailure, useHeldFailures } from "../../frame/kit/QueryFailure";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { StatusBadge } from "../../frame/kit/Status";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow, TableRowDivider } from "../../frame/kit/Table";
@@ -33,7 +33,9 @@ export function AccessPage() {
   // The list waits for the role: a member never asks for it (an unknown role asks, and a
   // member's list then answers 403).
   const keys = useAccessKeys(!me.isPending && !member);
-  const forbidden = keys.error instanceof ApiError && keys.error.status === 403;
+  // Held while the list is asked again, so a failure stays in place with a busy "Повторить".
+  const [keysError] = useHeldFailures([keys]);
+  const forbidden = keysError instanceof ApiError && keysError.status === 403;
   const [issuing, setIssuing] = useState(false);
 
   if (member || forbidden) {
@@ -72,26 +74,19 @@ export function AccessPage() {
             </BadgeRoot>
           )}
         </CardHeader>
-        {!items && !keys.isError ? (
+        {!items && !keysError ? (
           <div aria-busy="true" className="flex flex-col gap-2">
             {[0, 1, 2].map((i) => (
               <Skeleton key={i} delay={i * 80} className="h-12 w-full" />
             ))}
           </div>
         ) : !items ? (
-          <EmptyState
+          <QueryFailure
             variant="ghost"
-            title={
-              keys.error instanceof ApiError && (keys.error.slow || keys.error.offline)
-                ? loadFailureTitle(keys.error, "")
-                : errorText(keys.error, "Список ключей не загрузился")
-            }
-            action={
-              <ButtonRoot size="small" mode="stroke" variant="neutral" disabled={keys.isFetching} onClick={() => void keys.refetch()}>
-                <ButtonIcon as={RotateCw} />
-                {keys.isFetching ? "Минутку…" : "Повторить"}
-              </ButtonRoot>
-            }
+            error={keysError}
+            onRetry={() => void keys.refetch()}
+            busy={keys.isFetching}
+            fallback="Список ключей не загрузился"
           />
         ) : items.length === 0 ? (
           <EmptyState

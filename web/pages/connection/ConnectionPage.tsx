@@ -4,6 +4,7 @@ import { useEffect, useState, type FormEvent } from "react";
 import { getSystemStatus, pingInstall, setServerSettings } from "../../lib/apiEndpoints";
 import { isNativeShell } from "../../lib/bridge";
 import { controlAddress } from "../../lib/controlAddress";
+import type { SystemStatus } from "../../lib/records";
 import { useServerSettings } from "../../lib/queries/identity";
 import { queryKeys } from "../../lib/queries/keys";
 import { useSystem } from "../../lib/queries/runState";
@@ -13,6 +14,7 @@ import { CompactButtonIcon, CompactButtonRoot } from "../../frame/kit/CompactBut
 import { InputEl, InputRoot, InputWrapper } from "../../frame/kit/Input";
 import { LabelRoot } from "../../frame/kit/Label";
 import { PageContainer, PageStatsCard, PageToolbar } from "../../frame/kit/Page";
+import { QueryFailure, useHeldFailures } from "../../frame/kit/QueryFailure";
 import { DottedProgress } from "../../frame/kit/Progress";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { StatusDot } from "../../frame/kit/Status";
@@ -22,7 +24,9 @@ import { diskRow, memoryRow, saveConnection, statusLine, type SaveResult, type U
 
 export function ConnectionPage() {
   const system = useSystem();
-  const line = statusLine(system.data, system.error);
+  // Held while the status is asked again, so a failure does not turn back into placeholders.
+  const [failure] = useHeldFailures([system]);
+  const line = statusLine(system.data, failure);
   return (
     <PageContainer className="flex flex-col gap-4">
       <PageStatsCard
@@ -56,7 +60,7 @@ export function ConnectionPage() {
       />
       <div className="grid gap-4 lg:grid-cols-2">
         <ServerCard />
-        <UsageCard />
+        <UsageCard status={system.data} failure={failure} retrying={system.isFetching} onRetry={() => void system.refetch()} />
       </div>
     </PageContainer>
   );
@@ -180,37 +184,46 @@ function ServerCard() {
   );
 }
 
-function UsageCard() {
-  const system = useSystem();
+interface UsageCardProps {
+  status: SystemStatus | undefined;
+  failure: unknown;
+  retrying: boolean;
+  onRetry: () => void;
+}
+
+function UsageCard({ status, failure, retrying, onRetry }: UsageCardProps) {
   return (
     <Card className="flex flex-col gap-4">
       <CardHeader className="h-auto">
         <h2 className="text-label-md text-text-strong-950">Диск и память</h2>
       </CardHeader>
-      {!system.data ? (
+      {status ? (
+        <div className="flex flex-col gap-4">
+          <Usage label="Диск" row={diskRow(status.disk)} />
+          <Usage label="Память" row={memoryRow(status.memory)} />
+        </div>
+      ) : failure ? (
+        <QueryFailure size="sm" error={failure} onRetry={onRetry} busy={retrying} fallback="Сервер ответил ошибкой" />
+      ) : (
         <div aria-busy="true" className="flex flex-col gap-3">
           <Skeleton className="h-8 w-full" />
           <Skeleton className="h-8 w-full" />
         </div>
-      ) : (
-        <dl className="flex flex-col gap-4">
-          <Usage label="Диск" row={diskRow(system.data.disk)} />
-          <Usage label="Память" row={memoryRow(system.data.memory)} />
-        </dl>
       )}
     </Card>
   );
 }
 
+// One term and its value per list: the meter under them stays outside the list.
 function Usage({ label, row }: { label: string; row: UsageRow }) {
   return (
     <div data-slot="usage-row" data-warn={row.warn || undefined} className="flex flex-col gap-1.5">
-      <div className="flex items-center justify-between text-paragraph-sm">
+      <dl className="flex items-center justify-between text-paragraph-sm">
         <dt className="text-text-sub-600">{label}</dt>
         <Tooltip content={row.tooltip ?? undefined}>
           <dd className={cn("tabular-nums", row.warn ? "text-warning-base" : "text-text-strong-950")}>{row.text}</dd>
         </Tooltip>
-      </div>
+      </dl>
       <DottedProgress value={row.percent} className="h-5" fillClassName={row.warn ? "bg-warning-base" : "bg-information-base"} />
     </div>
   );

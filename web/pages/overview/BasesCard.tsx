@@ -1,5 +1,5 @@
 import { Database } from "lucide-react";
-import { useLayoutEffect, useRef, useState } from "react";
+import { useLayoutEffect, useState } from "react";
 import { Link } from "react-router";
 import { cardLinkClass, DashboardCard, MissingDataCard, useCardLink } from "../../frame/cards/DashboardCardKit";
 import { useDataFreshness } from "../../frame/cards/useDataFreshness";
@@ -12,26 +12,25 @@ import { methodTotals, totalsSegments } from "../../lib/methodTotals";
 import { useDatasets } from "../../lib/queries/datasets";
 import { useOverview } from "../../lib/queries/runState";
 import type { OverviewDataset } from "../../lib/records";
-import { basesCountText, rowsThatFit, sizeText } from "./overviewRules";
+import { basesCountText, basesRowCount, sizeText } from "./overviewRules";
 
 const title = "Базы";
-const wideFrom = 1280;
 
-// How many rows fit: two on narrow screens, else as many as the list holds.
-function useRowCount(list: React.RefObject<HTMLDivElement | null>, rows: React.RefObject<HTMLUListElement | null>): number {
+// How many rows fit, measured on the list itself once it is drawn (the card
+// starts as a placeholder without one) and again whenever it or the window
+// changes size.
+function useRowCount(list: HTMLElement | null, rows: HTMLElement | null): number {
   const [count, setCount] = useState(2);
   useLayoutEffect(() => {
-    const box = list.current;
-    if (!box) return;
+    if (!list) return;
     const measure = () => {
-      if (window.innerWidth < wideFrom) return setCount(2);
-      const top = (rows.current?.offsetTop ?? 0) - box.offsetTop;
-      setCount(rowsThatFit(box.clientHeight, top));
+      const top = rows ? rows.getBoundingClientRect().top - list.getBoundingClientRect().top : 0;
+      setCount(basesRowCount(window.innerWidth, list.clientHeight, top));
     };
     measure();
     window.addEventListener("resize", measure);
     const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
-    observer?.observe(box);
+    observer?.observe(list);
     return () => {
       window.removeEventListener("resize", measure);
       observer?.disconnect();
@@ -82,9 +81,9 @@ export function BasesCard({ className }: { className?: string }) {
   const overview = useOverview();
   const datasets = useDatasets();
   const freshness = useDataFreshness(overview);
-  const link = useCardLink("/bases", "Открыть базы");
-  const list = useRef<HTMLDivElement>(null);
-  const rowsBox = useRef<HTMLUListElement>(null);
+  const link = useCardLink("/bases", "Открыть базы", undefined, title);
+  const [list, setList] = useState<HTMLDivElement | null>(null);
+  const [rowsBox, setRowsBox] = useState<HTMLUListElement | null>(null);
   const fit = useRowCount(list, rowsBox);
 
   if (!overview.data) {
@@ -106,7 +105,7 @@ export function BasesCard({ className }: { className?: string }) {
 
   return (
     <DashboardCard icon={Database} title={title} className={cn(cardLinkClass, className)} {...link}>
-      <div ref={list} className="flex min-h-0 flex-1 flex-col">
+      <div ref={setList} data-slot="bases-list" className="flex min-h-0 flex-1 flex-col">
         <div className="flex items-center gap-2">
           <span className="text-title-h5 text-text-strong-950">{basesCountText(loaded, datasets.data !== undefined, hasMore, all.length)}</span>
           {totals.jobs > 0 && (
@@ -142,7 +141,7 @@ export function BasesCard({ className }: { className?: string }) {
         {all.length === 0 ? (
           <div className="flex flex-1 items-center justify-center text-paragraph-sm text-text-soft-400">Баз пока нет</div>
         ) : (
-          <ul ref={rowsBox} className="mt-2 flex flex-col">
+          <ul ref={setRowsBox} data-slot="bases-rows" className="mt-2 flex flex-col">
             {shown.map((d) => (
               <DatasetRow key={d.id} dataset={d} />
             ))}

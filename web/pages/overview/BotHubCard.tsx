@@ -20,7 +20,7 @@ export function BotHubCard({ className }: { className?: string }) {
   const methods = useMethods();
   const overview = useOverview();
   const freshness = useDataFreshness([methods, overview]);
-  const link = useCardLink("/bothub", "Открыть BotHub");
+  const link = useCardLink("/bothub", "Открыть BotHub", undefined, title);
   const pause = usePauseCampaign();
   const resume = useResumeCampaign();
   const [pickedId, setPickedId] = useState<number | null>(null);

@@ -10,7 +10,7 @@ import { cn } from "../../frame/kit/utils";
 import { formatNumber, percentOf } from "../../lib/format";
 import { useOverview } from "../../lib/queries/runState";
 import { enrichmentStateLabels, jobStateLabels } from "../../lib/vocab";
-import { coverageCount, coverageModes, type CoverageMode } from "./overviewRules";
+import { countUpMs, coverageCount, coverageModes, type CoverageMode } from "./overviewRules";
 
 const title = "Покрытие";
 const modes = (Object.keys(coverageModes) as CoverageMode[]).map((value) => ({ value, label: coverageModes[value].label }));
@@ -20,25 +20,30 @@ const meterColour: Record<CoverageMode, string> = {
   checked: jobStateLabels.queued.solid,
 };
 
-// Counts from the figure shown before: slowly the first time, briskly after.
-function useCountUp(value: number, reduced: boolean): number {
+// Counts from the figure shown before: slowly the first time there is a figure,
+// briskly after. Nothing counts while there is no figure to show; a count
+// stopped before its first step (a remount) does not use up the first time.
+function useCountUp(value: number | null, reduced: boolean): number {
   const [shown, setShown] = useState(0);
   const from = useRef(0);
-  const first = useRef(true);
+  const counted = useRef(false);
   useEffect(() => {
-    if (reduced) {
+    if (value === null) return;
+    const duration = countUpMs(!counted.current, reduced);
+    if (duration === 0) {
+      counted.current = true;
       from.current = value;
       setShown(value);
       return;
     }
     const run = animate(from.current, value, {
-      duration: first.current ? 1.25 : 0.3,
+      duration: duration / 1000,
       onUpdate: (n) => {
+        counted.current = true;
         from.current = n;
         setShown(Math.round(n));
       },
     });
-    first.current = false;
     return () => run.stop();
   }, [value, reduced]);
   return shown;
@@ -47,14 +52,14 @@ function useCountUp(value: number, reduced: boolean): number {
 export function CoverageCard({ className }: { className?: string }) {
   const overview = useOverview();
   const freshness = useDataFreshness(overview);
-  const link = useCardLink("/registry?state=found", "Компании с телефоном в реестре");
+  const link = useCardLink("/registry?state=found", "Компании с телефоном в реестре", undefined, title);
   const [mode, setMode] = useState<CoverageMode>("mobile");
   const reduced = usePrefersReducedMotion();
   const coverage = overview.data?.coverage;
   const companies = coverage?.companies ?? 0;
   const count = coverage ? coverageCount(coverage, mode) : 0;
   const percent = percentOf(count, companies);
-  const shown = useCountUp(percent, reduced);
+  const shown = useCountUp(companies > 0 ? percent : null, reduced);
 
   if (!coverage) {
     if (freshness.missing) return <MissingDataCard icon={PieChart} title={title} className={className} />;

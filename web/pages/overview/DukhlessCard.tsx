@@ -42,7 +42,7 @@ export function DukhlessCard({ className }: { className?: string }) {
   const live = preferred(statusQuery.data?.live, statusQuery.isError, overview.data?.telegram, overview.isError);
   const schedule = useTelegramSchedule();
   const bot = useOpenBot();
-  const link = useCardLink("/dyxless", "Открыть Духлес");
+  const link = useCardLink("/dyxless", "Открыть Духлес", undefined, title);
   const [pending, setPending] = useState<Pending | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
 

@@ -11,7 +11,7 @@ import { cn } from "../../frame/kit/utils";
 import { formatNumber, formatShortDate } from "../../lib/format";
 import { useOverview } from "../../lib/queries/runState";
 import { enrichmentStateLabels } from "../../lib/vocab";
-import { chartDays, chartScale, drawnValue, monthTickPositions, weekBadge, type ChartDay, type ChartPeriod } from "./overviewRules";
+import { chartDays, chartScale, chartTooltipDate, drawnValue, monthTickPositions, weekBadge, type ChartDay, type ChartPeriod } from "./overviewRules";
 
 const title = "Найдено контактов";
 const periods = [
@@ -20,18 +20,11 @@ const periods = [
 ];
 
 const gridOpacity = (i: number) => (i % 4 === 0 ? 0.28 : i % 2 === 0 ? 0.16 : 0.09);
-const fullWeekday = new Intl.DateTimeFormat("ru-RU", { weekday: "short" });
-const dayMonth = new Intl.DateTimeFormat("ru-RU", { day: "numeric", month: "long" });
-
-function tooltipDate(date: Date): string {
-  const text = `${dayMonth.format(date)}, ${fullWeekday.format(date)}`;
-  return text.charAt(0).toUpperCase() + text.slice(1);
-}
 
 export function FoundContactsChart({ className }: { className?: string }) {
   const overview = useOverview();
   const freshness = useDataFreshness(overview);
-  const link = useCardLink("/bases", "Открыть базы");
+  const link = useCardLink("/bases", "Открыть базы", undefined, title);
   const [period, setPeriod] = useState<ChartPeriod>("week");
   const [hovered, setHovered] = useState<number | null>(null);
   const reduced = usePrefersReducedMotion();
@@ -112,7 +105,7 @@ export function FoundContactsChart({ className }: { className?: string }) {
         {largest === 0 ? (
           <div className="flex h-full items-center justify-center text-paragraph-sm text-text-soft-400">Пока ничего не найдено</div>
         ) : (
-          <div className="absolute inset-0" onPointerMove={hover} onPointerLeave={() => setHovered(null)} data-card-link-ignore="">
+          <div data-slot="chart-plot" className="absolute inset-0" onPointerMove={hover} onPointerLeave={() => setHovered(null)} data-card-link-ignore="">
             <svg viewBox={`0 0 ${width} 100`} preserveAspectRatio="none" className="size-full overflow-visible" aria-hidden="true">
               {Array.from({ length: Math.round(top / half) + 1 }, (_, i) => (
                 <line key={`h${i}`} x1={0} x2={width} y1={y(i * half)} y2={y(i * half)} stroke="currentColor" className="text-stroke-sub-300" strokeOpacity={gridOpacity(i)} vectorEffect="non-scaling-stroke" />
@@ -140,17 +133,25 @@ export function FoundContactsChart({ className }: { className?: string }) {
               {chosen && hovered !== null && (
                 <g>
                   <line x1={hovered * 10 + 5} x2={hovered * 10 + 5} y1={0} y2={100} className="stroke-text-soft-400" strokeDasharray="3 3" vectorEffect="non-scaling-stroke" />
-                  <circle cx={hovered * 10 + 5} cy={y(drawn[hovered] ?? 0)} r={3} className="fill-success-base" vectorEffect="non-scaling-stroke" />
                 </g>
               )}
             </svg>
+            {chosen && hovered !== null && (
+              // Outside the stretched drawing, so it stays round.
+              <span
+                data-slot="chart-dot"
+                aria-hidden="true"
+                className="pointer-events-none absolute size-2 -translate-x-1/2 -translate-y-1/2 rounded-full bg-success-base ring-2 ring-bg-white-0"
+                style={{ left: `${((hovered + 0.5) / n) * 100}%`, top: `${y(drawn[hovered] ?? 0)}%` }}
+              />
+            )}
             {chosen && hovered !== null && (
               <div
                 role="tooltip"
                 className="pointer-events-none absolute top-0 z-10 w-44 rounded-xl bg-bg-white-0 p-2.5 text-paragraph-xs shadow-regular-md ring-1 ring-stroke-soft-200"
                 style={{ left: `${Math.min(70, ((hovered + 0.5) / n) * 100)}%` }}
               >
-                <div className="text-label-xs text-text-strong-950">{tooltipDate(chosen.date)}</div>
+                <div className="text-label-xs text-text-strong-950">{chartTooltipDate(chosen.date)}</div>
                 <div className="mt-1 flex justify-between">
                   <span>Найдено</span>
                   <span>{formatNumber(chosen.found)}</span>

@@ -4,6 +4,7 @@ import { useDataFreshness } from "../../frame/cards/useDataFreshness";
 import { useScrollRoot } from "../../frame/commandCenter/ScrollRootContext";
 import { QueryErrorNotice } from "../../frame/kit/InlineNotice";
 import { PageContainer } from "../../frame/kit/Page";
+import { useHeldFailures, useRetry } from "../../frame/kit/QueryFailure";
 import { useMethods, useOverview, useTelegram } from "../../lib/queries/runState";
 import { BasesCard } from "./BasesCard";
 import { BotHubCard } from "./BotHubCard";
@@ -39,16 +40,14 @@ export function OverviewPage() {
   const telegram = useTelegram();
   const methods = useMethods();
   const freshness = useDataFreshness(overview);
-  const [retrying, setRetrying] = useState(false);
+  const failures = useHeldFailures([overview, telegram, methods]);
+  // Every active query, and busy until all of them have settled.
+  const { retry, retrying } = useRetry([() => client.refetchQueries({ type: "active" })]);
   const [noticeElement, setNoticeElement] = useState<HTMLDivElement | null>(null);
   const scrollHeight = useHeight(useScrollRoot());
   const noticeHeight = useHeight(noticeElement);
 
-  const error = [overview, telegram, methods].find((q) => q.isError)?.error ?? freshness.error;
-  const retry = () => {
-    setRetrying(true);
-    void client.refetchQueries({ type: "active" }).finally(() => setRetrying(false));
-  };
+  const error = failures.find((failure) => failure !== null) ?? freshness.error;
   const rows = rowHeights(scrollHeight, error ? (noticeHeight ?? 0) : null);
   const style = { "--row1": `${rows.first}px`, "--row2": `${rows.other}px` } as CSSProperties;
 

@@ -15,7 +15,7 @@ const title = "Итоги";
 export function ResultsCard({ className }: { className?: string }) {
   const overview = useOverview();
   const freshness = useDataFreshness(overview);
-  const link = useCardLink("/registry", "Открыть реестр");
+  const link = useCardLink("/registry", "Открыть реестр", undefined, title);
   const coverage = overview.data?.coverage;
   if (!coverage) {
     if (freshness.missing) return <MissingDataCard icon={ListChecks} title={title} className={className} />;

@@ -194,6 +194,14 @@ export const monthTickPositions = (n: number) => (n <= 0 ? [] : [0, 1, 2, 3, 4].
 
 export const shortDateOf = (date: Date) => formatShortDate(date);
 
+const tooltipDateFormat = new Intl.DateTimeFormat("ru-RU", { day: "numeric", month: "long", weekday: "short" });
+
+// The first line of the chart's tooltip: "Ср, 16 декабря".
+export function chartTooltipDate(date: Date): string {
+  const text = tooltipDateFormat.format(date);
+  return text.charAt(0).toUpperCase() + text.slice(1);
+}
+
 // Coverage
 
 export type CoverageMode = "mobile" | "email" | "checked";
@@ -203,6 +211,13 @@ export const coverageModes: Record<CoverageMode, { label: string; suffix: string
   email: { label: "Почта", suffix: "с почтой", lead: "Почту нашли у " },
   checked: { label: "Готово", suffix: "закончено", lead: "Поиск закончен у " },
 };
+
+// The coverage figure counts up over 1250 ms the first time it has a value to
+// show, over 300 ms on every later change, and at once with reduced motion.
+export function countUpMs(first: boolean, reduced: boolean): number {
+  if (reduced) return 0;
+  return first ? 1250 : 300;
+}
 
 export function coverageCount(coverage: Overview["coverage"], mode: CoverageMode): number {
   if (mode === "mobile") return toNumber(coverage.with_mobile);
@@ -251,6 +266,12 @@ export function sizeText(n: number): string {
 }
 
 export const rowsThatFit = (listHeight: number, rowsTop: number) => Math.max(2, Math.floor((listHeight - rowsTop - 48) / 42));
+
+const basesWideFrom = 1280;
+
+// The datasets card's rows: two on windows below 1280 px, else as many as its list holds.
+export const basesRowCount = (windowWidth: number, listHeight: number, rowsTop: number) =>
+  windowWidth < basesWideFrom ? 2 : rowsThatFit(listHeight, rowsTop);
 
 // Pipeline
 

@@ -137,4 +137,19 @@ describe("useDataFreshness", () => {
     act(() => vi.advanceTimersByTime(20_000));
     expect(result.current.stale).toBe(true);
   });
+
+  it("keeps missing data missing, with its failure, while a fetch after the failure runs", () => {
+    const asked: FreshnessQuery = { ...waiting, fetchStatus: "fetching" };
+    const { result, rerender } = renderHook(({ query }) => useDataFreshness(query), {
+      initialProps: { query: failedEmpty(offline) },
+    });
+    expect([result.current.missing, result.current.error]).toEqual([true, offline]);
+    rerender({ query: asked });
+    expect([result.current.missing, result.current.error]).toEqual([true, offline]);
+    rerender({ query: { ...waiting, fetchStatus: "idle" } });
+    expect(result.current.missing).toBe(false);
+    // A first load has no failure to keep.
+    rerender({ query: asked });
+    expect(result.current.missing).toBe(false);
+  });
 });

@@ -3,10 +3,13 @@ import { ApiError } from "../../../lib/apiError";
 import type { LookupMethod, OverviewLaunch } from "../../../lib/records";
 import {
   basesCountText,
+  basesRowCount,
   botHubCardStatus,
   cardFailureText,
   chartDays,
   chartScale,
+  chartTooltipDate,
+  countUpMs,
   drawnValue,
   dukhlessCardLaunches,
   dukhlessStatusLine,
@@ -90,6 +93,24 @@ describe("chart", () => {
     expect(chartDays(results.slice(1), "week").previous).toBeNull();
     expect(chartDays(results, "month").previous).toBeNull();
     expect(monthTickPositions(30)).toEqual([0, 7, 15, 22, 29]);
+  });
+
+  it.each([
+    [new Date(2026, 11, 16), "Ср, 16 декабря"],
+    [new Date(2026, 2, 1), "Вс, 1 марта"],
+  ])("the tooltip's first line for %s begins with a capital", (date, text) => {
+    expect(chartTooltipDate(date)).toBe(text);
+  });
+});
+
+describe("coverage figure", () => {
+  it.each([
+    ["the first figure", true, false, 1250],
+    ["a later change, a new mode among them", false, false, 300],
+    ["the first figure with reduced motion", true, true, 0],
+    ["a later change with reduced motion", false, true, 0],
+  ])("%s counts up over the set time", (_, first, reduced, ms) => {
+    expect(countUpMs(first, reduced)).toBe(ms);
   });
 });
 
@@ -218,6 +239,16 @@ describe("results, datasets and the grid", () => {
     [99_999, "99\u00a0999"],
   ])("size %i", (n, text) => {
     expect(sizeText(n)).toBe(text);
+  });
+
+  it.each([
+    ["a narrow window shows two whatever fits", 1279, 600, 80, 2],
+    ["from 1280 px: (400 − 80 − 48) / 42 rounded down", 1280, 400, 80, 6],
+    ["exactly one row more", 1440, 80 + 48 + 42 * 7, 80, 7],
+    ["one pixel short of it", 1440, 80 + 48 + 42 * 7 - 1, 80, 6],
+    ["a short card still shows two", 1440, 150, 80, 2],
+  ])("datasets rows: %s", (_, width, listHeight, rowsTop, rows) => {
+    expect(basesRowCount(width, listHeight, rowsTop)).toBe(rows);
   });
 
   it("sizes the rows from the scroll area, 920 px until measured", () => {

@@ -1,0 +1,79 @@
+import { CloudOff, RotateCw } from "lucide-react";
+import { useCallback, useRef, useState, type ElementType } from "react";
+import { errorText } from "../../lib/apiError";
+import { loadFailureTitle } from "../../lib/loadFailure";
+import { busyLabel, ButtonIcon, ButtonRoot } from "./Button";
+import { EmptyState, type EmptyStateSize } from "./EmptyState";
+
+// What the failure rules need of a query of the query layer.
+export interface FailureSource {
+  data: unknown;
+  error: unknown;
+  fetchStatus?: "fetching" | "paused" | "idle";
+}
+
+// A query without data clears its error the moment it is asked again, which
+// would swap the failure for loading placeholders until the answer comes. The
+// failure seen before stays while that fetch runs; data or a settled fetch
+// without an error ends it.
+export function heldFailure(query: FailureSource, previous: unknown): unknown {
+  if (query.error !== null && query.error !== undefined) return query.error;
+  const asking = query.fetchStatus === "fetching" || query.fetchStatus === "paused";
+  return query.data === undefined && asking ? previous : null;
+}
+
+// Each query's failure, held through its refetches; null where there is none.
+export function useHeldFailures(queries: readonly FailureSource[]): unknown[] {
+  const [held, setHeld] = useState<readonly unknown[]>([]);
+  const next = queries.map((query, i) => heldFailure(query, held[i] ?? null));
+  if (next.length !== held.length || next.some((failure, i) => failure !== held[i])) setHeld(next);
+  return next;
+}
+
+// Runs the reloads together; busy until every one has settled.
+export function useRetry(reloads: readonly (() => Promise<unknown>)[]): { retry: () => void; retrying: boolean } {
+  const [retrying, setRetrying] = useState(false);
+  const latest = useRef(reloads);
+  latest.current = reloads;
+  const retry = useCallback(() => {
+    setRetrying(true);
+    void Promise.allSettled(latest.current.map((reload) => reload())).finally(() => setRetrying(false));
+  }, []);
+  return { retry, retrying };
+}
+
+// The title of a failed load: a slow server and a lost connection say so;
+// anything else its own sentence, or the view's fallback.
+export const queryFailureTitle = (error: unknown, fallback: string): string =>
+  loadFailureTitle(error, errorText(error, fallback));
+
+export interface QueryFailureProps {
+  error: unknown;
+  onRetry: () => void;
+  // While the retry runs the button reads "Минутку…" and cannot be pressed.
+  busy: boolean;
+  fallback: string;
+  icon?: ElementType;
+  size?: EmptyStateSize;
+  variant?: "card" | "ghost";
+  className?: string;
+}
+
+// A load that failed with nothing to show: the failure and "Повторить".
+export function QueryFailure({ error, onRetry, busy, fallback, icon = CloudOff, size = "md", variant, className }: QueryFailureProps) {
+  return (
+    <EmptyState
+      size={size}
+      variant={variant}
+      icon={icon}
+      className={className}
+      title={queryFailureTitle(error, fallback)}
+      action={
+        <ButtonRoot variant="neutral" mode="stroke" size="small" disabled={busy} onClick={onRetry}>
+          <ButtonIcon as={RotateCw} />
+          {busy ? busyLabel : "Повторить"}
+        </ButtonRoot>
+      }
+    />
+  );
+}
