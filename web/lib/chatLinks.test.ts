@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { isChatLink } from "./chatLinks";
 import { formatCalendarDayMonth, readCalendarDate } from "./format";
 
@@ -19,6 +19,30 @@ describe("chat links", () => {
     ["", "WhatsApp", false],
   ] as const)("%j as %s: %j", (link, messenger, allowed) => {
     expect(isChatLink(link, messenger)).toBe(allowed);
+  });
+});
+
+describe("chat links of a build with other link hosts", () => {
+  afterEach(() => {
+    vi.unstubAllEnvs();
+    vi.resetModules();
+  });
+
+  it("accepts the configured hosts and refuses the default ones", async () => {
+    vi.stubEnv("VITE_ARKVEL_TELEGRAM_LINK_HOST", "tg.example.ru");
+    vi.stubEnv("VITE_ARKVEL_WHATSAPP_LINK_HOST", "chat.example.ru");
+    vi.resetModules();
+    const { isChatLink: check } = await import("./chatLinks");
+    const cases = [
+      ["https://tg.example.ru/lerva_demo", "Telegram", true],
+      ["https://tg.example.ru/+79001234567", "Telegram", true],
+      ["https://chat.example.ru/79001234567", "WhatsApp", true],
+      ["https://t.me/lerva_demo", "Telegram", false],
+      ["https://wa.me/79001234567", "WhatsApp", false],
+      ["https://chat.example.ru/79001234567", "Telegram", false],
+      ["https://tg.example.ru.evil.example/lerva_demo", "Telegram", false],
+    ] as const;
+    expect(cases.map(([link, messenger]) => [link, messenger, check(link, messenger)])).toEqual(cases);
   });
 });
 

@@ -2,9 +2,9 @@
 // are plain https links to the messengers' chat hosts; anything else, such as
 // a script address, is refused before it reaches the browser or the shell.
 
-// Build settings of the shell's outside-link rules; these are their defaults.
-export const telegramLinkHost = "t.me";
-export const whatsappLinkHost = "wa.me";
+// The hosts are the build's link settings, the same ones the shell's link rules
+// are compiled from, so a link accepted here is one the shell opens.
+import { linkHosts } from "./linkHosts";
 
 export type Messenger = "WhatsApp" | "Telegram";
 
@@ -22,7 +22,7 @@ export function isChatLink(text: string | null | undefined, messenger: Messenger
   // Only a link that the parser leaves exactly as it was: nothing normalised away.
   if (url.href !== text || url.protocol !== "https:") return false;
   if (url.username || url.password || url.port || url.search || url.hash) return false;
-  const host = messenger === "Telegram" ? telegramLinkHost : whatsappLinkHost;
+  const host = messenger === "Telegram" ? linkHosts.telegram : linkHosts.whatsapp;
   if (url.hostname !== host) return false;
   const segments = url.pathname.slice(1).split("/");
   if (segments.length !== 1) return false;

@@ -1,5 +1,6 @@
 // Staff texts and rules shared by the staff pages and the demo server.
 
+import { linkHosts } from "./linkHosts";
 import { dash, dayDifference, formatCount, formatDayMonth, formatNumber, formatTime, pluralRu, toDate } from "./format";
 import type { Caller, PackPreview, StaffAlert, StaffOverview, StaffPack, StaffPeriod } from "./records";
 import { canonicalJsonOrdered, cyrb53 } from "./stableKey";
@@ -8,8 +9,9 @@ import type { Tone } from "./vocab";
 // The most numbers one give may hand out; named in the "too many" texts.
 export const maxNumbersPerGive = 5000;
 
-// Telegram's public profile-link hosts, without "www.".
-export const telegramProfileHosts: readonly string[] = ["t.me", "telegram.me", "telegram.dog"];
+// Telegram's public profile-link hosts, without "www."; the first is the short
+// link host of the build's link settings, the one chat links use too.
+export const telegramProfileHosts: readonly string[] = [linkHosts.telegram.toLowerCase(), "telegram.me", "telegram.dog"];
 
 const userNamePattern = /^[a-z][a-z0-9_]{3,31}$/;
 

@@ -1,36 +1,18 @@
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import type { ReactNode } from "react";
 import { ButtonRoot } from "../kit/Button";
-import { copyText } from "../kit/copyText";
 import { ModalBody, ModalFooter, ModalHeader } from "../kit/Modal";
 import { Tooltip } from "../kit/Tooltip";
+import { useCopyFeedback } from "../kit/useCopyFeedback";
 import { copyShortcut } from "../../lib/platformWords";
 import type { Invite } from "../../lib/records";
 import { callerInviteText } from "../../lib/staffModel";
 
-type CopyState = "idle" | "done" | "failed";
-
 function CopyButton({ text, label }: { text: string; label: string }) {
-  const [state, setState] = useState<CopyState>("idle");
-  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-  useEffect(() => () => clearTimeout(timer.current), []);
-  const [failedOnce, setFailedOnce] = useState(false);
+  const copy = useCopyFeedback();
   return (
-    <Tooltip content={failedOnce ? `Выделите ссылку и нажмите ${copyShortcut}` : undefined}>
-      <ButtonRoot
-        variant="neutral"
-        mode="stroke"
-        size="small"
-        className="flex-1"
-        onClick={() =>
-          void copyText(text).then((done) => {
-            setState(done ? "done" : "failed");
-            if (!done) setFailedOnce(true);
-            clearTimeout(timer.current);
-            timer.current = setTimeout(() => setState("idle"), 2000);
-          })
-        }
-      >
-        {state === "done" ? "Скопировано" : state === "failed" ? "Не скопировалось" : label}
+    <Tooltip content={`Выделите ссылку и нажмите ${copyShortcut}`} {...copy.hint}>
+      <ButtonRoot variant="neutral" mode="stroke" size="small" className="flex-1" onClick={() => void copy.copy(text)}>
+        {copy.state === "done" ? "Скопировано" : copy.state === "failed" ? "Не скопировалось" : label}
       </ButtonRoot>
     </Tooltip>
   );
@@ -56,6 +38,8 @@ export function InviteView({ title, invite, name, username, botUsername, replace
       <ModalHeader title={title} description={subtitle} />
       <ModalBody className="flex flex-col gap-3">
         <div
+          role="textbox"
+          aria-readonly="true"
           aria-label="Ссылка-приглашение"
           className="rounded-xl bg-bg-weak-50 px-3 py-2 font-mono text-paragraph-sm break-all text-text-strong-950 select-all ring-1 ring-inset ring-stroke-soft-200"
         >

@@ -1,3 +1,4 @@
+import { Component, useState, type ReactNode } from "react";
 import { busyLabel, ButtonRoot } from "../kit/Button";
 import { EmptyState } from "../kit/EmptyState";
 import { Skeleton } from "../kit/Skeleton";
@@ -54,4 +55,47 @@ export function StaffQueryError({ error, fallback, busy, retry }: StaffQueryErro
       }
     />
   );
+}
+
+// What a card without data shows of a failure: the query's error, kept while
+// the retry that follows runs (a refetch without data would otherwise put the
+// card back to placeholders until the retry fails again).
+export function useShownFailure(query: { data: unknown; error: unknown; isError: boolean; isFetching: boolean }): unknown {
+  const [kept, setKept] = useState<unknown>(null);
+  const failing = query.data === undefined && query.isError ? query.error : null;
+  if (failing !== null && failing !== kept) setKept(failing);
+  if (query.data !== undefined && kept !== null) setKept(null);
+  if (query.data !== undefined) return null;
+  return failing ?? (query.isFetching ? kept : null);
+}
+
+interface CardBoundaryProps {
+  // A new value (the data's update time) lets the card try again by itself.
+  resetKey: unknown;
+  fallback: (error: unknown, retry: () => void) => ReactNode;
+  onRetry: () => void;
+  children: ReactNode;
+}
+
+// One card that cannot draw what it got fails alone: it shows its failure and
+// "Повторить" in its place, and the other cards stay.
+export class CardBoundary extends Component<CardBoundaryProps, { error: unknown; failed: boolean; resetKey: unknown }> {
+  override state = { error: null as unknown, failed: false, resetKey: this.props.resetKey };
+
+  static getDerivedStateFromError(error: unknown) {
+    return { error, failed: true };
+  }
+
+  static getDerivedStateFromProps(props: CardBoundaryProps, state: { resetKey: unknown }) {
+    return props.resetKey !== state.resetKey ? { error: null, failed: false, resetKey: props.resetKey } : null;
+  }
+
+  private retry = () => {
+    this.setState({ error: null, failed: false });
+    this.props.onRetry();
+  };
+
+  override render() {
+    return this.state.failed ? this.props.fallback(this.state.error, this.retry) : this.props.children;
+  }
 }

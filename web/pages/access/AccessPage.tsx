@@ -1,5 +1,5 @@
 import { Check, CircleX, Copy, KeyRound, ShieldOff } from "lucide-react";
-import { useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
+import { useState, type FormEvent, type ReactNode } from "react";
 import { ApiError, errorText } from "../../lib/apiError";
 import { invitationText, issuedText, keyPrefixLabel, lastSeenText, revokedText } from "../../lib/accessKey";
 import { formatNumber } from "../../lib/format";
@@ -11,7 +11,6 @@ import { BadgeRoot } from "../../frame/kit/Badge";
 import { ButtonIcon, ButtonRoot } from "../../frame/kit/Button";
 import { Card, CardHeader } from "../../frame/kit/Card";
 import { ConfirmDialog } from "../../frame/kit/ConfirmDialog";
-import { copyText } from "../../frame/kit/copyText";
 import { EmptyState } from "../../frame/kit/EmptyState";
 import { InlineNotice, QueryErrorNotice } from "../../frame/kit/InlineNotice";
 import { InputEl, InputRoot, InputWrapper } from "../../frame/kit/Input";
@@ -23,6 +22,7 @@ import { Skeleton } from "../../frame/kit/Skeleton";
 import { StatusBadge } from "../../frame/kit/Status";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow, TableRowDivider } from "../../frame/kit/Table";
 import { Tooltip } from "../../frame/kit/Tooltip";
+import { useCopyFeedback } from "../../frame/kit/useCopyFeedback";
 import { useNow } from "../../frame/kit/useNow";
 import { cn } from "../../frame/kit/utils";
 import { canRevoke, copyRevertMs, holderName, revokeFailureText } from "./accessModel";
@@ -356,26 +356,19 @@ function IssuedKeyView({ issued, onDone }: { issued: IssuedAccessKey; onDone: ()
 }
 
 function CopyButton({ text, label, mode }: { text: string; label: string; mode: "filled" | "stroke" }) {
-  const [result, setResult] = useState<"copied" | "failed" | null>(null);
-  const timer = useRef<ReturnType<typeof setTimeout>>(undefined);
-  useEffect(() => () => clearTimeout(timer.current), []);
-  const copy = async () => {
-    const ok = await copyText(text);
-    setResult(ok ? "copied" : "failed");
-    clearTimeout(timer.current);
-    timer.current = setTimeout(() => setResult(null), copyRevertMs);
-  };
-  const button = (
-    <ButtonRoot
-      size="small"
-      mode={mode}
-      variant={mode === "filled" ? "primary" : "neutral"}
-      aria-live="polite"
-      onClick={() => void copy()}
-    >
-      <ButtonIcon as={result === "copied" ? Check : result === "failed" ? CircleX : Copy} />
-      {result === "copied" ? "Скопировано" : result === "failed" ? "Не скопировалось" : label}
-    </ButtonRoot>
+  const copy = useCopyFeedback(copyRevertMs);
+  return (
+    <Tooltip content={`Выделите ключ и нажмите ${copyShortcut}`} {...copy.hint}>
+      <ButtonRoot
+        size="small"
+        mode={mode}
+        variant={mode === "filled" ? "primary" : "neutral"}
+        aria-live="polite"
+        onClick={() => void copy.copy(text)}
+      >
+        <ButtonIcon as={copy.state === "done" ? Check : copy.state === "failed" ? CircleX : Copy} />
+        {copy.state === "done" ? "Скопировано" : copy.state === "failed" ? "Не скопировалось" : label}
+      </ButtonRoot>
+    </Tooltip>
   );
-  return result === "failed" ? <Tooltip content={`Выделите ключ и нажмите ${copyShortcut}`}>{button}</Tooltip> : button;
 }

@@ -264,7 +264,7 @@ function ArchiveRow({ lead, selected, faded, onToggle }: { lead: ArchiveLead; se
       </TableCell>
       <TableCell>
         <div className="text-paragraph-sm text-text-strong-950">{formatDayMonth(lead.archived_at)}</div>
-        {lead.caller_name && <div className="truncate text-paragraph-xs text-text-sub-600">{lead.caller_name}</div>}
+        {lead.caller_name && <div className="text-paragraph-xs wrap-anywhere text-text-sub-600">{lead.caller_name}</div>}
       </TableCell>
       <TableCell>
         {lead.due ? (

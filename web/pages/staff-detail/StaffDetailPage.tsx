@@ -28,7 +28,7 @@ import { AlertRow, useAlertActions } from "../../frame/staff/alerts";
 import { InviteView } from "../../frame/staff/InviteView";
 import { PackList, PackMoreMenu, usePackActions } from "../../frame/staff/packs";
 import { OutcomeBadge, PhoneChip, ToneBadge, TouchMarks } from "../../frame/staff/StaffChips";
-import { CallerStatusBadge, StaffListSkeleton, StaffQueryError, staffQueryErrorTitle } from "../../frame/staff/StaffBits";
+import { CallerStatusBadge, StaffListSkeleton, StaffQueryError, staffQueryErrorTitle, useShownFailure } from "../../frame/staff/StaffBits";
 import { staffErrorText } from "../../frame/staff/staffErrors";
 import type { TouchKind } from "../../lib/apiEndpoints";
 import { ApiError } from "../../lib/apiError";
@@ -626,9 +626,10 @@ function TouchesFeed({
 }) {
   const touches = useStaffTouches(id, kind);
   const items = touches.data?.pages.flatMap((page) => page.items);
+  const failure = useShownFailure(touches);
   if (!items) {
-    return touches.isError ? (
-      <StaffQueryError error={touches.error} fallback={failed} busy={touches.isFetching} retry={() => void touches.refetch()} />
+    return failure !== null ? (
+      <StaffQueryError error={failure} fallback={failed} busy={touches.isFetching} retry={() => void touches.refetch()} />
     ) : (
       <StaffListSkeleton rows={skeletonRows} />
     );
@@ -700,38 +701,46 @@ function TouchesCard({ id, now }: { id: number; now: Date }) {
         emptyText="Здесь появится каждый звонок: с кем, чем кончился и сколько сотрудник был на номере."
       >
         {(items) => (
+          // The number, the outcome and the marks keep one line; the time, the client and the
+          // badge wrap, and the space left over goes to the client, so the table fits its card.
           <Table aria-label="Касания">
             <TableHeader>
               <tr>
-                <TableHead>Когда</TableHead>
-                <TableHead>Клиент</TableHead>
-                <TableHead>Номер</TableHead>
-                <TableHead>Исход</TableHead>
-                <TableHead>Касания</TableHead>
-                <TableHead className="text-right">На номере</TableHead>
+                <TableHead className="px-2">Когда</TableHead>
+                <TableHead className="px-2">Клиент</TableHead>
+                <TableHead className="px-2">Номер</TableHead>
+                <TableHead className="px-2">Исход</TableHead>
+                <TableHead className="px-2">Касания</TableHead>
+                <TableHead className="px-2 text-right">На номере</TableHead>
               </tr>
             </TableHeader>
             <TableBody>
               {items.map((touch) => (
                 <TableRow key={touch.id}>
-                  <TableCell className="whitespace-nowrap text-paragraph-xs">{formatRelativeDay(touch.at, now)}</TableCell>
-                  <TableCell>
-                    <div className="text-label-sm text-text-strong-950">{touch.person_name ?? touch.company ?? "—"}</div>
-                    {touch.person_name && touch.company && <div className="text-paragraph-xs text-text-sub-600">{touch.company}</div>}
+                  <TableCell className="px-2 text-paragraph-xs">{formatRelativeDay(touch.at, now)}</TableCell>
+                  <TableCell className="px-2">
+                    <div className="text-label-sm wrap-anywhere text-text-strong-950">{touch.person_name ?? touch.company ?? "—"}</div>
+                    {touch.person_name && touch.company && (
+                      <div className="text-paragraph-xs wrap-anywhere text-text-sub-600">{touch.company}</div>
+                    )}
                   </TableCell>
-                  <TableCell>
+                  <TableCell className="px-2">
                     <PhoneChip phone={touch.phone} kind={touch.phone_kind} />
                   </TableCell>
-                  <TableCell>
+                  <TableCell className="px-2">
                     <OutcomeBadge outcome={touch.outcome} />
                   </TableCell>
-                  <TableCell>
+                  <TableCell className="px-2">
                     <TouchMarks marks={touch.marks} limit={touch.max_touches} />
                   </TableCell>
-                  <TableCell className="text-right">
+                  <TableCell className="px-2 text-right">
                     <div className="flex flex-col items-end gap-1">
-                      <span className="tabular-nums">{formatSeconds(touch.time_on_number_s)}</span>
-                      {touch.possible_talk && <ToneBadge tone="warning">возможно, был разговор</ToneBadge>}
+                      <span className="whitespace-nowrap tabular-nums">{formatSeconds(touch.time_on_number_s)}</span>
+                      {touch.possible_talk && (
+                        <ToneBadge tone="warning" className="h-auto min-h-5 py-0.5 text-right leading-4 whitespace-normal">
+                          возможно, был разговор
+                        </ToneBadge>
+                      )}
                     </div>
                   </TableCell>
                 </TableRow>

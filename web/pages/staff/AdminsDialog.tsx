@@ -6,7 +6,7 @@ import { StatusDot } from "../../frame/kit/Status";
 import { useNotify } from "../../frame/kit/ToastHost";
 import { cn } from "../../frame/kit/utils";
 import { shortLinkHost } from "../../frame/staff/addCallerRules";
-import { StaffListSkeleton, StaffQueryError } from "../../frame/staff/StaffBits";
+import { StaffListSkeleton, StaffQueryError, useShownFailure } from "../../frame/staff/StaffBits";
 import { staffErrorText } from "../../frame/staff/staffErrors";
 import { useAddAdmin, useDisableAdmin, useStaffAdmins } from "../../lib/queries/staff";
 import { parseTelegramUsername } from "../../lib/staffModel";
@@ -21,6 +21,7 @@ export function AdminsDialog({
   botUsername: string | null;
 }) {
   const admins = useStaffAdmins(open);
+  const failure = useShownFailure(admins);
   const add = useAddAdmin();
   const disable = useDisableAdmin();
   const notify = useNotify();
@@ -83,28 +84,31 @@ export function AdminsDialog({
                 {error}
               </p>
             )}
-            {admins.isPending ? (
-              <StaffListSkeleton rows={2} />
-            ) : admins.isError && !admins.data ? (
+            {failure !== null ? (
               <StaffQueryError
-                error={admins.error}
+                error={failure}
                 fallback="Админы не загрузились"
                 busy={admins.isFetching}
                 retry={() => void admins.refetch()}
               />
+            ) : admins.isPending ? (
+              <StaffListSkeleton rows={2} />
             ) : (
               <ul className="flex flex-col divide-y divide-stroke-soft-200">
                 {admins.data?.items.map((admin) => (
                   <li key={admin.username} className="flex items-center gap-2 py-2 text-paragraph-sm">
                     <StatusDot tone={!admin.enabled ? "faded" : admin.connected ? "success" : "warning"} />
-                    <span className={cn(admin.enabled ? "text-text-strong-950" : "text-text-soft-400")}>@{admin.username}</span>
-                    <span className="min-w-0 flex-1 truncate text-paragraph-xs text-text-sub-600">
-                      {!admin.enabled
-                        ? "отключён"
-                        : admin.connected
-                          ? "на связи"
-                          : `пусть напишет ${botUsername ? `@${botUsername}` : "боту"} — иначе предупреждения не дойдут`}
-                    </span>
+                    {/* The state follows the name on its line, or wraps whole under it when long. */}
+                    <div className="flex min-w-0 flex-1 flex-wrap items-baseline gap-x-2 gap-y-0.5">
+                      <span className={cn("wrap-anywhere", admin.enabled ? "text-text-strong-950" : "text-text-soft-400")}>@{admin.username}</span>
+                      <span className="min-w-0 text-paragraph-xs text-text-sub-600">
+                        {!admin.enabled
+                          ? "отключён"
+                          : admin.connected
+                            ? "на связи"
+                            : `пусть напишет ${botUsername ? `@${botUsername}` : "боту"} — иначе предупреждения не дойдут`}
+                      </span>
+                    </div>
                     {admin.enabled && (
                       <ButtonRoot
                         variant="neutral"

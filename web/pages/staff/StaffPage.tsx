@@ -1,5 +1,5 @@
 import { ChevronRight, Copy, Users } from "lucide-react";
-import { useRef, useState } from "react";
+import { useState, type ReactNode } from "react";
 import { Link, useNavigate } from "react-router";
 import { InfoHint } from "../../frame/cards/DashboardCardKit";
 import { useDataFreshness } from "../../frame/cards/useDataFreshness";
@@ -8,7 +8,6 @@ import { AnimatedNumber } from "../../frame/kit/AnimatedNumber";
 import { BadgeRoot } from "../../frame/kit/Badge";
 import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
 import { Card, CardTitle } from "../../frame/kit/Card";
-import { copyText } from "../../frame/kit/copyText";
 import { EmptyState } from "../../frame/kit/EmptyState";
 import { InlineNotice } from "../../frame/kit/InlineNotice";
 import { LinkButtonRoot } from "../../frame/kit/LinkButton";
@@ -19,12 +18,20 @@ import { StatusBadge, StatusDot } from "../../frame/kit/Status";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../frame/kit/Table";
 import { ToastHost } from "../../frame/kit/ToastHost";
 import { Tooltip } from "../../frame/kit/Tooltip";
+import { useCopyFeedback } from "../../frame/kit/useCopyFeedback";
 import { useNow } from "../../frame/kit/useNow";
 import { cn } from "../../frame/kit/utils";
 import { AddCallerDialog, type CallerPrefill } from "../../frame/staff/AddCallerDialog";
 import { AlertRow, useAlertActions } from "../../frame/staff/alerts";
 import { PackList, PackMoreMenu, usePackActions } from "../../frame/staff/packs";
-import { CallerStatusBadge, StaffListSkeleton, StaffQueryError, staffQueryErrorTitle } from "../../frame/staff/StaffBits";
+import {
+  CallerStatusBadge,
+  CardBoundary,
+  StaffListSkeleton,
+  StaffQueryError,
+  staffQueryErrorTitle,
+  useShownFailure,
+} from "../../frame/staff/StaffBits";
 import { ApiError, errorText } from "../../lib/apiError";
 import { formatAgo, formatCount, formatNumber, percentOf, pluralRu } from "../../lib/format";
 import { useMe } from "../../lib/queries/identity";
@@ -54,6 +61,8 @@ function StaffConsole() {
   const now = useNow(30000);
   const overview = useStaffOverview();
   const callers = useStaffCallers();
+  const alerts = useStaffAlerts({ state: "open" });
+  const pool = useStaffPacks({ pool: true });
   const give = useGivePack();
   const [adding, setAdding] = useState<CallerPrefill | "empty" | null>(null);
   const [adminsOpen, setAdminsOpen] = useState(false);
@@ -103,7 +112,13 @@ function StaffConsole() {
             }
           />
         }
-        stats={empty ? null : <StatCells cells={statCells(data)} />}
+        stats={
+          empty ? null : (
+            <div className="@container">
+              <StatCells cells={statCells(data)} className={statRows} />
+            </div>
+          )
+        }
       />
       {freshness.stale && (
         <InlineNotice
@@ -125,20 +140,58 @@ function StaffConsole() {
           {`${botName ? `Бот @${botName}` : "Бот"}: ${bot.label.toLowerCase()}. ${bot.hint ?? ""}`.trim()}
         </InlineNotice>
       )}
-      <AlertsCard overview={data} callers={callers.data?.items} now={now} />
+      <CardBoundary
+        resetKey={alerts.dataUpdatedAt}
+        onRetry={() => void alerts.refetch()}
+        fallback={(error, retry) => <AlertsFailure error={error} busy={alerts.isFetching} retry={retry} />}
+      >
+        <AlertsCard alerts={alerts} overview={data} callers={callers.data?.items} now={now} />
+      </CardBoundary>
       <div className="grid grid-cols-1 gap-4 xl:grid-cols-3">
         <div className="xl:col-span-2">
-          <CallersCard callers={callers} now={now} onAdd={() => setAdding("empty")} />
+          <CardBoundary
+            resetKey={callers.dataUpdatedAt}
+            onRetry={() => void callers.refetch()}
+            fallback={(error, retry) => (
+              <FailedCard slot="callers-card" title="Сотрудники" error={error} fallback="Сотрудники не загрузились" busy={callers.isFetching} retry={retry} />
+            )}
+          >
+            <CallersCard callers={callers} now={now} onAdd={() => setAdding("empty")} />
+          </CardBoundary>
         </div>
         <div className="flex flex-col gap-4">
-          <BotCard
-            overview={data}
-            now={now}
-            onConfigure={() => setAdminsOpen(true)}
-            onAdd={(prefill) => setAdding(prefill)}
-          />
-          <PoolCard />
-          <ArchiveCard due={data?.totals.archive_due} />
+          <CardBoundary
+            resetKey={overview.dataUpdatedAt}
+            onRetry={() => void overview.refetch()}
+            fallback={(error, retry) => (
+              <FailedCard slot="bot-card" title="Бот" error={error} fallback="Бот не загрузился" busy={overview.isFetching} retry={retry} />
+            )}
+          >
+            <BotCard
+              overview={data}
+              now={now}
+              onConfigure={() => setAdminsOpen(true)}
+              onAdd={(prefill) => setAdding(prefill)}
+            />
+          </CardBoundary>
+          <CardBoundary
+            resetKey={pool.dataUpdatedAt}
+            onRetry={() => void pool.refetch()}
+            fallback={(error, retry) => (
+              <FailedCard slot="pool-card" title="Общий пул" error={error} fallback="Пул не загрузился" busy={pool.isFetching} retry={retry} />
+            )}
+          >
+            <PoolCard packs={pool} />
+          </CardBoundary>
+          <CardBoundary
+            resetKey={overview.dataUpdatedAt}
+            onRetry={() => void overview.refetch()}
+            fallback={(error, retry) => (
+              <FailedCard slot="archive-card" title="Архив" error={error} fallback="Архив не загрузился" busy={overview.isFetching} retry={retry} />
+            )}
+          >
+            <ArchiveCard due={data?.totals.archive_due} />
+          </CardBoundary>
         </div>
       </div>
       <AddCallerDialog
@@ -152,6 +205,14 @@ function StaffConsole() {
     </PageContainer>
   );
 }
+
+// Six figures with their second lines and the alerts badge need about 206 px
+// each; a narrower header shows them in two rows of three.
+const statRows = cn(
+  "@max-[1240px]:grid @max-[1240px]:grid-cols-3",
+  "@max-[1240px]:[&>*:nth-child(3n)]:border-e-0",
+  "@max-[1240px]:[&>*:nth-child(n+4)]:border-t @max-[1240px]:[&>*:nth-child(n+4)]:border-stroke-soft-200",
+);
 
 function scrollToAlerts() {
   document.getElementById("staff-alerts")?.scrollIntoView({ behavior: "smooth", block: "start" });
@@ -191,22 +252,57 @@ function statCells(data: StaffOverview | undefined): StatCell[] {
   ];
 }
 
-function AlertsCard({ overview, callers, now }: { overview: StaffOverview | undefined; callers: Caller[] | undefined; now: Date }) {
-  const alerts = useStaffAlerts({ state: "open" });
+// A card that could not draw what it got, in place of the card.
+function FailedCard({
+  slot,
+  title,
+  error,
+  fallback,
+  busy,
+  retry,
+}: {
+  slot: string;
+  title: string;
+  error: unknown;
+  fallback: string;
+  busy: boolean;
+  retry: () => void;
+}) {
+  return (
+    <Card className="flex flex-col gap-2 p-4" data-slot={slot}>
+      <CardTitle title={title} />
+      <StaffQueryError error={error} fallback={fallback} busy={busy} retry={retry} />
+    </Card>
+  );
+}
+
+function AlertsFailure({ error, busy, retry }: { error: unknown; busy: boolean; retry: () => void }) {
+  return (
+    <InlineNotice tone="error" action={{ label: "Повторить", busy, onClick: retry }}>
+      {`Предупреждения не загрузились: ${errorText(error, "нет связи").toLowerCase()}`}
+    </InlineNotice>
+  );
+}
+
+function AlertsCard({
+  alerts,
+  overview,
+  callers,
+  now,
+}: {
+  alerts: ReturnType<typeof useStaffAlerts>;
+  overview: StaffOverview | undefined;
+  callers: Caller[] | undefined;
+  now: Date;
+}) {
   const actions = useAlertActions();
+  const failure = useShownFailure(alerts);
   const counted = overview?.open_alerts ?? 0;
   const blocked = new Set((callers ?? []).filter((c) => c.state === "blocked").map((c) => c.id));
-  let body = null;
+  let body: ReactNode = null;
   if (!alerts.data) {
-    if (alerts.isError && counted > 0) {
-      body = (
-        <InlineNotice
-          tone="error"
-          action={{ label: "Повторить", busy: alerts.isFetching, onClick: () => void alerts.refetch() }}
-        >
-          {`Предупреждения не загрузились: ${errorText(alerts.error, "нет связи").toLowerCase()}`}
-        </InlineNotice>
-      );
+    if (failure !== null && counted > 0) {
+      body = <AlertsFailure error={failure} busy={alerts.isFetching} retry={() => void alerts.refetch()} />;
     } else if (alerts.isPending && counted > 0) {
       body = (
         <Card id="staff-alerts" className="px-4">
@@ -264,15 +360,15 @@ function CallersCard({
 }) {
   const navigate = useNavigate();
   const items = callers.data?.items;
+  const failure = useShownFailure(callers);
   let body;
   if (!items) {
-    body = callers.isError ? (
-      <StaffQueryError error={callers.error} fallback="Сотрудники не загрузились" busy={callers.isFetching} retry={() => void callers.refetch()} />
-    ) : (
-      <div className="px-4">
+    body =
+      failure !== null ? (
+        <StaffQueryError error={failure} fallback="Сотрудники не загрузились" busy={callers.isFetching} retry={() => void callers.refetch()} />
+      ) : (
         <StaffListSkeleton rows={4} />
-      </div>
-    );
+      );
   } else if (items.length === 0) {
     body = (
       <EmptyState
@@ -317,8 +413,8 @@ function CallersCard({
     );
   }
   return (
-    <Card className="pb-2">
-      <CardTitle title="Сотрудники" count={items?.length} className="px-4 pt-3 pb-2" />
+    <Card className="flex flex-col gap-2 p-4" data-slot="callers-card">
+      <CardTitle title="Сотрудники" count={items?.length} />
       {body}
     </Card>
   );
@@ -345,8 +441,9 @@ function CallerRow({ caller, now, onOpen }: { caller: Caller; now: Date; onOpen:
           </Link>
           {caller.open_alerts > 0 && (
             <Tooltip content={`Предупреждений: ${caller.open_alerts}`}>
-              <BadgeRoot color="red" size="medium" square aria-label={`Предупреждений: ${caller.open_alerts}`}>
-                {formatNumber(caller.open_alerts)}
+              <BadgeRoot color="red" size="medium" square>
+                <span aria-hidden="true">{formatNumber(caller.open_alerts)}</span>
+                <span className="sr-only">{`Предупреждений: ${caller.open_alerts}`}</span>
               </BadgeRoot>
             </Tooltip>
           )}
@@ -360,10 +457,10 @@ function CallerRow({ caller, now, onOpen }: { caller: Caller; now: Date; onOpen:
         {quiet ? (
           <span className="text-text-soft-400">—</span>
         ) : (
-          <span
-            aria-label={`Сегодня ${formatCount(counts.calls, "звонок", "звонка", "звонков")}: ${formatNumber(counts.dropped)} без разговора, ${formatCount(counts.talks, "разговор", "разговора", "разговоров")}`}
-            className="inline-flex items-baseline gap-2 tabular-nums"
-          >
+          <span className="inline-flex items-baseline gap-2 tabular-nums">
+            <span className="sr-only">
+              {`Сегодня ${formatCount(counts.calls, "звонок", "звонка", "звонков")}: ${formatNumber(counts.dropped)} без разговора, ${formatCount(counts.talks, "разговор", "разговора", "разговоров")}`}
+            </span>
             <span aria-hidden="true" className="text-label-sm text-text-strong-950">
               {formatNumber(counts.calls)}
             </span>
@@ -386,18 +483,6 @@ function CallerRow({ caller, now, onOpen }: { caller: Caller; now: Date; onOpen:
   );
 }
 
-function useCopyState() {
-  const [state, setState] = useState<"idle" | "done" | "failed">("idle");
-  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-  const copy = (text: string) =>
-    void copyText(text).then((done) => {
-      setState(done ? "done" : "failed");
-      clearTimeout(timer.current);
-      timer.current = setTimeout(() => setState("idle"), 2000);
-    });
-  return { state, copy };
-}
-
 function BotCard({
   overview,
   now,
@@ -410,7 +495,7 @@ function BotCard({
   onAdd: (prefill: CallerPrefill) => void;
 }) {
   const me = useMe();
-  const copy = useCopyState();
+  const copy = useCopyFeedback();
   if (!overview) {
     return (
       <Card className="flex flex-col gap-2 p-4">
@@ -437,7 +522,7 @@ function BotCard({
               <span className="text-label-sm text-text-strong-950">@{bot.username}</span>
             </Tooltip>
             {bot.link && (
-              <ButtonRoot variant="neutral" mode="ghost" size="xxsmall" onClick={() => copy.copy(bot.link ?? "")}>
+              <ButtonRoot variant="neutral" mode="ghost" size="xxsmall" onClick={() => void copy.copy(bot.link ?? "")}>
                 <Copy aria-hidden="true" className="size-3.5" />
                 {copy.state === "done" ? "Скопировано" : copy.state === "failed" ? "Не скопировалось" : "Ссылка на бота"}
               </ButtonRoot>
@@ -505,17 +590,18 @@ function BotCard({
   );
 }
 
-function PoolCard() {
-  const packs = useStaffPacks({ pool: true });
+function PoolCard({ packs }: { packs: ReturnType<typeof useStaffPacks> }) {
   const actions = usePackActions();
   const items = packs.data?.items;
+  const failure = useShownFailure(packs);
   let body;
   if (!items) {
-    body = packs.isError ? (
-      <StaffQueryError error={packs.error} fallback="Пул не загрузился" busy={packs.isFetching} retry={() => void packs.refetch()} />
-    ) : (
-      <StaffListSkeleton rows={2} />
-    );
+    body =
+      failure !== null ? (
+        <StaffQueryError error={failure} fallback="Пул не загрузился" busy={packs.isFetching} retry={() => void packs.refetch()} />
+      ) : (
+        <StaffListSkeleton rows={2} />
+      );
   } else if (items.length === 0) {
     body = (
       <EmptyState size="sm" title="В пуле пусто" description="Сюда уходят базы без сотрудника, после «Забрать» и при блокировке." />
