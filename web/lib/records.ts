@@ -11,6 +11,7 @@ export type MethodCode = "telegram" | "bothub";
 
 export interface CursorPage<T> {
   items: T[];
+  // Null on the last page.
   next_cursor: string | null;
   total?: number | null;
 }
@@ -401,7 +402,8 @@ export interface Overview {
   }[];
   coverage: {
     companies: number;
-    states: Record<EnrichmentState, number>;
+    // A state the server does not count is left out.
+    states: Partial<Record<EnrichmentState, number>>;
     with_mobile: number;
     with_email: number;
     checked: number;
