@@ -43,7 +43,9 @@ const trimmedOrNull = (text: string | null | undefined) => {
 
 type Schemas = typeof import("./schemas");
 // The name of a record's schema, and the record it checks.
-type RecordName = { [K in keyof Schemas]: Schemas[K] extends GenericSchema<unknown, unknown> ? K : never }[keyof Schemas];
+type RecordName = {
+  [K in keyof Schemas]: Schemas[K] extends GenericSchema<unknown, unknown> ? K : never;
+}[keyof Schemas];
 type RecordOf<K extends RecordName> = InferOutput<Schemas[K]>;
 
 // The schemas come with the first answer that needs them, fetched beside the
@@ -75,7 +77,11 @@ function postAs<K extends RecordName>(
 }
 
 // A shell command's answer, checked the same way.
-async function shellAs<K extends RecordName>(name: K, command: string, args: Record<string, unknown>): Promise<RecordOf<K>> {
+async function shellAs<K extends RecordName>(
+  name: K,
+  command: string,
+  args: Record<string, unknown>,
+): Promise<RecordOf<K>> {
   const [answer, schemas] = await Promise.all([invokeNative(command, args), loadSchemas()]);
   return schemas.shellAnswerOf<RecordOf<K>>(schemas[name], answer, command);
 }
@@ -210,7 +216,8 @@ export function registryQueryParams(query: RegistryQuery): QueryObject {
 
 export const getRegistryPage = (query: RegistryQuery, cursor: string | null, signal?: AbortSignal, limit = 100) =>
   getAs(
-    "organizationPage", "/registry",
+    "organizationPage",
+    "/registry",
     { ...registryQueryParams(query), limit, cursor, include_total: false },
     30000,
     signal,

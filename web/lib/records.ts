@@ -1,7 +1,10 @@
 // The server's JSON records as the interface reads them, with the server's
 // field names. The server may send more; only these fields are relied on.
 // Times are ISO 8601 texts; money, balances, rates and confidences stay
-// decimal texts so that no value is rounded on the way.
+// decimal texts so that no value is rounded on the way. Every answer is held
+// to its record by the schemas of `schemas.ts`; a closed set of codes names
+// the values the server documents, yet another code can still arrive, and
+// the pages label it neutrally.
 
 export type Decimal = string;
 export type IsoTime = string;

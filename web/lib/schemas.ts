@@ -486,7 +486,11 @@ const pipelineJob: Schema<PipelineJob> = rec({
 
 const pipelineColumn: Schema<PipelineColumn> = rec({ total: count, items: v.array(pipelineJob) });
 
-export const pipeline: Schema<Pipeline> = rec({ queued: pipelineColumn, working: pipelineColumn, done: pipelineColumn });
+export const pipeline: Schema<Pipeline> = rec({
+  queued: pipelineColumn,
+  working: pipelineColumn,
+  done: pipelineColumn,
+});
 
 export const systemStatus: Schema<SystemStatus> = rec({
   status: text,
@@ -1082,7 +1086,7 @@ function issueText(issues: readonly v.BaseIssue<unknown>[]): string {
 // The answer as its record, or the one failure of a wrong-shaped answer.
 // `call` names the request in the failure's detail.
 export function answerOf<T>(schema: Schema<T>, answer: unknown, call: string): T {
-  const result = v.safeParse(schema, answer);
+  const result = v.safeParse(schema, answer, { abortEarly: true });
   if (!result.success) throw badAnswerError(`${call}: ${issueText(result.issues)}`);
   return result.output;
 }
