@@ -512,7 +512,8 @@ export interface ExportTask {
   export_id: string | null;
   files: string[];
   // Rows per file extension or base name; `xlsx_truncated_sheets` when a workbook was cut.
-  row_counts: Record<string, number>;
+  // Read through a number check, so a count the server writes as text still counts.
+  row_counts: Record<string, unknown>;
   error_code: string | null;
 }
 

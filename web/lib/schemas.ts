@@ -552,7 +552,7 @@ export const exportTask: Schema<ExportTask> = rec({
   state: text,
   export_id: textOrNull,
   files: v.array(text),
-  row_counts: countsByName,
+  row_counts: v.record(text, v.unknown()),
   error_code: textOrNull,
 });
 
