@@ -404,4 +404,39 @@ export function datasetsTests() {
       assert.deepEqual(asked.filter((p) => p.startsWith("/access-keys")), []);
     });
   });
+
+  it("bases: a wrong-shaped answer says so inside the frame, and «Повторить» brings the list once it is right", async () => {
+    await withPage("/", { allowConsoleErrors: true, session: { "arkvel.fixture.key": key } }, async ({ page, context, url }) => {
+      const origin = new URL(url("/")).origin;
+      const dataset = {
+        id: 7,
+        name: "Школы Казани",
+        description: null,
+        state: "ready",
+        member_count: 12,
+        filter_snapshot: {},
+        created_by: null,
+        created_at: "2026-03-01T09:00:00Z",
+        immutable_at: null,
+        snapshot_task_id: null,
+        snapshot_task_state: null,
+        snapshot_error_code: null,
+        snapshot_error_message_safe: null,
+        snapshot_updated_at: null,
+      };
+      let healed = false;
+      await standIn(context, origin, (address) => {
+        const path = address.pathname.replace(/^\/v1/, "");
+        if (path === "/me") return { name: "Анна", role: "owner", key_id: 1, legacy: false };
+        if (path === "/datasets") return healed ? { items: [dataset], next_cursor: null } : { items: null, next_cursor: null };
+        return null;
+      });
+      await page.goto(url(`/bases?fixture=off&api=${encodeURIComponent(origin)}`));
+      await page.getByText("Сервер ответил непонятно — попробуйте ещё раз").waitFor();
+      await page.getByRole("navigation").getByRole("link", { name: /Базы/ }).waitFor();
+      healed = true;
+      await page.getByRole("button", { name: "Повторить" }).click();
+      await eventually(() => datasetNames(page), ["Школы Казани"], "the list once the answer is right");
+    });
+  });
 }

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { encodeQuery, installDemoServer, type ApiCall } from "./apiClient";
 import { ApiError, HumanError, errorText } from "./apiError";
 import * as api from "./apiEndpoints";
-import type { PlaceRow } from "./records";
+import { samplePlaceRow } from "./__tests__/recordSamples";
 
 // Every call goes to a recorder standing in for the server.
 let calls: ApiCall[] = [];
@@ -34,6 +34,14 @@ interface Sent {
   body?: unknown;
   timeoutMs?: number;
   idempotencyKey?: string;
+}
+
+// Makes the call for what it sends: the recorder answers null, which a call
+// whose answer is checked refuses as not fitting its record.
+async function send(call: () => Promise<unknown>): Promise<void> {
+  await call().catch((failure: unknown) => {
+    if (!(failure instanceof ApiError && failure.badAnswer)) throw failure;
+  });
 }
 
 function sent(call: ApiCall | undefined): Sent {
@@ -312,18 +320,18 @@ describe("endpoints", () => {
     ],
     ["phone search", () => api.searchStaff("+79123456789"), { method: "GET", path: "/staff/search", query: [["phone", "+79123456789"]], timeoutMs: 20000 }],
   ])("%s", async (_, call, expected) => {
-    await call();
+    await send(call);
     expect(calls).toHaveLength(1);
     expect(sent(calls[0])).toEqual({ ...expected, timeoutMs: expected.timeoutMs });
   });
 
   it("passes the caller's cancellation signal to the cancellable calls", async () => {
     const signal = new AbortController().signal;
-    await api.getRegistryPage({}, null, signal);
-    await api.getRegistrySummary({}, signal);
-    await api.listPlaces({ target_id: 1 }, null, signal);
-    await api.previewPacks({ source: { kind: "dataset", dataset_id: 1 }, caller_ids: [] }, signal);
-    await api.searchStaff("+7", signal);
+    await send(() => api.getRegistryPage({}, null, signal));
+    await send(() => api.getRegistrySummary({}, signal));
+    await send(() => api.listPlaces({ target_id: 1 }, null, signal));
+    await send(() => api.previewPacks({ source: { kind: "dataset", dataset_id: 1 }, caller_ids: [] }, signal));
+    await send(() => api.searchStaff("+7", signal));
     expect(calls.map((call) => call.options.signal)).toEqual([signal, signal, signal, signal, signal]);
   });
 });
@@ -366,6 +374,18 @@ describe("compactFilter", () => {
 describe("bothubHandoff", () => {
   const filter = { target_id: 7, district_id: 3, okrug: "ЦАО", q: " школа ", phone: "missing", rating_below: 4.5 };
 
+  beforeEach(() => {
+    answer = () => ({
+      organization_ids: [],
+      places: 0,
+      ready: 0,
+      waiting_head_inn: 0,
+      without_inn: 0,
+      without_head_inn: 0,
+      closed: 0,
+    });
+  });
+
   it("sends chosen ids with every filter member null", async () => {
     await api.bothubHandoff(filter, [11, 12]);
     expect(calls[0]?.options.body).toEqual({
@@ -398,7 +418,7 @@ describe("bothubHandoff", () => {
 });
 
 describe("fetchAllPlaces", () => {
-  const row = (id: number) => ({ id }) as PlaceRow;
+  const row = (id: number) => samplePlaceRow({ id });
 
   it("follows the cursor in pages of 200 and stops at a null or absent cursor", async () => {
     const pages = [

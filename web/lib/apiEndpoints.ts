@@ -1,69 +1,21 @@
-import { apiGet, apiPost, demoActive, proxyBase, type QueryObject } from "./apiClient";
+import type { GenericSchema, InferOutput } from "valibot";
+import { apiGet, apiPost, demoActive, proxyBase, type ApiOptions, type QueryObject } from "./apiClient";
 import { HumanError } from "./apiError";
 import { invokeNative, isNativeShell } from "./bridge";
 import { exportDownloadName, offerDownload } from "./browserDownload";
 import type {
-  AccessKey,
-  ArchivePage,
   ArchiveReason,
-  BirthdayCalendar,
-  BotAdmin,
-  BusinessType,
-  Campaign,
-  CampaignAction,
-  CampaignPreview,
-  CallerDetail,
-  CallerTouch,
-  Caller,
-  City,
-  CurrentUser,
-  CursorPage,
-  Dataset,
-  DatasetBuild,
   DatasetFilter,
-  DatasetMethodRow,
   ExportFormat,
-  ExportTask,
-  HandoffResult,
-  ImportRun,
-  Invite,
-  IssuedAccessKey,
-  LookupMethod,
   MethodCode,
-  OkvedLookup,
-  Organization,
-  OrganizationCard,
-  Overview,
   PackCreateRequest,
-  PackPreview,
   PackRequest,
-  PacksCreated,
-  PilotRun,
-  Pipeline,
-  PlaceCard,
-  PlaceEnrichment,
   PlaceRow,
   PlacesFilter,
-  PlacesOverview,
   PlacesPage,
-  PlacesSummary,
-  PlacesTarget,
-  RegionLookup,
   RegistryQuery,
-  RegistrySummary,
-  ReviewItem,
-  ReviewSummary,
-  RobotState,
   SettingsView,
-  StaffAlert,
-  StaffOverview,
-  StaffPack,
   StaffPeriod,
-  StaffSearchHit,
-  SystemStatus,
-  TaskAccepted,
-  TelegramLogEntry,
-  TelegramRuntime,
 } from "./records";
 
 // ---------------------------------------------------------------------------
@@ -87,19 +39,67 @@ const trimmedOrNull = (text: string | null | undefined) => {
 };
 
 // ---------------------------------------------------------------------------
+// Answers checked against their records
+
+type Schemas = typeof import("./schemas");
+// The name of a record's schema, and the record it checks.
+type RecordName = {
+  [K in keyof Schemas]: Schemas[K] extends GenericSchema<unknown, unknown> ? K : never;
+}[keyof Schemas];
+type RecordOf<K extends RecordName> = InferOutput<Schemas[K]>;
+
+// The schemas come with the first answer that needs them, fetched beside the
+// request, so that the first script stays small.
+const loadSchemas = () => import("./schemas");
+
+async function checked<K extends RecordName>(name: K, call: string, request: Promise<unknown>): Promise<RecordOf<K>> {
+  const [answer, schemas] = await Promise.all([request, loadSchemas()]);
+  return schemas.answerOf<RecordOf<K>>(schemas[name], answer, call);
+}
+
+function getAs<K extends RecordName>(
+  name: K,
+  path: string,
+  query?: QueryObject,
+  timeoutMs?: number,
+  signal?: AbortSignal,
+): Promise<RecordOf<K>> {
+  return checked(name, `GET ${path}`, apiGet<unknown>(path, query, timeoutMs, signal));
+}
+
+function postAs<K extends RecordName>(
+  name: K,
+  path: string,
+  body?: unknown,
+  options?: Omit<ApiOptions, "body">,
+): Promise<RecordOf<K>> {
+  return checked(name, `POST ${path}`, apiPost<unknown>(path, body, options));
+}
+
+// A shell command's answer, checked the same way.
+async function shellAs<K extends RecordName>(
+  name: K,
+  command: string,
+  args: Record<string, unknown>,
+): Promise<RecordOf<K>> {
+  const [answer, schemas] = await Promise.all([invokeNative(command, args), loadSchemas()]);
+  return schemas.shellAnswerOf<RecordOf<K>>(schemas[name], answer, command);
+}
+
+// ---------------------------------------------------------------------------
 // Shell commands, each with what it does in an ordinary browser
 
 export async function getServerSettings(): Promise<SettingsView> {
   if (!isNativeShell()) return { baseUrl: proxyBase(), hasToken: true };
-  return (await invokeNative("settings_get", {})) as SettingsView;
+  return shellAs("settingsView", "settings_get", {});
 }
 
 export async function setServerSettings(baseUrl: string, token: string | null): Promise<SettingsView> {
-  return (await invokeNative("settings_set", { baseUrl, token })) as SettingsView;
+  return shellAs("settingsView", "settings_set", { baseUrl, token });
 }
 
 export async function logoutNative(): Promise<SettingsView> {
-  return (await invokeNative("auth_logout", {})) as SettingsView;
+  return shellAs("settingsView", "auth_logout", {});
 }
 
 // Reports the installation; never fails, and stays quiet in a browser and
@@ -116,7 +116,7 @@ export async function pingInstall(): Promise<void> {
 // Answers the saved path inside the shell, null in a browser (the browser saves).
 export async function downloadExportFile(exportId: string, fileName: string, title: string | null): Promise<string | null> {
   if (isNativeShell()) {
-    return (await invokeNative("export_download", { exportId, fileName, saveAs: title })) as string;
+    return shellAs("savedPath", "export_download", { exportId, fileName, saveAs: title });
   }
   const response = await fetch(`${proxyBase()}/v1/exports/${pathSegment(exportId)}/files/${pathSegment(fileName)}`);
   if (!response.ok) throw new Error(`export ${response.status}`);
@@ -136,7 +136,7 @@ export async function saveWorkbookLocally(
 ): Promise<string | null> {
   if (isNativeShell()) {
     if (bytes.length > workbookByteLimit) throw workbookTooLargeText;
-    return (await invokeNative("export_save_local", { fileName, bytes: Array.from(bytes) })) as string;
+    return shellAs("savedPath", "export_save_local", { fileName, bytes: Array.from(bytes) });
   }
   offerDownload(new Blob([bytes], { type: contentType }), fileName, 30000);
   return null;
@@ -158,11 +158,11 @@ export async function openExternalLink(address: string): Promise<void> {
 // ---------------------------------------------------------------------------
 // Identity and access keys
 
-export const getMe = () => apiGet<CurrentUser>("/me", undefined, 15000);
+export const getMe = () => getAs("currentUser", "/me", undefined, 15000);
 
-export const listAccessKeys = () => apiGet<{ items: AccessKey[] }>("/access-keys");
+export const listAccessKeys = () => getAs("accessKeys", "/access-keys");
 
-export const createAccessKey = (name: string) => apiPost<IssuedAccessKey>("/access-keys", { name });
+export const createAccessKey = (name: string) => postAs("issuedAccessKey", "/access-keys", { name });
 
 export const revokeAccessKey = (id: number) => apiPost<unknown>(`/access-keys/${pathSegment(id)}/revoke`);
 
@@ -170,21 +170,21 @@ export const revokeAccessKey = (id: number) => apiPost<unknown>(`/access-keys/${
 // Dashboards, methods and the Dukhless runtime
 
 export const getOverview = (now: Date = new Date()) =>
-  apiGet<Overview>("/overview", { tz_offset_minutes: -now.getTimezoneOffset() });
+  getAs("overview", "/overview", { tz_offset_minutes: -now.getTimezoneOffset() });
 
 export const getPipeline = (method: MethodCode | null = null, limit = 50) =>
-  apiGet<Pipeline>("/pipeline", { method, limit });
+  getAs("pipeline", "/pipeline", { method, limit });
 
-export const listMethods = () => apiGet<LookupMethod[]>("/methods");
+export const listMethods = () => getAs("lookupMethods", "/methods");
 
-export const getSystemStatus = () => apiGet<SystemStatus>("/system/status");
+export const getSystemStatus = () => getAs("systemStatus", "/system/status");
 
-export const getTelegramRuntime = () => apiGet<TelegramRuntime>("/telegram/runtime/status");
+export const getTelegramRuntime = () => getAs("telegramRuntime", "/telegram/runtime/status");
 
 export const setTelegramSchedule = (enabled: boolean) => apiPost<unknown>("/telegram/runtime/schedule", { enabled });
 
 export const getTelegramLogs = (afterId = 0, limit = 100, category: string | null = null) =>
-  apiGet<{ items: TelegramLogEntry[] }>("/telegram/runtime/logs", { after_id: afterId, limit, category });
+  getAs("telegramLogs", "/telegram/runtime/logs", { after_id: afterId, limit, category });
 
 // ---------------------------------------------------------------------------
 // Register, companies and look-ups
@@ -215,7 +215,8 @@ export function registryQueryParams(query: RegistryQuery): QueryObject {
 }
 
 export const getRegistryPage = (query: RegistryQuery, cursor: string | null, signal?: AbortSignal, limit = 100) =>
-  apiGet<CursorPage<Organization>>(
+  getAs(
+    "organizationPage",
     "/registry",
     { ...registryQueryParams(query), limit, cursor, include_total: false },
     30000,
@@ -223,19 +224,19 @@ export const getRegistryPage = (query: RegistryQuery, cursor: string | null, sig
   );
 
 export const getRegistrySummary = (query: RegistryQuery, signal?: AbortSignal) =>
-  apiGet<RegistrySummary>("/registry/summary", registryQueryParams(query), 45000, signal);
+  getAs("registrySummary", "/registry/summary", registryQueryParams(query), 45000, signal);
 
 export const getOrganization = (id: number) =>
-  apiGet<OrganizationCard>(`/organizations/${pathSegment(id)}`, { reveal_sensitive: true });
+  getAs("organizationCard", `/organizations/${pathSegment(id)}`, { reveal_sensitive: true });
 
 export const requestRusprofileDetail = (id: number) =>
   apiPost<unknown>(`/organizations/${pathSegment(id)}/rusprofile-detail`, {});
 
 export const lookupOkved = (q: string, parent: string | null = null) =>
-  apiGet<{ items: OkvedLookup[] }>("/lookups/okved", { q: trimmedOrNull(q), parent, limit: 300 });
+  getAs("okvedLookups", "/lookups/okved", { q: trimmedOrNull(q), parent, limit: 300 });
 
 export const lookupRegions = (q: string) =>
-  apiGet<{ items: RegionLookup[] }>("/lookups/regions", { q: trimmedOrNull(q), limit: 300 });
+  getAs("regionLookups", "/lookups/regions", { q: trimmedOrNull(q), limit: 300 });
 
 // ---------------------------------------------------------------------------
 // Datasets and launches
@@ -255,57 +256,57 @@ export function compactFilter(filter: DatasetFilter): DatasetFilter {
 }
 
 export const createDatasetFromFilter = (name: string, filter: DatasetFilter, idempotencyKey: string) =>
-  apiPost<DatasetBuild>(
-    "/datasets/from-filter",
+  postAs(
+    "datasetBuild", "/datasets/from-filter",
     { name, description: null, filter: compactFilter(filter) },
     { idempotencyKey, timeoutMs: 60000 },
   );
 
 export const listDatasets = (cursor: string | null = null, limit = 50) =>
-  apiGet<CursorPage<Dataset>>("/datasets", { cursor, limit });
+  getAs("datasetPage", "/datasets", { cursor, limit });
 
-export const getDataset = (id: number) => apiGet<Dataset>(`/datasets/${pathSegment(id)}`);
+export const getDataset = (id: number) => getAs("dataset", `/datasets/${pathSegment(id)}`);
 
-export const getDatasetMethods = (id: number) => apiGet<DatasetMethodRow[]>(`/datasets/${pathSegment(id)}/methods`);
+export const getDatasetMethods = (id: number) => getAs("datasetMethods", `/datasets/${pathSegment(id)}/methods`);
 
 export const previewCampaign = (datasetId: number, methodCode: MethodCode) =>
-  apiPost<CampaignPreview>(
-    "/campaigns/preview",
+  postAs(
+    "campaignPreview", "/campaigns/preview",
     { dataset_id: datasetId, method_code: methodCode, skip_found_elsewhere: true },
     { timeoutMs: 90000 },
   );
 
 export const createCampaign = (name: string, datasetId: number, methodCode: MethodCode) =>
-  apiPost<Campaign>(
-    "/campaigns",
+  postAs(
+    "campaign", "/campaigns",
     { name, dataset_id: datasetId, method_code: methodCode, skip_found_elsewhere: true },
     { timeoutMs: 90000 },
   );
 
 export const listCampaigns = (cursor: string | null = null, limit = 50) =>
-  apiGet<CursorPage<Campaign>>("/campaigns", { cursor, limit });
+  getAs("campaignPage", "/campaigns", { cursor, limit });
 
-export const getCampaign = (id: number) => apiGet<Campaign>(`/campaigns/${pathSegment(id)}`);
+export const getCampaign = (id: number) => getAs("campaign", `/campaigns/${pathSegment(id)}`);
 
 export const queueCampaign = (id: number, confirmLarge = false) =>
-  apiPost<TaskAccepted>(`/campaigns/${pathSegment(id)}/queue`, { confirm_large: confirmLarge });
+  postAs("taskAccepted", `/campaigns/${pathSegment(id)}/queue`, { confirm_large: confirmLarge });
 
-export const pauseCampaign = (id: number) => apiPost<CampaignAction>(`/campaigns/${pathSegment(id)}/pause`);
+export const pauseCampaign = (id: number) => postAs("campaignAction", `/campaigns/${pathSegment(id)}/pause`);
 
 export const resumeCampaign = (id: number, reason = "Продолжить из приложения") =>
-  apiPost<CampaignAction>(`/campaigns/${pathSegment(id)}/resume`, { reason, confirmation: "RESUME" });
+  postAs("campaignAction", `/campaigns/${pathSegment(id)}/resume`, { reason, confirmation: "RESUME" });
 
 export const cancelCampaign = (id: number, reason = "Отмена из приложения") =>
-  apiPost<CampaignAction>(`/campaigns/${pathSegment(id)}/cancel`, { reason, confirmation: "CANCEL" });
+  postAs("campaignAction", `/campaigns/${pathSegment(id)}/cancel`, { reason, confirmation: "CANCEL" });
 
 // ---------------------------------------------------------------------------
 // Review queue, imports and exports
 
-export const getReviewsSummary = () => apiGet<ReviewSummary>("/reviews/summary");
+export const getReviewsSummary = () => getAs("reviewSummary", "/reviews/summary");
 
 // The total comes with the first page only.
 export const listReviews = (reasonCode: string | null, cursor: string | null = null, limit = 50) =>
-  apiGet<CursorPage<ReviewItem>>("/reviews", {
+  getAs("reviewPage", "/reviews", {
     reason_code: reasonCode,
     cursor,
     limit,
@@ -323,7 +324,7 @@ export const bulkResolveReviews = (reasonCode: string, resolution: string) =>
     confirmation: "RESOLVE_ALL",
   });
 
-export const listImports = (limit = 50) => apiGet<ImportRun[]>("/imports", { limit });
+export const listImports = (limit = 50) => getAs("importRuns", "/imports", { limit });
 
 export interface StagedImport {
   source_code: string;
@@ -333,8 +334,8 @@ export interface StagedImport {
 }
 
 export const dryRunImport = (staged: StagedImport) =>
-  apiPost<{ import_run_id: number }>(
-    "/imports/dry-run",
+  postAs(
+    "importStarted", "/imports/dry-run",
     {
       source_code: staged.source_code,
       staging_object_id: staged.staging_object_id,
@@ -345,29 +346,29 @@ export const dryRunImport = (staged: StagedImport) =>
   );
 
 export const applyImport = (previewRunId: number, decisionFingerprint: string) =>
-  apiPost<{ import_run_id: number }>(
-    "/imports/apply",
+  postAs(
+    "importStarted", "/imports/apply",
     { preview_run_id: previewRunId, decision_fingerprint: decisionFingerprint, confirmation: "APPLY" },
     { timeoutMs: 60000 },
   );
 
-export const getImport = (id: number) => apiGet<ImportRun>(`/imports/${pathSegment(id)}`);
+export const getImport = (id: number) => getAs("importRun", `/imports/${pathSegment(id)}`);
 
 export const createExport = (format: ExportFormat, datasetId: number | null) =>
-  apiPost<TaskAccepted>("/exports", { format, dataset_id: datasetId });
+  postAs("taskAccepted", "/exports", { format, dataset_id: datasetId });
 
-export const getExport = (taskId: string | number) => apiGet<ExportTask>(`/exports/${pathSegment(taskId)}`);
+export const getExport = (taskId: string | number) => getAs("exportTask", `/exports/${pathSegment(taskId)}`);
 
 // ---------------------------------------------------------------------------
 // Places collection
 
-export const getPlacesOverview = () => apiGet<PlacesOverview>("/places/overview");
+export const getPlacesOverview = () => getAs("placesOverview", "/places/overview");
 
-export const listPlacesTargets = () => apiGet<{ items: PlacesTarget[] }>("/places/targets");
+export const listPlacesTargets = () => getAs("placesTargets", "/places/targets");
 
 export const createPlacesTarget = (cityCode: string, businessTypeCode: string, idempotencyKey: string, priority = 100) =>
-  apiPost<PlacesTarget>(
-    "/places/targets",
+  postAs(
+    "placesTarget", "/places/targets",
     { city_code: cityCode, business_type_code: businessTypeCode, priority },
     { idempotencyKey },
   );
@@ -377,11 +378,11 @@ export const pausePlacesTarget = (id: number) => apiPost<unknown>(`/places/targe
 export const resumePlacesTarget = (id: number, reason = "Продолжить из приложения") =>
   apiPost<unknown>(`/places/targets/${pathSegment(id)}/resume`, { reason, confirmation: "RESUME" });
 
-export const startPlacesRobot = () => apiPost<RobotState>("/places/robot/start");
+export const startPlacesRobot = () => postAs("robotState", "/places/robot/start");
 
-export const stopPlacesRobot = () => apiPost<RobotState>("/places/robot/stop");
+export const stopPlacesRobot = () => postAs("robotState", "/places/robot/stop");
 
-export const getPlacesSummary = (targetId: number) => apiGet<PlacesSummary>("/places/summary", { target_id: targetId });
+export const getPlacesSummary = (targetId: number) => getAs("placesSummary", "/places/summary", { target_id: targetId });
 
 function placesQuery(filter: PlacesFilter): QueryObject {
   return {
@@ -397,7 +398,7 @@ function placesQuery(filter: PlacesFilter): QueryObject {
 }
 
 export const listPlaces = (filter: PlacesFilter, cursor: string | null, signal?: AbortSignal, limit = 50) =>
-  apiGet<PlacesPage>("/places", { ...placesQuery(filter), cursor, limit }, undefined, signal);
+  getAs("placesPage", "/places", { ...placesQuery(filter), cursor, limit }, undefined, signal);
 
 export const placesPageSize = 200;
 export const placesPageLimit = 250;
@@ -421,7 +422,7 @@ export async function fetchAllPlaces(filter: PlacesFilter, signal?: AbortSignal)
 export function bothubHandoff(filter: PlacesFilter, placeIds: number[]) {
   const byIds = placeIds.length > 0;
   const member = <T>(value: T | null | undefined) => (byIds ? null : (value ?? null));
-  return apiPost<HandoffResult>("/places/bothub-handoff", {
+  return postAs("handoffResult", "/places/bothub-handoff", {
     target_id: filter.target_id,
     place_ids: placeIds,
     district_id: member(filter.district_id),
@@ -434,29 +435,29 @@ export function bothubHandoff(filter: PlacesFilter, placeIds: number[]) {
   });
 }
 
-export const getPlace = (id: number) => apiGet<PlaceCard>(`/places/${pathSegment(id)}`, { reveal_sensitive: true });
+export const getPlace = (id: number) => getAs("placeCard", `/places/${pathSegment(id)}`, { reveal_sensitive: true });
 
-export const getPlaceEnrichment = (id: number) => apiGet<PlaceEnrichment>(`/places/${pathSegment(id)}/enrichment`);
+export const getPlaceEnrichment = (id: number) => getAs("placeEnrichment", `/places/${pathSegment(id)}/enrichment`);
 
 export const enrichPlace = (id: number, methodCode: MethodCode) =>
-  apiPost<PlaceEnrichment>(`/places/${pathSegment(id)}/enrich`, { method_code: methodCode });
+  postAs("placeEnrichment", `/places/${pathSegment(id)}/enrich`, { method_code: methodCode });
 
-export const getPlacesPilot = () => apiGet<{ runs: PilotRun[] }>("/places/pilot");
+export const getPlacesPilot = () => getAs("pilotRuns", "/places/pilot");
 
-export const createPlacesExport = (targetId: number) => apiPost<TaskAccepted>("/places/exports", { target_id: targetId });
+export const createPlacesExport = (targetId: number) => postAs("taskAccepted", "/places/exports", { target_id: targetId });
 
-export const listCities = () => apiGet<City[]>("/lookups/cities");
+export const listCities = () => getAs("cities", "/lookups/cities");
 
-export const listBusinessTypes = () => apiGet<BusinessType[]>("/lookups/business-types");
+export const listBusinessTypes = () => getAs("businessTypes", "/lookups/business-types");
 
 // ---------------------------------------------------------------------------
 // Birthdays and staff
 
-export const getBirthdayCalendar = (days = 7) => apiGet<BirthdayCalendar>("/birthdays/calendar", { days });
+export const getBirthdayCalendar = (days = 7) => getAs("birthdayCalendar", "/birthdays/calendar", { days });
 
-export const getStaffOverview = () => apiGet<StaffOverview>("/staff/overview");
+export const getStaffOverview = () => getAs("staffOverview", "/staff/overview");
 
-export const listCallers = () => apiGet<{ items: Caller[] }>("/staff/callers");
+export const listCallers = () => getAs("callers", "/staff/callers");
 
 export interface NewCaller {
   telegram: string;
@@ -466,14 +467,14 @@ export interface NewCaller {
 }
 
 export const addCaller = (caller: NewCaller) =>
-  apiPost<{ caller: Caller; invite: Invite }>("/staff/callers", {
+  postAs("callerAdded", "/staff/callers", {
     telegram: caller.telegram,
     name: caller.name,
     max_touches: caller.max_touches,
   });
 
 export const getCaller = (id: number, period: StaffPeriod) =>
-  apiGet<CallerDetail>(`/staff/callers/${pathSegment(id)}`, { period });
+  getAs("callerDetail", `/staff/callers/${pathSegment(id)}`, { period });
 
 // Only the changed members carry a value; the others go as null.
 export const updateCaller = (id: number, change: { name?: string | null; max_touches?: number | null }) =>
@@ -482,7 +483,7 @@ export const updateCaller = (id: number, change: { name?: string | null; max_tou
     max_touches: change.max_touches ?? null,
   });
 
-export const reinviteCaller = (id: number) => apiPost<Invite>(`/staff/callers/${pathSegment(id)}/invite`);
+export const reinviteCaller = (id: number) => postAs("invite", `/staff/callers/${pathSegment(id)}/invite`);
 
 export const pauseCaller = (id: number, reason: string | null = null) =>
   apiPost<unknown>(`/staff/callers/${pathSegment(id)}/pause`, reason ? { reason } : {});
@@ -490,8 +491,8 @@ export const pauseCaller = (id: number, reason: string | null = null) =>
 export const resumeCaller = (id: number) => apiPost<unknown>(`/staff/callers/${pathSegment(id)}/resume`);
 
 export const blockCaller = (id: number, reason: string | null = null) =>
-  apiPost<{ released_packs: number; released_leads: number }>(
-    `/staff/callers/${pathSegment(id)}/block`,
+  postAs(
+    "blockedCaller", `/staff/callers/${pathSegment(id)}/block`,
     reason ? { confirmation: "BLOCK", reason } : { confirmation: "BLOCK" },
   );
 
@@ -500,13 +501,13 @@ export const unblockCaller = (id: number) => apiPost<unknown>(`/staff/callers/${
 export type TouchKind = "talk" | "all";
 
 export const listCallerTouches = (id: number, kind: TouchKind, cursor: string | null = null) =>
-  apiGet<CursorPage<CallerTouch>>(`/staff/callers/${pathSegment(id)}/touches`, { kind, cursor });
+  getAs("callerTouches", `/staff/callers/${pathSegment(id)}/touches`, { kind, cursor });
 
 export const previewPacks = (request: PackRequest, signal?: AbortSignal) =>
-  apiPost<PackPreview>("/staff/packs/preview", request, { timeoutMs: 45000, signal });
+  postAs("packPreview", "/staff/packs/preview", request, { timeoutMs: 45000, signal });
 
 export const createPacks = (request: PackCreateRequest, idempotencyKey: string) =>
-  apiPost<PacksCreated>("/staff/packs", request, { idempotencyKey, timeoutMs: 60000 });
+  postAs("packsCreated", "/staff/packs", request, { idempotencyKey, timeoutMs: 60000 });
 
 export interface PacksFilter {
   caller_id?: number | null;
@@ -514,7 +515,7 @@ export interface PacksFilter {
 }
 
 export const listPacks = (filter: PacksFilter = {}) =>
-  apiGet<{ items: StaffPack[] }>("/staff/packs", { caller_id: filter.caller_id, pool: filter.pool ? true : null });
+  getAs("staffPacks", "/staff/packs", { caller_id: filter.caller_id, pool: filter.pool ? true : null });
 
 export const transferPack = (id: number, callerId: number | null) =>
   apiPost<unknown>(`/staff/packs/${pathSegment(id)}/transfer`, { caller_id: callerId });
@@ -527,7 +528,7 @@ export interface ArchiveFilter {
 }
 
 export const getArchive = (filter: ArchiveFilter = {}, cursor: string | null = null) =>
-  apiGet<ArchivePage>("/staff/archive", { reason: filter.reason, due: filter.due ? true : null, cursor });
+  getAs("archivePage", "/staff/archive", { reason: filter.reason, due: filter.due ? true : null, cursor });
 
 export interface AlertsFilter {
   state: string;
@@ -535,21 +536,21 @@ export interface AlertsFilter {
 }
 
 export const listAlerts = (filter: AlertsFilter) =>
-  apiGet<{ items: StaffAlert[] }>("/staff/alerts", { state: filter.state, caller_id: filter.caller_id });
+  getAs("staffAlerts", "/staff/alerts", { state: filter.state, caller_id: filter.caller_id });
 
 export const resolveAlert = (id: number, action: "ok" | "pause" | "block") =>
   apiPost<unknown>(`/staff/alerts/${pathSegment(id)}/resolve`, { action });
 
-export const listAdmins = () => apiGet<{ items: BotAdmin[] }>("/staff/admins");
+export const listAdmins = () => getAs("botAdmins", "/staff/admins");
 
-export const addAdmin = (telegram: string) => apiPost<BotAdmin>("/staff/admins", { telegram });
+export const addAdmin = (telegram: string) => postAs("botAdmin", "/staff/admins", { telegram });
 
 export const disableAdmin = (username: string) =>
   apiPost<unknown>(`/staff/admins/${pathSegment(username)}/disable`);
 
 // `phone` in E.164.
 export const searchStaff = (phone: string, signal?: AbortSignal) =>
-  apiGet<{ phone: string; items: StaffSearchHit[] }>("/staff/search", { phone }, undefined, signal);
+  getAs("staffSearch", "/staff/search", { phone }, undefined, signal);
 
 // ---------------------------------------------------------------------------
 // Import files (inside the shell only)
@@ -562,7 +563,7 @@ export interface PickedImportFile {
 
 // The shell's file dialog; null when the user closed it without a file.
 export async function pickImportFile(): Promise<PickedImportFile | null> {
-  return (await invokeNative("pick_import_file", {})) as PickedImportFile | null;
+  return shellAs("pickedImportFile", "pick_import_file", {});
 }
 
 // Uploads the picked file to the server's staging area; answers the server's

@@ -3,13 +3,19 @@
 
 // One row of the user-sentence table: the first matching row wins.
 interface MessageRule {
-  matches(status: number, probe: string): boolean;
+  matches(status: number, probe: string, code: string | null): boolean;
   sentence: string;
 }
+
+// An answer came but not in the shape of its record. Such a failure carries
+// status 200 (an answer did come) and this code.
+export const badAnswerCode = "bad_answer";
+export const badAnswerText = "Сервер ответил непонятно — попробуйте ещё раз";
 
 const has = (...markers: string[]) => (probe: string) => markers.some((m) => probe.includes(m));
 
 const messageRules: readonly MessageRule[] = [
+  { matches: (s, _, code) => s >= 200 && s <= 299 && code === badAnswerCode, sentence: badAnswerText },
   { matches: (s, p) => s === 0 && p.includes("cancelled"), sentence: "Запрос отменён" },
   { matches: (s, p) => s === 0 && p.includes("timeout"), sentence: "Сервер отвечает медленно" },
   { matches: (s) => s === 0, sentence: "Нет связи с сервером" },
@@ -36,7 +42,7 @@ const messageRules: readonly MessageRule[] = [
 // the status, so a 500 that mentions the disk still says the disk is full.
 export function humanMessage(status: number, detail: string, code: string | null): string {
   const probe = `${code ?? ""} ${detail}`.toLowerCase();
-  return messageRules.find((rule) => rule.matches(status, probe))?.sentence ?? "Что-то пошло не так";
+  return messageRules.find((rule) => rule.matches(status, probe, code))?.sentence ?? "Что-то пошло не так";
 }
 
 // The one error type of every server call and shell command. Status 0 means no
@@ -65,6 +71,15 @@ export class ApiError extends Error {
   get cancelled(): boolean {
     return this.status === 0 && this.code === "cancelled";
   }
+
+  get badAnswer(): boolean {
+    return this.status >= 200 && this.status <= 299 && this.code === badAnswerCode;
+  }
+}
+
+// The failure of an answer that does not fit its record; `detail` says where.
+export function badAnswerError(detail: string): ApiError {
+  return new ApiError(200, detail, badAnswerCode);
 }
 
 // A failure found on this side whose message is already the sentence to show.

@@ -1,7 +1,10 @@
 // The server's JSON records as the interface reads them, with the server's
 // field names. The server may send more; only these fields are relied on.
 // Times are ISO 8601 texts; money, balances, rates and confidences stay
-// decimal texts so that no value is rounded on the way.
+// decimal texts so that no value is rounded on the way. Every answer is held
+// to its record by the schemas of `schemas.ts`; a closed set of codes names
+// the values the server documents, yet another code can still arrive, and
+// the pages label it neutrally.
 
 export type Decimal = string;
 export type IsoTime = string;
@@ -11,6 +14,7 @@ export type MethodCode = "telegram" | "bothub";
 
 export interface CursorPage<T> {
   items: T[];
+  // Null on the last page.
   next_cursor: string | null;
   total?: number | null;
 }
@@ -401,7 +405,8 @@ export interface Overview {
   }[];
   coverage: {
     companies: number;
-    states: Record<EnrichmentState, number>;
+    // A state the server does not count is left out.
+    states: Partial<Record<EnrichmentState, number>>;
     with_mobile: number;
     with_email: number;
     checked: number;
@@ -507,7 +512,8 @@ export interface ExportTask {
   export_id: string | null;
   files: string[];
   // Rows per file extension or base name; `xlsx_truncated_sheets` when a workbook was cut.
-  row_counts: Record<string, number>;
+  // Read through a number check, so a count the server writes as text still counts.
+  row_counts: Record<string, unknown>;
   error_code: string | null;
 }
 

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installDemoServer, type ApiCall } from "../apiClient";
 import { ApiError } from "../apiError";
 import type { PlaceEnrichment, PlaceEnrichmentMethod } from "../records";
+import { sampleCallerDetail, sampleOrganization, samplePlaceEnrichment, sampleRegistrySummary } from "../__tests__/recordSamples";
 import { createQueryClient } from "./client";
 import { accessKeysQuery, meQuery, useCreateAccessKey, useRevokeAccessKey } from "./identity";
 import { queryKeys } from "./keys";
@@ -120,6 +121,20 @@ describe("retries", () => {
     };
     const failure = await settle(fetchIt(client));
     expect(failure).toBeInstanceOf(ApiError);
+    expect(callsTo(path)).toBe(tries);
+  });
+
+  it.each<[string, (client: QueryClient) => Promise<unknown>, string, number]>([
+    ["overview", (c) => c.fetchQuery(overviewQuery()), "/overview", 2],
+    ["me", (c) => c.fetchQuery(meQuery()), "/me", 2],
+    ["place lookup state", (c) => c.fetchQuery(placeEnrichmentQuery(7)), "/places/7/enrichment", 3],
+  ])("a wrong-shaped answer of %s fails like any failure: %s tried %i times", async (_, fetchIt, path, tries) => {
+    vi.useFakeTimers();
+    const client = createQueryClient();
+    script = () => ({ items: null });
+    const failure = await settle(fetchIt(client));
+    expect(failure).toBeInstanceOf(ApiError);
+    expect(failure).toMatchObject({ code: "bad_answer", message: "Сервер ответил непонятно — попробуйте ещё раз" });
     expect(callsTo(path)).toBe(tries);
   });
 
@@ -255,7 +270,7 @@ describe("mutations", () => {
 
   it("puts the answer of a place lookup into the place's lookup state", async () => {
     const client = createQueryClient();
-    const enrichment = { place_id: 7, methods: [] } as unknown as PlaceEnrichment;
+    const enrichment = samplePlaceEnrichment({ place_id: 7, methods: [] });
     script = () => enrichment;
     await run(client, () => useEnrichPlace(7), "bothub");
     expect(client.getQueryData(queryKeys.placeEnrichment(7))).toEqual(enrichment);
@@ -285,12 +300,18 @@ describe("queries waiting for a parameter", () => {
 describe("keep-previous", () => {
   it("keeps the summary of the previous filter while the new one loads, but not the register rows", async () => {
     const client = createQueryClient();
-    script = (call) => (call.options.query?.q === "new" ? hang : call.path === "/registry" ? { items: [{ id: 1 }], next_cursor: null } : { total: 5 });
+    const oldSummary = sampleRegistrySummary({ total: 5 });
+    script = (call) =>
+      call.options.query?.q === "new"
+        ? hang
+        : call.path === "/registry"
+          ? { items: [sampleOrganization({ id: 1 })], next_cursor: null }
+          : oldSummary;
 
     const summary = new QueryObserver(client, registrySummaryQuery({ q: "old" }));
     const rows = new InfiniteQueryObserver(client, registryQuery({ q: "old" }));
     const stops = [summary.subscribe(() => {}), rows.subscribe(() => {})];
-    await vi.waitFor(() => expect(summary.getCurrentResult().data).toEqual({ total: 5 }));
+    await vi.waitFor(() => expect(summary.getCurrentResult().data).toEqual(oldSummary));
     await vi.waitFor(() => expect(rows.getCurrentResult().data?.pages).toHaveLength(1));
 
     summary.setOptions(registrySummaryQuery({ q: "new" }));
@@ -302,10 +323,11 @@ describe("keep-previous", () => {
 
   it("keeps a caller's numbers for another period, never for another caller", async () => {
     const client = createQueryClient();
-    script = (call) => (call.options.query?.period === "today" ? { caller: { id: 10 } } : hang);
+    const detail = sampleCallerDetail(10);
+    script = (call) => (call.options.query?.period === "today" ? detail : hang);
     const observer = new QueryObserver(client, staffCallerQuery(10, "today"));
     const stop = observer.subscribe(() => {});
-    await vi.waitFor(() => expect(observer.getCurrentResult().data).toEqual({ caller: { id: 10 } }));
+    await vi.waitFor(() => expect(observer.getCurrentResult().data).toEqual(detail));
 
     observer.setOptions(staffCallerQuery(10, "7d"));
     expect(observer.getCurrentResult()).toMatchObject({ data: { caller: { id: 10 } }, isPlaceholderData: true });

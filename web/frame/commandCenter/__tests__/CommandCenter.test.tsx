@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { ApiError } from "../../../lib/apiError";
 import { formatNumber } from "../../../lib/format";
 import { createQueryClient } from "../../../lib/queries/client";
-import type { Overview } from "../../../lib/records";
+import { sampleOverview, sampleStaffOverview } from "../../../lib/__tests__/recordSamples";
 import {
   installFakeServer,
   installFakeShell,
@@ -66,9 +66,9 @@ const member = { name: "Вера · ноутбук", role: "member", key_id: 4, 
 
 function server(overrides: Record<string, ServerAnswer> = {}) {
   return installFakeServer({
-    "GET /overview": { launches: [], collections: [] } as unknown as Overview,
+    "GET /overview": sampleOverview(),
     "GET /birthdays/calendar": { timezone: "Europe/Moscow", today: "2026-03-05", total_today: 3, days: [] },
-    "GET /staff/overview": { open_alerts: 1234 },
+    "GET /staff/overview": sampleStaffOverview({ open_alerts: 1234 }),
     "GET /reviews/summary": { groups: [], open_items: 0, open_jobs: 0 },
     "GET /me": owner,
     ...overrides,
@@ -122,7 +122,7 @@ describe("CommandCenter", () => {
 
   it("shows no badge for zero or a value that is not a number", async () => {
     const answered = server({
-      "GET /birthdays/calendar": { total_today: 0, days: [] },
+      "GET /birthdays/calendar": { timezone: "Europe/Moscow", today: "2026-03-05", total_today: 0, days: [] },
       "GET /staff/overview": { open_alerts: "много" },
     });
     showCommandCenter();
@@ -189,7 +189,7 @@ describe("CommandCenter", () => {
     showCommandCenter();
     const pill = document.querySelector("[data-slot=connection-pill]") as HTMLElement;
     expect(pill.textContent).toBe("Подключение…");
-    await act(async () => answer({ launches: [], collections: [] }));
+    await act(async () => answer(sampleOverview()));
     await waitFor(() => expect(pill.textContent).toBe("На связи"));
     expect(pill.getAttribute("role")).toBe("status");
     expect(pill.querySelector("a")).toBeNull();

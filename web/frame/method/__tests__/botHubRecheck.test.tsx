@@ -2,11 +2,11 @@ import { fireEvent } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { ApiError } from "../../../lib/apiError";
 import { createQueryClient } from "../../../lib/queries/client";
-import type { LookupMethod } from "../../../lib/records";
+import { sampleLookupMethod } from "../../../lib/__tests__/recordSamples";
 import { installFakeServer, removeFakeServer, renderFrame } from "../../__tests__/fakes";
 import { useBotHubModel } from "../methodModel";
 
-const outOfCredits = {
+const outOfCredits = sampleLookupMethod({
   id: 2,
   code: "bothub",
   display_name: "BotHub",
@@ -23,7 +23,7 @@ const outOfCredits = {
   parked_count: 0,
   spent_total: "10",
   today: { found: 0, no_data: 0, review: 0 },
-} as unknown as LookupMethod;
+});
 
 function Probe() {
   const model = useBotHubModel();

@@ -1,0 +1,336 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createFixtureServer, type FixtureScenario } from "../demo/fixtureServer";
+import { encodeQuery, installDemoServer, type ApiCall } from "./apiClient";
+import { ApiError, errorText, isServerTrouble } from "./apiError";
+import * as api from "./apiEndpoints";
+import { loadFailureTitle } from "./loadFailure";
+
+// Every answer is checked against its record where it arrives. The answers
+// here are the demo server's, as given or spoilt on the way.
+
+const unclear = "Сервер ответил непонятно — попробуйте ещё раз";
+const demoNow = Date.parse("2026-03-10T09:00:00Z");
+
+type Spoil = (answer: unknown) => unknown;
+const asGiven: Spoil = (answer) => answer;
+
+// The demo server of one scenario behind the API client; `spoil` changes the
+// answers of one "METHOD /path" on their way back.
+function installDemo(scenario: FixtureScenario, spoilt: string | null = null, spoil: Spoil = asGiven): void {
+  const server = createFixtureServer({ now: () => demoNow, sleep: () => Promise.resolve() });
+  installDemoServer({
+    active: () => true,
+    answer: async (call: ApiCall) => {
+      const answer = await server.answer(
+        { scenario, switches: { get: () => null }, methodPage: true, testKey: null },
+        {
+          method: call.method,
+          path: call.path,
+          query: encodeQuery(call.options.query),
+          body: call.options.body,
+          idempotencyKey: call.options.idempotencyKey ?? null,
+        },
+      );
+      return `${call.method} ${call.path}` === spoilt ? spoil(answer) : answer;
+    },
+  });
+}
+
+afterEach(() => {
+  installDemoServer(null);
+  delete window.__ARKVEL__;
+  vi.unstubAllGlobals();
+});
+
+// The member at a dotted path of a JSON value, which must be there.
+function parentOf(answer: unknown, path: string): [Record<string, unknown>, string] {
+  const keys = path.split(".");
+  const last = keys.pop() ?? "";
+  let node: unknown = answer;
+  for (const key of keys) node = (node as Record<string, unknown> | null)?.[key];
+  if (typeof node !== "object" || node === null || !(last in node)) throw new Error(`the demo answer has no ${path}`);
+  return [node as Record<string, unknown>, last];
+}
+
+const put =
+  (path: string, value: unknown): Spoil =>
+  (answer) => {
+    const [parent, key] = parentOf(answer, path);
+    parent[key] = value;
+    return answer;
+  };
+
+const add =
+  (path: string, key: string, value: unknown): Spoil =>
+  (answer) => {
+    const [parent, at] = parentOf(answer, path);
+    (parent[at] as Record<string, unknown>)[key] = value;
+    return answer;
+  };
+
+const firstItem = (page: unknown) => (page as { items: unknown[] }).items[0];
+
+const drop =
+  (path: string): Spoil =>
+  (answer) => {
+    const [parent, key] = parentOf(answer, path);
+    delete parent[key];
+    return answer;
+  };
+
+const emptyBody: Spoil = () => null;
+
+type Row = [family: string, spoilt: string, call: () => Promise<unknown>, spoil: Spoil];
+
+const wrongShapes: Row[] = [
+  ["register", "GET /registry", () => api.getRegistryPage({}, null), put("items", null)],
+  ["register", "GET /registry", () => api.getRegistryPage({}, null), put("items.0", null)],
+  ["register", "GET /registry", () => api.getRegistryPage({}, null), put("items.0.contacts_coverage", null)],
+  ["register", "GET /registry/summary", () => api.getRegistrySummary({}), emptyBody],
+  ["register", "GET /registry/summary", () => api.getRegistrySummary({}), put("total", "12480")],
+  ["register", "GET /organizations/1000", () => api.getOrganization(1000), put("officers", null)],
+  ["register", "GET /organizations/1000", () => api.getOrganization(1000), put("name_short", 5)],
+  ["register", "GET /lookups/okved", () => api.lookupOkved(""), put("items", "62")],
+  ["register", "GET /lookups/regions", () => api.lookupRegions(""), put("items.0", null)],
+  ["datasets", "GET /datasets", () => api.listDatasets(), emptyBody],
+  ["datasets", "GET /datasets/301", () => api.getDataset(301), put("name", 301)],
+  ["datasets", "GET /datasets/301/methods", () => api.getDatasetMethods(301), put("0", null)],
+  ["launches", "GET /campaigns", () => api.listCampaigns(), put("items.0.progress", null)],
+  ["launches", "GET /campaigns/5101", () => api.getCampaign(5101), put("progress.queue_count", "7")],
+  ["launches", "POST /campaigns/preview", () => api.previewCampaign(301, "telegram"), put("warnings", null)],
+  ["launches", "POST /datasets/from-filter", () => api.createDatasetFromFilter("Б", { region: ["77"] }, "k1"), put("dataset", null)],
+  ["methods", "GET /methods", () => api.listMethods(), put("0", "telegram")],
+  ["methods", "GET /telegram/runtime/status", () => api.getTelegramRuntime(), put("live", null)],
+  ["methods", "GET /telegram/runtime/logs", () => api.getTelegramLogs(), put("items", {})],
+  ["overview", "GET /overview", () => api.getOverview(), put("methods", null)],
+  ["overview", "GET /overview", () => api.getOverview(), put("telegram.sent", null)],
+  ["overview", "GET /overview", () => api.getOverview(), put("datasets.0.name", 12)],
+  ["overview", "GET /pipeline", () => api.getPipeline(), put("working.items", null)],
+  ["overview", "GET /system/status", () => api.getSystemStatus(), put("disk", null)],
+  ["import", "GET /imports", () => api.listImports(), put("0", null)],
+  ["import", "GET /imports/809", () => api.getImport(809), put("file_name", 7)],
+  ["import", "POST /exports", () => api.createExport("xlsx", null), emptyBody],
+  ["review", "GET /reviews/summary", () => api.getReviewsSummary(), put("groups", null)],
+  ["review", "GET /reviews", () => api.listReviews(null), put("items.0", 3)],
+  ["places", "GET /places/overview", () => api.getPlacesOverview(), put("robot", null)],
+  ["places", "GET /places/targets", () => api.listPlacesTargets(), put("items.0.counts", null)],
+  ["places", "GET /places", () => api.listPlaces({ target_id: 1 }, null), emptyBody],
+  ["places", "GET /places", () => api.listPlaces({ target_id: 1 }, null), put("items.0.messengers", null)],
+  ["places", "GET /places/10001", () => api.getPlace(10001), put("reviews", null)],
+  ["places", "GET /places/10001/enrichment", () => api.getPlaceEnrichment(10001), put("methods", null)],
+  ["places", "GET /places/summary", () => api.getPlacesSummary(1), put("okrugs.0", null)],
+  ["places", "GET /lookups/cities", () => api.listCities(), put("0.name", null)],
+  ["staff", "GET /staff/overview", () => api.getStaffOverview(), put("admins", null)],
+  ["staff", "GET /staff/callers", () => api.listCallers(), put("items.0.today", null)],
+  ["staff", "GET /staff/callers/10", () => api.getCaller(10, "today"), put("stats.days", null)],
+  ["staff", "GET /staff/callers/10/touches", () => api.listCallerTouches(10, "all"), put("items.0.phone", null)],
+  ["staff", "GET /staff/archive", () => api.getArchive(), put("counts", "12")],
+  ["staff", "GET /staff/packs", () => api.listPacks(), put("items", null)],
+  ["staff", "GET /staff/alerts", () => api.listAlerts({ state: "open" }), put("items.0.details", null)],
+  ["staff", "POST /staff/packs/preview", () => api.previewPacks({ source: { kind: "places", target_id: 1 }, caller_ids: [] }), put("per_caller", null)],
+  ["birthdays", "GET /birthdays/calendar", () => api.getBirthdayCalendar(), put("days.0.items.0.phones", null)],
+  ["birthdays", "GET /birthdays/calendar", () => api.getBirthdayCalendar(), put("days", null)],
+  ["identity", "GET /me", () => api.getMe(), emptyBody],
+  ["identity", "GET /me", () => api.getMe(), put("name", 5)],
+  ["access", "GET /access-keys", () => api.listAccessKeys(), put("items", null)],
+  ["access", "POST /access-keys", () => api.createAccessKey("Склад"), put("key", null)],
+];
+
+describe("a wrong-shaped answer", () => {
+  it.each(wrongShapes)("%s: %s fails as an unclear answer", async (_, spoilt, call, spoil) => {
+    installDemo("demo", spoilt, spoil);
+    const failure = await call().catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(ApiError);
+    expect(failure).toMatchObject({ status: 200, code: "bad_answer", message: unclear });
+    expect((failure as ApiError).detail).toContain(spoilt);
+  });
+
+  it.each(wrongShapes)("%s: %s passes as the demo server gives it", async (_, __, call) => {
+    installDemo("demo");
+    await expect(call()).resolves.toBeDefined();
+  });
+
+  it("reads as the sentence wherever a failure is shown, and is no reason to wait and ask again", async () => {
+    installDemo("demo", "GET /datasets/301", put("name", 301));
+    const failure = await api.getDataset(301).catch((e: unknown) => e);
+    expect(errorText(failure)).toBe(unclear);
+    expect(loadFailureTitle(failure, "Не удалось загрузить базу")).toBe(unclear);
+    expect(failure).toMatchObject({ offline: false, slow: false, cancelled: false, badAnswer: true });
+    expect(isServerTrouble(failure)).toBe(false);
+  });
+
+  it("keeps its sentence out of server errors that happen to carry the same code", () => {
+    expect(new ApiError(403, "x", "bad_answer").message).toBe("Нет прав на это действие");
+    expect(new ApiError(503, "x", "bad_answer").message).toBe("Сервер ответил ошибкой");
+    expect(loadFailureTitle(new ApiError(503, "x", "bad_answer"), "Не загрузилось")).toBe("Не загрузилось");
+  });
+
+  it("is caught behind the browser transport too, an empty body included", async () => {
+    const fetchMock = vi.fn<typeof fetch>(() => Promise.resolve(new Response("", { status: 200 })));
+    vi.stubGlobal("fetch", fetchMock);
+    const failure = await api.listDatasets().catch((e: unknown) => e);
+    expect(failure).toMatchObject({ code: "bad_answer", message: unclear });
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("a lenient check", () => {
+  const lenient: [string, string, () => Promise<unknown>, Spoil, (answer: unknown) => void][] = [
+    [
+      "fields beyond the record pass and stay",
+      "GET /registry",
+      () => api.getRegistryPage({}, null),
+      add("items.0", "okveds_extra", ["62.02"]),
+      (page) => expect(firstItem(page)).toMatchObject({ okveds_extra: ["62.02"] }),
+    ],
+    [
+      "an unknown run phase",
+      "GET /overview",
+      () => api.getOverview(),
+      put("telegram.phase", "paused"),
+      (overview) => expect(overview).toMatchObject({ telegram: { phase: "paused" } }),
+    ],
+    [
+      "an unknown job result",
+      "GET /pipeline",
+      () => api.getPipeline(),
+      (answer) => {
+        const column = (answer as { done: { items: unknown[] } }).done;
+        column.items = [{ ...(column.items[0] as object), result: "phone_and_email" }];
+        return answer;
+      },
+      (pipeline) => expect((pipeline as { done: unknown }).done).toMatchObject({ items: [{ result: "phone_and_email" }] }),
+    ],
+    [
+      "an unknown role",
+      "GET /me",
+      () => api.getMe(),
+      put("role", "auditor"),
+      (me) => expect(me).toMatchObject({ role: "auditor" }),
+    ],
+    [
+      "a company without a region",
+      "GET /organizations/1000",
+      () => api.getOrganization(1000),
+      put("region", null),
+      (card) => expect(card).toMatchObject({ region: null }),
+    ],
+    [
+      "a place without a director",
+      "GET /places/10001",
+      () => api.getPlace(10001),
+      put("director", null),
+      (place) => expect(place).toMatchObject({ director: null }),
+    ],
+    [
+      "a member that may be null, left out, reads as null",
+      "GET /access-keys",
+      () => api.listAccessKeys(),
+      drop("items.0.last_used_at"),
+      (keys) => expect(firstItem(keys)).toMatchObject({ last_used_at: null }),
+    ],
+    [
+      "the last page without a cursor",
+      "GET /datasets",
+      () => api.listDatasets(),
+      drop("next_cursor"),
+      (page) => expect(page).toMatchObject({ next_cursor: null }),
+    ],
+  ];
+
+  it.each(lenient)("%s", async (_, spoilt, call, spoil, check) => {
+    installDemo("demo", spoilt, spoil);
+    check(await call());
+  });
+});
+
+describe("the shell's answers", () => {
+  function fakeShell(answers: Record<string, unknown>) {
+    window.__ARKVEL__ = { invoke: vi.fn((cmd: string) => Promise.resolve(answers[cmd] ?? null)) };
+  }
+
+  beforeEach(() => installDemoServer(null));
+
+  it.each<[string, () => Promise<unknown>, Record<string, unknown>]>([
+    ["settings_get without a key flag", () => api.getServerSettings(), { settings_get: { baseUrl: "https://x.invalid" } }],
+    ["settings_set answering nothing", () => api.setServerSettings("https://x.invalid", null), {}],
+    ["auth_logout with an address that is a number", () => api.logoutNative(), { auth_logout: { baseUrl: 8, hasToken: false } }],
+    ["export_download without a path", () => api.downloadExportFile("e1", "a.xlsx", null), { export_download: { path: "/d/a.xlsx" } }],
+    ["pick_import_file with a size that is a text", () => api.pickImportFile(), { pick_import_file: { path: "/a", fileName: "a", sizeBytes: "9" } }],
+  ])("%s fails as an unclear answer", async (_, call, answers) => {
+    fakeShell(answers);
+    await expect(call()).rejects.toMatchObject({ code: "bad_answer", message: unclear });
+  });
+
+  it("a closed file dialog is no answer to refuse", async () => {
+    fakeShell({});
+    await expect(api.pickImportFile()).resolves.toBeNull();
+  });
+});
+
+describe("the demo server", () => {
+  // Every record the demo server gives, in each scenario, fits its schema.
+  const calls: [string, () => Promise<unknown>][] = [
+    ["me", () => api.getMe()],
+    ["access keys", () => api.listAccessKeys()],
+    ["overview", () => api.getOverview()],
+    ["pipeline", () => api.getPipeline("telegram")],
+    ["methods", () => api.listMethods()],
+    ["system", () => api.getSystemStatus()],
+    ["telegram runtime", () => api.getTelegramRuntime()],
+    ["telegram logs", () => api.getTelegramLogs()],
+    ["register", () => api.getRegistryPage({}, null)],
+    ["register summary", () => api.getRegistrySummary({})],
+    ["company card", () => api.getOrganization(1000)],
+    ["OKVED", () => api.lookupOkved("", "62")],
+    ["regions", () => api.lookupRegions("")],
+    ["datasets", () => api.listDatasets()],
+    ["dataset", () => api.getDataset(301)],
+    ["dataset methods", () => api.getDatasetMethods(301)],
+    ["launch preview", () => api.previewCampaign(301, "telegram")],
+    ["launches", () => api.listCampaigns()],
+    ["launch", () => api.getCampaign(5101)],
+    ["reviews summary", () => api.getReviewsSummary()],
+    ["reviews", () => api.listReviews(null)],
+    ["imports", () => api.listImports()],
+    ["import", () => api.getImport(809)],
+    ["places overview", () => api.getPlacesOverview()],
+    ["targets", () => api.listPlacesTargets()],
+    ["places summary", () => api.getPlacesSummary(1)],
+    ["places", () => api.listPlaces({ target_id: 1 }, null)],
+    ["place", () => api.getPlace(10001)],
+    ["place enrichment", () => api.getPlaceEnrichment(10001)],
+    ["pilot", () => api.getPlacesPilot()],
+    ["cities", () => api.listCities()],
+    ["business types", () => api.listBusinessTypes()],
+    ["birthdays", () => api.getBirthdayCalendar()],
+    ["staff overview", () => api.getStaffOverview()],
+    ["callers", () => api.listCallers()],
+    ["caller", () => api.getCaller(10, "30d")],
+    ["touches", () => api.listCallerTouches(10, "all")],
+    ["packs", () => api.listPacks()],
+    ["archive", () => api.getArchive()],
+    ["alerts", () => api.listAlerts({ state: "open" })],
+    ["admins", () => api.listAdmins()],
+    ["phone search", () => api.searchStaff("+79161234567")],
+    ["pack preview", () => api.previewPacks({ source: { kind: "places", target_id: 1 }, caller_ids: [] })],
+    ["export", () => api.createExport("xlsx", null).then((task) => api.getExport(task.task_id))],
+    ["launch and its actions", () => api.createCampaign("З", 301, "bothub").then((c) => api.pauseCampaign(c.id))],
+    ["robot", () => api.startPlacesRobot()],
+    ["hand-off", () => api.bothubHandoff({ target_id: 1 }, [])],
+    ["new caller", () => api.addCaller({ telegram: "@novyi", name: null, max_touches: 20 })],
+    ["new admin", () => api.addAdmin("@glavnyi")],
+  ];
+
+  it.each<FixtureScenario>(["demo", "empty", "limit", "problem"])("gives answers that fit their records: %s", async (scenario) => {
+    installDemo(scenario);
+    const refused: string[] = [];
+    for (const [name, call] of calls) {
+      await call().catch((failure: unknown) => {
+        // Data a scenario does not hold fails otherwise; only the shape counts here.
+        if (failure instanceof ApiError && failure.badAnswer) refused.push(`${name}: ${failure.detail}`);
+      });
+    }
+    expect(refused).toEqual([]);
+  });
+});
