@@ -246,12 +246,17 @@ asio::awaitable<Outcome<Null>> open_url(Context ctx, OpenUrlArgs args) {
 asio::awaitable<Outcome<Null>> reveal_file(Context ctx, RevealFileArgs args) {
   if (ctx.state->readiness) co_return Null{};
 
-  auto folder = files::downloads_dir();
-  if (!folder) co_return std::unexpected(std::move(folder.error()));
-  auto file = files::check_reveal_path(args.path, *folder);
-  if (!file) co_return std::unexpected(std::move(file.error()));
   // The platform's word in place of the Finder of the original texts.
   static constexpr std::string_view failed = "Не удалось открыть папку";
+  auto check = [path = std::move(args.path)]() -> Outcome<std::filesystem::path> {
+    auto folder = files::downloads_dir();
+    if (!folder) return std::unexpected(std::move(folder.error()));
+    return files::check_reveal_path(path, *folder);
+  };
+  auto checked = co_await ctx.runtime.blocking(std::move(check));
+  if (!checked) co_return std::unexpected(std::string(failed) + ": " + checked.error());
+  auto file = std::move(*checked);
+  if (!file) co_return std::unexpected(std::move(file.error()));
   auto start = [&app = ctx.app, target = file->string()](std::function<void(platform::webview::DesktopResult)> done) {
     app.reveal(target, std::move(done));
   };
@@ -290,11 +295,11 @@ asio::awaitable<Outcome<std::filesystem::path>> export_save_local(Context ctx, f
   std::span<const std::uint8_t> head(args.bytes.data(), std::min<std::size_t>(args.bytes.size(), 4));
   auto name = files::check_local_export(args.file_name, args.size, head);
   if (!name) co_return std::unexpected(std::move(name.error()));
-  auto folder = files::downloads_dir();
-  if (!folder) co_return std::unexpected(std::move(folder.error()));
 
-  auto job = [bytes = std::move(args.bytes), folder = std::move(*folder), name = std::move(*name)] {
-    return files::save_bytes_to_downloads(bytes, folder, name);
+  auto job = [bytes = std::move(args.bytes), name = std::move(*name)]() -> Outcome<std::filesystem::path> {
+    auto folder = files::downloads_dir();
+    if (!folder) return std::unexpected(std::move(folder.error()));
+    return files::save_bytes_to_downloads(bytes, *folder, name);
   };
   auto saved = co_await ctx.runtime.blocking(std::move(job));
   if (!saved) co_return std::unexpected("Не удалось сохранить файл: " + saved.error());
@@ -309,7 +314,9 @@ asio::awaitable<Outcome<std::filesystem::path>> export_download(Context ctx, Exp
   if (!files::is_export_file_name(args.file_name)) co_return std::unexpected("Такого файла в выгрузке нет");
   auto to = co_await ctx.state->server->target();
   if (!to.key) co_return std::unexpected("Ключ доступа не сохранён в приложении");
-  auto folder = files::downloads_dir();
+  auto found = co_await ctx.runtime.blocking(files::downloads_dir);
+  if (!found) co_return std::unexpected("Не удалось сохранить файл: " + found.error());
+  auto folder = std::move(*found);
   if (!folder) co_return std::unexpected(std::move(folder.error()));
 
   auto request = api::request_to(std::move(to), api::Method::Get,
