@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -224,8 +223,6 @@ auto desktop(Start start) -> asio::awaitable<std::optional<T>> {
       asio::use_awaitable, std::move(start));
 }
 
-constexpr std::string_view kMainWindow = "main";
-
 // ---- links, files, imports ------------------------------------------------------------------
 
 asio::awaitable<Outcome<Null>> open_url(Context ctx, OpenUrlArgs args) {
@@ -275,7 +272,7 @@ asio::awaitable<Outcome<std::optional<files::PickedFile>>> pick_import_file(Cont
     app.pick_file(platform::webview::OpenFileDialog{.title = "Файл для импорта",
                                                     .filter_name = "CSV, XLSX, JSONL или SQLite",
                                                     .extensions = {"csv", "xlsx", "jsonl", "sqlite", "db"},
-                                                    .parent = std::string(kMainWindow)},
+                                                    .parent = std::string(config::main_window_label)},
                   std::move(done));
   };
   auto op = desktop<platform::webview::FileChoice>(std::move(start));
@@ -319,12 +316,10 @@ asio::awaitable<Outcome<std::filesystem::path>> export_download(Context ctx, Exp
   auto folder = std::move(*found);
   if (!folder) co_return std::unexpected(std::move(folder.error()));
 
-  auto request = api::request_to(std::move(to), api::Method::Get,
-                                 "/v1/exports/" + args.export_id + "/files/" + args.file_name, "*/*",
-                                 std::chrono::seconds(600));
+  auto request = api::export_file_request(std::move(to), args.export_id, args.file_name);
   auto sending = api::send(ctx.state->server->client, std::move(request));
   auto response = co_await std::move(sending);
-  if (!response) co_return std::unexpected(api::human_network_error(response.error()));
+  if (!response) co_return std::unexpected(api::human_network_error(response.error().kind));
   if (response->status() < 200 || response->status() > 299)
     co_return std::unexpected(files::download_status_message(response->status()));
 
@@ -347,11 +342,9 @@ asio::awaitable<Outcome<api::ApiResponse>> import_stage(Context ctx, ImportStage
   auto opened = files::open_picked_import(path, *picked);
   if (!opened) co_return std::unexpected(std::move(opened.error()));
 
-  auto request = api::request_to(std::move(to), api::Method::Post, "/v1/imports/stage", "application/json",
-                                 std::chrono::seconds(3600));
-  request.query = {{"file_name", file->file_name}};
   std::uint64_t length = opened->length();
-  request.body = api::Body::File{api::FileHandle(opened->release()), length};
+  auto request =
+      api::import_stage_request(std::move(to), file->file_name, api::FileHandle(opened->release()), length);
   auto staging = api::fetch_text(ctx.state->server->client, std::move(request));
   co_return co_await std::move(staging);
 }

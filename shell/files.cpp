@@ -504,7 +504,7 @@ asio::awaitable<std::expected<fs::path, std::string>> save_to_downloads(api::Res
 
   for (;;) {
     auto chunk = co_await response.next_chunk();
-    if (!chunk) co_return std::unexpected(api::human_network_error(chunk.error()));
+    if (!chunk) co_return std::unexpected(api::human_network_error(chunk.error().kind));
     if (!*chunk) break;
     std::string bytes = std::move(**chunk);
     auto job = [&part, &bytes] {
