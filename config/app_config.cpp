@@ -34,7 +34,7 @@ CspDirective directive(std::string name, std::initializer_list<std::string_view>
 
 WindowConfig main_window() {
   WindowConfig w;
-  w.label = "main";
+  w.label = std::string(main_window_label);
   w.create = true;
   w.url = "index.html";
   w.title = std::string(product_name);

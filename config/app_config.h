@@ -25,6 +25,8 @@ namespace arkvel_lib::config {
 inline constexpr std::string_view product_name = "Tesmara";
 inline constexpr std::string_view version_text = "2.4.2";
 inline constexpr std::string_view identifier = "local.arkvel.control";
+// The label of the one window, by which the shell and the window commands name it.
+inline constexpr std::string_view main_window_label = "main";
 
 // The application's own origin: the window shell's custom scheme serves the
 // embedded files under it.

@@ -592,7 +592,7 @@ std::optional<std::string_view> Response::header(std::string_view name) const {
   return std::nullopt;
 }
 
-asio::awaitable<std::expected<std::optional<std::string>, std::string>> Response::next_chunk() {
+asio::awaitable<std::expected<std::optional<std::string>, Failure>> Response::next_chunk() {
   if (!transfer_) co_return std::optional<std::string>{};
   Transfer& t = *transfer_;
   co_await wait_until(t, [](Transfer& x) { return !x.received.empty() || x.finished; });
@@ -605,7 +605,7 @@ asio::awaitable<std::expected<std::optional<std::string>, std::string>> Response
       if (auto engine = engine_.lock()) engine->resume(transfer_);
     co_return std::optional<std::string>(std::move(piece));
   }
-  if (t.failure) co_return std::unexpected(describe_error(*t.failure));
+  if (t.failure) co_return std::unexpected(failure_of(*t.failure));
   co_return std::optional<std::string>{};
 }
 
@@ -622,7 +622,7 @@ void Response::drop() {
     if (auto engine = engine_.lock()) engine->cancel(std::move(transfer));
 }
 
-asio::awaitable<std::expected<std::string, std::string>> Response::read_all(std::size_t limit) {
+asio::awaitable<std::expected<std::string, Failure>> Response::read_all(std::size_t limit) {
   std::string body;
   for (;;) {
     auto piece = co_await next_chunk();
@@ -631,7 +631,7 @@ asio::awaitable<std::expected<std::string, std::string>> Response::read_all(std:
     if ((*piece)->size() > limit - body.size()) {
       // Neither a never-ending answer nor a huge one may take the process's memory.
       drop();
-      co_return std::unexpected(describe_error(
+      co_return std::unexpected(failure_of(
           {CURLE_FILESIZE_EXCEEDED, 0, "the answer is larger than " + size_text(limit)}));
     }
     if (body.empty())
@@ -641,14 +641,14 @@ asio::awaitable<std::expected<std::string, std::string>> Response::read_all(std:
   }
 }
 
-asio::awaitable<std::expected<Response, std::string>> send(Client& client, Request request) {
+asio::awaitable<std::expected<Response, Failure>> send(Client& client, Request request) {
   if (!client.engine_) throw std::logic_error("send on a moved-from HTTP client");
   auto url = build_url(request.base_url, request.path, request.query);
-  if (!url) co_return std::unexpected(std::move(url.error()));
+  if (!url) co_return std::unexpected(Failure{FailureKind::Other, std::move(url.error())});
   if (request.key && has_control_byte("Bearer " + *request.key))
-    co_return std::unexpected("access key has forbidden characters");
+    co_return std::unexpected(Failure{FailureKind::Other, "access key has forbidden characters"});
   if (request.idempotency_key && !request.idempotency_key->empty() && has_control_byte(*request.idempotency_key))
-    co_return std::unexpected("bad Idempotency-Key");
+    co_return std::unexpected(Failure{FailureKind::Other, "bad Idempotency-Key"});
 
   auto transfer = prepare(request, *url);
   std::weak_ptr<detail::Engine> engine = client.engine_;
@@ -658,15 +658,15 @@ asio::awaitable<std::expected<Response, std::string>> send(Client& client, Reque
   std::unique_lock lock(transfer->mutex);
   if (!transfer->head_ready) {
     const ClientError failure = transfer->failure.value_or(ClientError{CURLE_RECV_ERROR, 0, ""});
-    co_return std::unexpected(describe_error(failure));
+    co_return std::unexpected(failure_of(failure));
   }
   const std::uint16_t status = transfer->status;
   Headers headers = std::move(transfer->head);
   lock.unlock();
   Response response(std::move(transfer), std::move(engine), status, std::move(headers));
   if (status >= 300 && status <= 399)
-    co_return std::unexpected("redirect refused: server answered " + std::to_string(status) +
-                              " — the request was not repeated");
+    co_return std::unexpected(Failure{FailureKind::Redirect, "redirect refused: server answered " + std::to_string(status) +
+                                                                " — the request was not repeated"});
   co_return response;
 }
 
@@ -685,9 +685,25 @@ std::string describe_error(const ClientError& error) {
   return (connect ? "connect failed: " : "request failed: ") + cause;
 }
 
-std::string human_network_error(std::string_view text) {
-  if (text.find("timed out") != std::string_view::npos) return "Сервер отвечает слишком долго";
-  if (text.starts_with("redirect refused")) return "Сервер ответил перенаправлением — запрос не отправлен";
+Failure failure_of(const ClientError& error) {
+  // The limit of the exchange, or the system's own wait for the server (a connection or a
+  // send or receive that the kernel gave up on).
+  const bool system_wait = error.os_errno == ETIMEDOUT && (is_connect_failure(error.code) ||
+                                                           error.code == CURLE_RECV_ERROR ||
+                                                           error.code == CURLE_SEND_ERROR);
+  const bool timed_out = error.code == CURLE_OPERATION_TIMEDOUT || system_wait;
+  return {timed_out ? FailureKind::TimedOut : FailureKind::Other, describe_error(error)};
+}
+
+std::string human_network_error(FailureKind kind) {
+  switch (kind) {
+    case FailureKind::TimedOut:
+      return "Сервер отвечает слишком долго";
+    case FailureKind::Redirect:
+      return "Сервер ответил перенаправлением — запрос не отправлен";
+    case FailureKind::Other:
+      break;
+  }
   return "Нет связи с сервером";
 }
 

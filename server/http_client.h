@@ -9,8 +9,8 @@
 // instead of letting the body pile up in memory.
 //
 // Error policy: broken infrastructure (curl or the client's thread failing to start) throws;
-// every failure that depends on input or the network comes back as the short English text
-// that callers pass on unchanged.
+// every failure that depends on input or the network comes back as a `Failure`: its kind, which
+// decides the sentence the user sees, and the short English text that callers pass on unchanged.
 
 #include "server/api_url.h"
 
@@ -95,8 +95,26 @@ struct ClientError {
 // innermost one the client knows.
 std::string describe_error(const ClientError& error);
 
-// The Russian sentence for a failure text that the user sees directly.
-std::string human_network_error(std::string_view text);
+// What ended an exchange, as far as the user is told.
+enum class FailureKind {
+  TimedOut,  // the time limit passed, or the system gave up waiting for the server
+  Redirect,  // the server answered with a redirect, which is never followed
+  Other,     // no connection, a broken or refused answer, a request that cannot be sent
+};
+
+// A failed exchange: its kind and its text (describe_error's, or send's own).
+struct Failure {
+  FailureKind kind = FailureKind::Other;
+  std::string text;
+
+  friend bool operator==(const Failure&, const Failure&) = default;
+};
+
+// The kind and describe_error's text of a failure of the client.
+Failure failure_of(const ClientError& error);
+
+// The Russian sentence for a failure of that kind that the user sees directly.
+std::string human_network_error(FailureKind kind);
 
 namespace detail {
 class Engine;
@@ -119,7 +137,7 @@ public:
 private:
   explicit Client(std::shared_ptr<detail::Engine> engine) : engine_(std::move(engine)) {}
   friend std::expected<Client, std::string> build_client();
-  friend asio::awaitable<std::expected<Response, std::string>> send(Client&, Request);
+  friend asio::awaitable<std::expected<Response, Failure>> send(Client&, Request);
   std::shared_ptr<detail::Engine> engine_;
 };
 
@@ -145,14 +163,14 @@ public:
   std::optional<std::string_view> header(std::string_view name) const;
 
   // The body bytes that arrived since the last call (waiting for some), or none at the end
-  // of the body. Fails with describe_error's text (the time limit covers the reading too).
-  asio::awaitable<std::expected<std::optional<std::string>, std::string>> next_chunk();
+  // of the body. Fails as the client failed (the time limit covers the reading too).
+  asio::awaitable<std::expected<std::optional<std::string>, Failure>> next_chunk();
   // The rest of the body, at most `limit` bytes: a longer answer is dropped unread and fails
   // with "request failed: the answer is larger than {limit}", like any other broken answer.
-  asio::awaitable<std::expected<std::string, std::string>> read_all(std::size_t limit = kAnswerCap);
+  asio::awaitable<std::expected<std::string, Failure>> read_all(std::size_t limit = kAnswerCap);
 
 private:
-  friend asio::awaitable<std::expected<Response, std::string>> send(Client&, Request);
+  friend asio::awaitable<std::expected<Response, Failure>> send(Client&, Request);
   // Ends the transfer; the body is not read further.
   void drop();
   Response(std::shared_ptr<detail::Transfer> transfer, std::weak_ptr<detail::Engine> engine,
@@ -165,9 +183,10 @@ private:
 
 // Sends `request` on the shared client and waits for the answer's status and headers.
 // Fails with build_url's texts, "access key has forbidden characters", "bad Idempotency-Key",
-// describe_error's texts, or "redirect refused: server answered {status} — the request was
-// not repeated" for a status from 300 to 399 (the answer is dropped, nothing is sent again).
-asio::awaitable<std::expected<Response, std::string>> send(Client& client, Request request);
+// the client's failures, or, of the kind Redirect, "redirect refused: server answered {status}
+// — the request was not repeated" for a status from 300 to 399 (the answer is dropped, nothing
+// is sent again).
+asio::awaitable<std::expected<Response, Failure>> send(Client& client, Request request);
 
 // The charset parameter of a media type such as a Content-Type value, lower-cased and
 // unquoted; empty when it names none.

@@ -151,7 +151,7 @@ asio::awaitable<Outcome> ping(api::Client& client, std::string base_url, api::To
                                          "application/json", kPingLimit);
   request.body = api::Body::Json{to_json_text(body)};
   auto response = co_await api::send(client, std::move(request));
-  if (!response) co_return classify(std::unexpected(std::move(response.error())));
+  if (!response) co_return classify(std::unexpected(std::move(response.error().text)));
   co_return classify(response->status());
 }
 

@@ -18,6 +18,19 @@ Request request_to(Target target, Method method, std::string path, std::string a
   return request;
 }
 
+Request export_file_request(Target target, std::string_view export_id, std::string_view file_name) {
+  std::string path = "/v1/exports/" + std::string(export_id) + "/files/" + std::string(file_name);
+  return request_to(std::move(target), Method::Get, std::move(path), "*/*", std::chrono::seconds(600));
+}
+
+Request import_stage_request(Target target, std::string file_name, FileHandle file, std::uint64_t length) {
+  Request request =
+      request_to(std::move(target), Method::Post, "/v1/imports/stage", "application/json", std::chrono::seconds(3600));
+  request.query = {{"file_name", std::move(file_name)}};
+  request.body = Body::File{std::move(file), length};
+  return request;
+}
+
 std::string to_json_text(const ApiResponse& response) {
   nlohmann::ordered_json out;
   out["status"] = response.status;
@@ -36,9 +49,9 @@ ApiResponse token_missing() {
 
 asio::awaitable<std::expected<ApiResponse, std::string>> fetch_text(Client& client, Request request) {
   auto response = co_await send(client, std::move(request));
-  if (!response) co_return std::unexpected(std::move(response.error()));
+  if (!response) co_return std::unexpected(std::move(response.error().text));
   auto bytes = co_await response->read_all();
-  if (!bytes) co_return std::unexpected(std::move(bytes.error()));
+  if (!bytes) co_return std::unexpected(std::move(bytes.error().text));
   co_return ApiResponse{response->status(), decode_text(*bytes, response->header("Content-Type").value_or(""))};
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace arkvel_lib::api {
 
@@ -29,6 +30,14 @@ struct Target {
 Request request_to(Target target, Method method, std::string path, std::string accept,
                    std::chrono::milliseconds limit);
 
+// The file `file_name` of the export `export_id`, both already checked (they go into the path as
+// they stand): GET "/v1/exports/{export_id}/files/{file_name}", any answer type, 600 s.
+Request export_file_request(Target target, std::string_view export_id, std::string_view file_name);
+
+// The staging upload of an import file: POST "/v1/imports/stage" with the query "file_name",
+// a JSON answer, 3600 s, and `length` bytes of the open `file` as the body.
+Request import_stage_request(Target target, std::string file_name, FileHandle file, std::uint64_t length);
+
 // An answer's status and its body as text.
 struct ApiResponse {
   std::uint16_t status = 0;
@@ -44,7 +53,7 @@ std::string to_json_text(const ApiResponse& response);
 ApiResponse token_missing();
 
 // Sends `request` and reads its whole answer (at most kAnswerCap) as text in the character
-// set it names. Fails with send's and Response::read_all's texts.
+// set it names. Fails with the texts of send's and Response::read_all's failures.
 asio::awaitable<std::expected<ApiResponse, std::string>> fetch_text(Client& client, Request request);
 
 }  // namespace arkvel_lib::api

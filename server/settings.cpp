@@ -171,34 +171,6 @@ std::optional<std::filesystem::path> home() {
 // A settings file is a few hundred bytes; the cap keeps a wrong file from filling memory.
 constexpr std::size_t kSettingsCap = 1u << 20;
 
-// The bytes of the regular file at `path` when it holds at most `limit` bytes; none when
-// nothing is there; else why it cannot be read. A FIFO or a device in its place is refused
-// without waiting on it or reading from it.
-std::expected<std::optional<std::string>, std::string> read_regular(const std::filesystem::path& path,
-                                                                    std::size_t limit) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (fd.fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    return std::unexpected(errno_text(errno));
-  }
-  struct stat info {};
-  if (::fstat(fd.fd, &info) != 0) return std::unexpected(errno_text(errno));
-  if (!S_ISREG(info.st_mode)) return std::unexpected("это не обычный файл");
-  const auto too_large = [] { return std::unexpected("файл слишком большой"); };
-  if (static_cast<std::uintmax_t>(info.st_size) > limit) return too_large();
-  std::string text;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd.fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(errno_text(errno));
-    if (n == 0) break;
-    text.append(chunk, static_cast<std::size_t>(n));
-    if (text.size() > limit) return too_large();
-  }
-  return text;
-}
-
 // Writes `text` to `tmp`, flushes it to disk and renames it onto `target`. On failure
 // the temporary file is removed and the system's text returned.
 std::expected<void, std::string> replace_file(const std::filesystem::path& tmp, const std::filesystem::path& target,
@@ -258,6 +230,31 @@ void repair_address(SettingsFile& record, const std::string& loaded) {
 }
 
 }  // namespace
+
+std::expected<std::optional<std::string>, std::string> read_regular(const std::filesystem::path& path,
+                                                                    std::size_t limit) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return std::unexpected(errno_text(errno));
+  }
+  struct stat info {};
+  if (::fstat(fd.fd, &info) != 0) return std::unexpected(errno_text(errno));
+  if (!S_ISREG(info.st_mode)) return std::unexpected("это не обычный файл");
+  const auto too_large = [] { return std::unexpected("файл слишком большой"); };
+  if (static_cast<std::uintmax_t>(info.st_size) > limit) return too_large();
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd.fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(errno_text(errno));
+    if (n == 0) break;
+    text.append(chunk, static_cast<std::size_t>(n));
+    if (text.size() > limit) return too_large();
+  }
+  return text;
+}
 
 std::string default_base_url() { return "https://" + std::string(kControlHost); }
 

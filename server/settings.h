@@ -7,6 +7,7 @@
 // fails, leaving the file alone, when a file is there that cannot be read. Only a regular
 // file of at most 1 MiB is read. All functions do their file work on the calling thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -39,6 +40,12 @@ std::expected<std::string, std::string> validate_base_url(std::string_view text)
 
 // settings.json in the application-support folder; none without an absolute HOME.
 std::optional<std::filesystem::path> settings_path();
+
+// The bytes of the regular file at `path` when it holds at most `limit` bytes; none when
+// nothing is there; else why it cannot be read. Opened without waiting, so a FIFO or a device
+// in its place is refused rather than waited on or read from.
+std::expected<std::optional<std::string>, std::string> read_regular(const std::filesystem::path& path,
+                                                                    std::size_t limit);
 
 // The strict reader: any duplicate key, wrong type, trailing data or non-UTF-8 text
 // makes the whole text unreadable (none).

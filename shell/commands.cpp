@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -224,8 +223,6 @@ auto desktop(Start start) -> asio::awaitable<std::optional<T>> {
       asio::use_awaitable, std::move(start));
 }
 
-constexpr std::string_view kMainWindow = "main";
-
 // ---- links, files, imports ------------------------------------------------------------------
 
 asio::awaitable<Outcome<Null>> open_url(Context ctx, OpenUrlArgs args) {
@@ -246,12 +243,17 @@ asio::awaitable<Outcome<Null>> open_url(Context ctx, OpenUrlArgs args) {
 asio::awaitable<Outcome<Null>> reveal_file(Context ctx, RevealFileArgs args) {
   if (ctx.state->readiness) co_return Null{};
 
-  auto folder = files::downloads_dir();
-  if (!folder) co_return std::unexpected(std::move(folder.error()));
-  auto file = files::check_reveal_path(args.path, *folder);
-  if (!file) co_return std::unexpected(std::move(file.error()));
   // The platform's word in place of the Finder of the original texts.
   static constexpr std::string_view failed = "Не удалось открыть папку";
+  auto check = [path = std::move(args.path)]() -> Outcome<std::filesystem::path> {
+    auto folder = files::downloads_dir();
+    if (!folder) return std::unexpected(std::move(folder.error()));
+    return files::check_reveal_path(path, *folder);
+  };
+  auto checked = co_await ctx.runtime.blocking(std::move(check));
+  if (!checked) co_return std::unexpected(std::string(failed) + ": " + checked.error());
+  auto file = std::move(*checked);
+  if (!file) co_return std::unexpected(std::move(file.error()));
   auto start = [&app = ctx.app, target = file->string()](std::function<void(platform::webview::DesktopResult)> done) {
     app.reveal(target, std::move(done));
   };
@@ -270,7 +272,7 @@ asio::awaitable<Outcome<std::optional<files::PickedFile>>> pick_import_file(Cont
     app.pick_file(platform::webview::OpenFileDialog{.title = "Файл для импорта",
                                                     .filter_name = "CSV, XLSX, JSONL или SQLite",
                                                     .extensions = {"csv", "xlsx", "jsonl", "sqlite", "db"},
-                                                    .parent = std::string(kMainWindow)},
+                                                    .parent = std::string(config::main_window_label)},
                   std::move(done));
   };
   auto op = desktop<platform::webview::FileChoice>(std::move(start));
@@ -290,11 +292,11 @@ asio::awaitable<Outcome<std::filesystem::path>> export_save_local(Context ctx, f
   std::span<const std::uint8_t> head(args.bytes.data(), std::min<std::size_t>(args.bytes.size(), 4));
   auto name = files::check_local_export(args.file_name, args.size, head);
   if (!name) co_return std::unexpected(std::move(name.error()));
-  auto folder = files::downloads_dir();
-  if (!folder) co_return std::unexpected(std::move(folder.error()));
 
-  auto job = [bytes = std::move(args.bytes), folder = std::move(*folder), name = std::move(*name)] {
-    return files::save_bytes_to_downloads(bytes, folder, name);
+  auto job = [bytes = std::move(args.bytes), name = std::move(*name)]() -> Outcome<std::filesystem::path> {
+    auto folder = files::downloads_dir();
+    if (!folder) return std::unexpected(std::move(folder.error()));
+    return files::save_bytes_to_downloads(bytes, *folder, name);
   };
   auto saved = co_await ctx.runtime.blocking(std::move(job));
   if (!saved) co_return std::unexpected("Не удалось сохранить файл: " + saved.error());
@@ -309,15 +311,15 @@ asio::awaitable<Outcome<std::filesystem::path>> export_download(Context ctx, Exp
   if (!files::is_export_file_name(args.file_name)) co_return std::unexpected("Такого файла в выгрузке нет");
   auto to = co_await ctx.state->server->target();
   if (!to.key) co_return std::unexpected("Ключ доступа не сохранён в приложении");
-  auto folder = files::downloads_dir();
+  auto found = co_await ctx.runtime.blocking(files::downloads_dir);
+  if (!found) co_return std::unexpected("Не удалось сохранить файл: " + found.error());
+  auto folder = std::move(*found);
   if (!folder) co_return std::unexpected(std::move(folder.error()));
 
-  auto request = api::request_to(std::move(to), api::Method::Get,
-                                 "/v1/exports/" + args.export_id + "/files/" + args.file_name, "*/*",
-                                 std::chrono::seconds(600));
+  auto request = api::export_file_request(std::move(to), args.export_id, args.file_name);
   auto sending = api::send(ctx.state->server->client, std::move(request));
   auto response = co_await std::move(sending);
-  if (!response) co_return std::unexpected(api::human_network_error(response.error()));
+  if (!response) co_return std::unexpected(api::human_network_error(response.error().kind));
   if (response->status() < 200 || response->status() > 299)
     co_return std::unexpected(files::download_status_message(response->status()));
 
@@ -340,11 +342,9 @@ asio::awaitable<Outcome<api::ApiResponse>> import_stage(Context ctx, ImportStage
   auto opened = files::open_picked_import(path, *picked);
   if (!opened) co_return std::unexpected(std::move(opened.error()));
 
-  auto request = api::request_to(std::move(to), api::Method::Post, "/v1/imports/stage", "application/json",
-                                 std::chrono::seconds(3600));
-  request.query = {{"file_name", file->file_name}};
   std::uint64_t length = opened->length();
-  request.body = api::Body::File{api::FileHandle(opened->release()), length};
+  auto request =
+      api::import_stage_request(std::move(to), file->file_name, api::FileHandle(opened->release()), length);
   auto staging = api::fetch_text(ctx.state->server->client, std::move(request));
   co_return co_await std::move(staging);
 }

@@ -3,6 +3,7 @@
 #include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 #include "platform/text/white_space.h"
+#include "server/settings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -117,13 +117,24 @@ std::optional<fs::path> download_dir_entry(std::string_view line, const fs::path
   return dir;
 }
 
+// The configuration is a dozen lines; anything much larger is not one.
+constexpr std::size_t kUserDirsCap = 64 * 1024;
+
+// Read only when it is a regular file of a sane size, as the settings file is: a FIFO or a
+// device in its place must not hold the caller, and whatever cannot be read counts as absent.
 std::optional<fs::path> configured_downloads(const fs::path& home) {
   const char* config_home = std::getenv("XDG_CONFIG_HOME");
   fs::path config = config_home && config_home[0] == '/' ? fs::path(config_home) : home / ".config";
-  std::ifstream in(config / "user-dirs.dirs");
+  auto text = settings::read_regular(config / "user-dirs.dirs", kUserDirsCap);
+  if (!text || !*text) return std::nullopt;
   std::optional<fs::path> found;
-  for (std::string line; std::getline(in, line);)
+  std::string_view rest = **text;
+  while (!rest.empty()) {
+    auto end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (auto dir = download_dir_entry(line, home)) found = std::move(dir); // the last line counts
+  }
   return found;
 }
 
@@ -476,16 +487,24 @@ std::expected<fs::path, std::string> save_bytes_to_downloads(std::span<const std
 asio::awaitable<std::expected<fs::path, std::string>> save_to_downloads(api::Response& response,
                                                                        platform::runtime::Runtime& runtime,
                                                                        fs::path folder, std::string saved_name) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) co_return std::unexpected("Не удалось открыть «Загрузки»: " + ec.message());
-  auto made = PartFile::create(folder, [&saved_name] { return download_part_name(saved_name); });
-  if (!made) co_return std::unexpected("Не удалось создать файл в «Загрузках»: " + os_error(made.error()));
-  PartFile part = std::move(*made);
+  // Every file operation runs on the blocking pool: a slow or hung file system holds one of
+  // its threads, never the run time's task threads.
+  auto open_job = [&folder, &saved_name]() -> std::expected<PartFile, std::string> {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return std::unexpected("Не удалось открыть «Загрузки»: " + ec.message());
+    auto made = PartFile::create(folder, [&saved_name] { return download_part_name(saved_name); });
+    if (!made) return std::unexpected("Не удалось создать файл в «Загрузках»: " + os_error(made.error()));
+    return std::move(*made);
+  };
+  auto opened = co_await runtime.blocking(std::move(open_job));
+  if (!opened) co_return std::unexpected("Не удалось создать файл в «Загрузках»: " + opened.error());
+  if (!*opened) co_return std::unexpected(std::move(opened->error()));
+  PartFile part = std::move(**opened);
 
   for (;;) {
     auto chunk = co_await response.next_chunk();
-    if (!chunk) co_return std::unexpected(api::human_network_error(chunk.error()));
+    if (!chunk) co_return std::unexpected(api::human_network_error(chunk.error().kind));
     if (!*chunk) break;
     std::string bytes = std::move(**chunk);
     auto job = [&part, &bytes] {
@@ -499,7 +518,10 @@ asio::awaitable<std::expected<fs::path, std::string>> save_to_downloads(api::Res
   auto finished = co_await runtime.blocking(std::move(job));
   if (!finished) co_return std::unexpected("Не удалось записать файл: " + finished.error());
   if (!*finished) co_return std::unexpected("Не удалось записать файл: " + os_error(finished->error()));
-  co_return part.claim(folder, saved_name);
+  auto claim_job = [&part, &folder, &saved_name] { return part.claim(folder, saved_name); };
+  auto claimed = co_await runtime.blocking(std::move(claim_job));
+  if (!claimed) co_return std::unexpected("Не удалось сохранить файл: " + claimed.error());
+  co_return std::move(*claimed);
 }
 
 bool is_export_id(std::string_view id) {

@@ -32,8 +32,9 @@ inline constexpr std::uint64_t kMaxLocalExport = 33554432;
 inline constexpr int kMaxCandidates = 9999;
 
 // $HOME joined with "Downloads", or the Downloads folder that the XDG user-dirs configuration
-// names. Looked up on every call, never created here. Fails with "Не найдена домашняя папка"
-// when HOME is missing or not absolute.
+// names (read only when it is a small regular file). Looked up on every call, never created
+// here. Fails with "Не найдена домашняя папка" when HOME is missing or not absolute. Blocking:
+// commands call it on the blocking pool.
 std::expected<std::filesystem::path, std::string> downloads_dir();
 
 // Candidate `n` (1..9999) of a wanted name: the name itself for 1, else "{stem} {n}.{ext}" or,
@@ -100,8 +101,8 @@ private:
 std::string download_part_name(std::string_view saved_name);
 
 // Streams the body of `response` into a new part file in `folder` (created with its parents
-// when missing), each chunk written on the run time's blocking pool as it arrives, then claims a
-// final name for `saved_name` and answers the final path. Fails with
+// when missing), each chunk written as it arrives, then claims a final name for `saved_name` and
+// answers the final path. All its file work runs on the run time's blocking pool. Fails with
 // "Не удалось открыть «Загрузки»: {error}", "Не удалось создать файл в «Загрузках»: {error}",
 // "Не удалось записать файл: {error}", api::human_network_error's texts for a broken or late
 // body, or a claim text; no failure leaves a part file behind.

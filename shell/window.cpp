@@ -20,14 +20,13 @@ namespace wv = platform::webview;
 namespace {
 constexpr auto kFallbackReveal = std::chrono::seconds(5);
 constexpr auto kDelayedInstallReport = std::chrono::seconds(5);
-constexpr std::string_view kMainWindow = "main";
 } // namespace
 
 void show_window(wv::App& app, AppState& state) {
   if (state.readiness) return;
-  app.show(kMainWindow);
-  app.unminimize(kMainWindow);
-  app.set_focus(kMainWindow);
+  app.show(config::main_window_label);
+  app.unminimize(config::main_window_label);
+  app.set_focus(config::main_window_label);
   state.shown.exchange(true);
 }
 

@@ -168,7 +168,7 @@ asio::awaitable<bool> check(platform::webview::App& app, std::shared_ptr<ServerA
   info("запросов интерфейса к серверу за время проверки: " + std::to_string(readiness->requests.load()) +
        ", из них с ошибкой: " + std::to_string(readiness->request_errors.load()));
 
-  if (co_await platform::webview::on_main(app, [&app] { return app.is_visible("main"); }))
+  if (co_await platform::webview::on_main(app, [&app] { return app.is_visible(config::main_window_label); }))
     failed("окно оказалось видимым");
   else
     pass("окно так и не показано");

@@ -59,7 +59,7 @@ asio::awaitable<bool> check_updates(platform::webview::App& app, std::shared_ptr
   else
     fail(result.error());
 
-  auto visibility = [&app] { return app.has_window("main") && app.is_visible("main"); };
+  auto visibility = [&app] { return app.has_window(config::main_window_label) && app.is_visible(config::main_window_label); };
   auto asking = platform::webview::on_main(app, std::move(visibility));
   const bool visible = co_await std::move(asking);
   if (visible) fail("окно оказалось видимым");

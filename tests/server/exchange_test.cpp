@@ -1,7 +1,7 @@
 // Request sending and the proxy against the recording fake server: headers on the wire,
 // redirects, time limits, connection failures, proxies, uploads, streamed answers.
 
-#include "tests/api/support.h"
+#include "tests/server/support.h"
 
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
@@ -44,9 +44,9 @@ api::Request request_to(const fake_server::FakeServer& server, api::Method metho
 // Sends and reads the whole body.
 asio::awaitable<std::expected<Answer, std::string>> exchange(api::Client& client, api::Request request) {
   auto response = co_await api::send(client, std::move(request));
-  if (!response) co_return std::unexpected(response.error());
+  if (!response) co_return std::unexpected(response.error().text);
   auto body = co_await response->read_all();
-  if (!body) co_return std::unexpected(body.error());
+  if (!body) co_return std::unexpected(body.error().text);
   co_return Answer{response->status(), std::move(*body)};
 }
 
@@ -182,7 +182,7 @@ TEST_F(Exchange, ReaderThatFallsBehindPausesTheTransferWithinItsLimit) {
   r.limit = 1s;
   auto task = [&]() -> asio::awaitable<std::expected<std::size_t, std::string>> {
     auto response = co_await api::send(client, std::move(r));
-    if (!response) co_return std::unexpected(response.error());
+    if (!response) co_return std::unexpected(response.error().text);
     co_await sleep_for(1500ms);
     std::size_t first = 0;
     for (;;) {
@@ -191,7 +191,7 @@ TEST_F(Exchange, ReaderThatFallsBehindPausesTheTransferWithinItsLimit) {
         // Only what arrived before the transfer paused was held for the reader.
         EXPECT_GT(first, 0u);
         EXPECT_LT(first, 4u << 20);
-        co_return std::unexpected(piece.error());
+        co_return std::unexpected(piece.error().text);
       }
       if (!*piece) co_return first;
       if (first == 0) first = (*piece)->size();
@@ -232,6 +232,39 @@ TEST_F(Exchange, ConnectionDroppedMidBodyFails) {
   const auto got = run(runtime, exchange(client, request_to(server, api::Method::Get, "/v1/cut")));
   ASSERT_FALSE(got.has_value());
   EXPECT_TRUE(got.error().starts_with("request failed: ")) << got.error();
+}
+
+// How each failure ends for the user depends on its kind alone, never on its text.
+TEST_F(Exchange, FailuresCarryTheirKind) {
+  server.script(json::array({{{"path", "/v1/moved"}, {"status", 302}, {"redirect", "/v1/elsewhere"}},
+                             {{"path", "/v1/silent"}, {"delay", 20}},
+                             {{"path", "/v1/cut"}, {"body", std::string(1000, 'a')}, {"drop_after", 100}}}));
+  const auto failure = [this](api::Request r) -> asio::awaitable<std::optional<api::Failure>> {
+    auto response = co_await api::send(client, std::move(r));
+    if (!response) co_return response.error();
+    auto body = co_await response->read_all();
+    if (!body) co_return body.error();
+    co_return std::nullopt;
+  };
+  auto silent = request_to(server, api::Method::Get, "/v1/silent");
+  silent.limit = 1s;
+  auto closed = request_to(server, api::Method::Get, "/v1/me");
+  closed.base_url = "http://127.0.0.1:" + std::to_string(fake_server::closed_port());
+  struct Case {
+    std::string name;
+    api::Request request;
+    api::FailureKind kind;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"redirect", request_to(server, api::Method::Get, "/v1/moved"), api::FailureKind::Redirect});
+  cases.push_back({"time limit", std::move(silent), api::FailureKind::TimedOut});
+  cases.push_back({"cut body", request_to(server, api::Method::Get, "/v1/cut"), api::FailureKind::Other});
+  cases.push_back({"closed port", std::move(closed), api::FailureKind::Other});
+  for (auto& c : cases) {
+    const auto got = run(runtime, failure(std::move(c.request)));
+    ASSERT_TRUE(got.has_value()) << c.name;
+    EXPECT_EQ(got->kind, c.kind) << c.name << ": " << got->text;
+  }
 }
 
 TEST_F(Exchange, ClosedPortGivesConnectFailed) {
@@ -331,8 +364,10 @@ TEST_F(Exchange, OversizedAnswerIsATransportFailureWithFlatMemory) {
   server.script(json::array({{{"path", "/v1/fits"}, {"body_size", 1000}}, {{"path", "/v1/over"}, {"body_size", 1001}}}));
   const auto read_capped = [this](std::string path) -> asio::awaitable<std::expected<std::string, std::string>> {
     auto response = co_await api::send(client, request_to(server, api::Method::Get, std::move(path)));
-    if (!response) co_return std::unexpected(response.error());
-    co_return co_await response->read_all(1000);
+    if (!response) co_return std::unexpected(response.error().text);
+    auto body = co_await response->read_all(1000);
+    if (!body) co_return std::unexpected(body.error().text);
+    co_return std::move(*body);
   };
   EXPECT_EQ(run(runtime, read_capped("/v1/fits")), std::string(1000, 'x'));
   EXPECT_EQ(run(runtime, read_capped("/v1/over")), std::unexpected("request failed: the answer is larger than 1000 bytes"));

@@ -1,5 +1,5 @@
 #include "shell/files.h"
-#include "tests/files/support.h"
+#include "tests/shell/support.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,6 +173,38 @@ TEST(DownloadsFolder, FollowsHomeAndTheUserDirsConfiguration) {
   write_file(h / "conf/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Закачки\"\n");
   ScopedEnv config{{"XDG_CONFIG_HOME", (h / "conf").string()}};
   EXPECT_EQ(files::downloads_dir().value(), h / "Закачки");
+}
+
+TEST(DownloadsFolder, AConfigurationThatIsNoSmallRegularFileCountsAsAbsent) {
+  TempDir home;
+  const fs::path h = home.path();
+  ScopedEnv env{{"HOME", h.string()}, {"XDG_CONFIG_HOME", std::nullopt}};
+  const fs::path config = h / ".config/user-dirs.dirs";
+  fs::create_directories(h / ".config");
+
+  // A FIFO with no writer: opening it the plain way waits until something writes into it.
+  {
+    files_test::Fifo fifo(config);
+    auto looking = std::async(std::launch::async, [] { return files::downloads_dir(); });
+    const bool prompt = looking.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!prompt) fifo.release(); // lets the stuck look-up end, so the test ends too
+    ASSERT_TRUE(prompt) << "the look-up waited on the FIFO";
+    EXPECT_EQ(looking.get().value(), h / "Downloads");
+  }
+  fs::remove(config);
+
+  fs::create_directories(config); // a folder in its place
+  EXPECT_EQ(files::downloads_dir().value(), h / "Downloads");
+  fs::remove(config);
+
+  // Far larger than any such configuration: not read at all, though its first line is fine.
+  write_file(config, "XDG_DOWNLOAD_DIR=\"$HOME/Загрузки\"\n" + std::string(1 << 20, '#'));
+  EXPECT_EQ(files::downloads_dir().value(), h / "Downloads");
+  // A link to a regular file is read like the file.
+  write_file(h / "dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Загрузки\"\n");
+  fs::remove(config);
+  fs::create_symlink(h / "dirs", config);
+  EXPECT_EQ(files::downloads_dir().value(), h / "Загрузки");
 }
 
 TEST(Saving, NumbersTakenNamesAndNeverReplacesAFile) {

@@ -153,16 +153,36 @@ TEST(DescribeError, TimeOutConnectAndOtherFailures) {
 }
 
 TEST(HumanNetworkError, ThreeSentences) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"timed out", "Сервер отвечает слишком долго"},
-      {"connect failed: timed out somewhere", "Сервер отвечает слишком долго"},
-      {"redirect refused: server answered 302 — the request was not repeated",
-       "Сервер ответил перенаправлением — запрос не отправлен"},
-      {"connect failed: Connection refused", "Нет связи с сервером"},
-      {"request failed: redirect refused", "Нет связи с сервером"},
-      {"", "Нет связи с сервером"},
+  const std::vector<std::pair<api::FailureKind, std::string>> cases = {
+      {api::FailureKind::TimedOut, "Сервер отвечает слишком долго"},
+      {api::FailureKind::Redirect, "Сервер ответил перенаправлением — запрос не отправлен"},
+      {api::FailureKind::Other, "Нет связи с сервером"},
   };
-  for (const auto& [text, sentence] : cases) EXPECT_EQ(api::human_network_error(text), sentence) << text;
+  for (const auto& [kind, sentence] : cases) EXPECT_EQ(api::human_network_error(kind), sentence) << sentence;
+}
+
+// The kind comes from the client's failure, never from its text: a detail that merely mentions
+// a time-out or a redirect is no such failure.
+TEST(FailureOf, KindOfTheClientsFailure) {
+  using Kind = api::FailureKind;
+  struct Case {
+    api::ClientError error;
+    Kind kind;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {{CURLE_OPERATION_TIMEDOUT, 0, "Operation timed out after 1000 milliseconds"}, Kind::TimedOut, "timed out"},
+      {{CURLE_COULDNT_CONNECT, ETIMEDOUT, "Failed to connect to 10.0.0.1 port 443"}, Kind::TimedOut,
+       "connect failed: Connection timed out"},
+      {{CURLE_RECV_ERROR, ETIMEDOUT, "Recv failure: Connection timed out"}, Kind::TimedOut,
+       "request failed: Recv failure: Connection timed out"},
+      {{CURLE_COULDNT_CONNECT, ECONNREFUSED, "Failed to connect to 127.0.0.1 port 9"}, Kind::Other,
+       "connect failed: Connection refused"},
+      {{CURLE_RECV_ERROR, 0, "redirect refused"}, Kind::Other, "request failed: redirect refused"},
+      {{CURLE_FILESIZE_EXCEEDED, 0, "the answer is larger than 1000 bytes"}, Kind::Other,
+       "request failed: the answer is larger than 1000 bytes"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(api::failure_of(c.error), (api::Failure{c.kind, c.text})) << c.text;
 }
 
 TEST(DecodeText, ByTheCharsetOfTheContentType) {

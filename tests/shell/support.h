@@ -1,6 +1,10 @@
 // Shared pieces of the files, imports and links suites: a temporary folder, a temporary
-// environment, and listing a folder.
+// environment, a FIFO, and listing a folder.
 #pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -71,6 +75,25 @@ struct Home {
   TempDir dir;
   ScopedEnv env{{"HOME", dir.path().string()}, {"XDG_CONFIG_HOME", std::nullopt}};
   fs::path downloads() const { return dir.path() / "Downloads"; }
+};
+
+// A FIFO with no writer, where a file is expected. `release` opens and closes its writing end,
+// so that a reader stuck opening it goes on and sees its end instead of holding the test.
+class Fifo {
+public:
+  explicit Fifo(fs::path path) : path_(std::move(path)) {
+    if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+  }
+  ~Fifo() { release(); }
+  Fifo(const Fifo&) = delete;
+  Fifo& operator=(const Fifo&) = delete;
+  void release() const {
+    int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+  }
+
+private:
+  fs::path path_;
 };
 
 inline std::set<std::string> names_in(const fs::path& folder) {

@@ -4,7 +4,7 @@
 #include "shell/commands.h"
 #include "shell/files.h"
 #include "shell/links.h"
-#include "tests/files/support.h"
+#include "tests/shell/support.h"
 #include "updates/headless.h"
 
 #include <gtest/gtest.h>
@@ -69,13 +69,19 @@ struct Fixture {
   }
   ~Fixture() { runtime.stop(); }
 
-  Answer call(std::string cmd, std::string args) {
+  // Dispatches the call and answers its answer to come.
+  std::future<Answer> start(std::string cmd, std::string args) {
     auto promise = std::make_shared<std::promise<Answer>>();
     auto future = promise->get_future();
     wv::Call c{std::move(cmd), std::move(args), "main",
                wv::Reply([promise](bool ok, std::string text) { promise->set_value({ok, std::move(text)}); })};
     EXPECT_TRUE(arkvel_lib::commands::dispatch({app, state, runtime}, c));
     c = wv::Call{"", "", "", wv::Reply([](bool, std::string) {})}; // only the dispatcher's copy remains
+    return future;
+  }
+
+  Answer call(std::string cmd, std::string args) {
+    auto future = start(std::move(cmd), std::move(args));
     if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return {false, "no answer"};
     return future.get();
   }
@@ -173,6 +179,32 @@ TEST(ExportSaveLocal, WithoutHomeNothingIsSaved) {
   Fixture f;
   EXPECT_EQ(f.call("export_save_local", save_args("a.xlsx", 8)).text, "Не найдена домашняя папка");
   EXPECT_EQ(f.call("reveal_file", R"({"path":"/tmp/a.xlsx"})").text, "Не найдена домашняя папка");
+}
+
+TEST(ExportSaveLocal, AFifoInPlaceOfTheFolderConfigurationHoldsUpNoCommand) {
+  Home home;
+  fs::create_directories(home.dir.path() / ".config");
+  Fixture f;
+  files_test::Fifo fifo(home.dir.path() / ".config/user-dirs.dirs");
+  // As many saves as the run time has task threads, then a reveal behind them.
+  std::vector<std::future<Answer>> answers;
+  answers.push_back(f.start("export_save_local", save_args("Отчёт.xlsx", 10)));
+  answers.push_back(f.start("export_save_local", save_args("Отчёт.xlsx", 10)));
+  answers.push_back(f.start("reveal_file", nlohmann::json{{"path", "/etc/hosts"}}.dump()));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool prompt = true;
+  for (auto& a : answers) prompt = prompt && a.wait_until(deadline) == std::future_status::ready;
+  if (!prompt) {
+    // Lets every stuck reader go, so that the run time can stop and the test end.
+    for (auto& a : answers)
+      while (a.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) fifo.release();
+  }
+  ASSERT_TRUE(prompt) << "the commands waited on the FIFO";
+  std::vector<Answer> got;
+  for (auto& a : answers) got.push_back(a.get());
+  EXPECT_TRUE(got[0].ok && got[1].ok) << got[0].text << " / " << got[1].text;
+  EXPECT_EQ(names_in(home.downloads()), (std::set<std::string>{"Отчёт.xlsx", "Отчёт 2.xlsx"}));
+  EXPECT_EQ(got[2].text, "Показать можно только файл из «Загрузок»");
 }
 
 TEST(OpenUrl, AllowedLinksReachTheHandlerExactly) {
