@@ -6,7 +6,6 @@ import { queueCampaign } from "../../lib/apiEndpoints";
 import { formatDayMonth, formatEta, formatNumber } from "../../lib/format";
 import type { Campaign, MethodCode, OverviewLaunch } from "../../lib/records";
 import { useCancelCampaign, usePauseCampaign, useResumeCampaign, useRunStateMutation } from "../../lib/queries/runState";
-import { labelOf } from "../../lib/vocab";
 import { useDatasetExport } from "../export/useExport";
 import { ExportMenu } from "../export/ExportMenu";
 import { ExportStatusLine } from "../export/ExportNotice";
@@ -45,7 +44,7 @@ export interface LaunchesCardProps {
 }
 
 function StateBadge({ launch }: { launch: Campaign }) {
-  const badge = labelOf(launchStateBadges, launch.state, undefined);
+  const badge = Object.hasOwn(launchStateBadges, launch.state) ? launchStateBadges[launch.state] : undefined;
   return badge ? <StatusBadge tone={badge.tone} label={badge.label} live={badge.live} /> : null;
 }
 

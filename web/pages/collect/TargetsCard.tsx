@@ -4,7 +4,7 @@ import { Link, useNavigate } from "react-router";
 import { formatNumber } from "../../lib/format";
 import { collectProgress, formatUsd, funnelBuckets, targetLabel, targetStatus } from "../../lib/placesModel";
 import type { PlacesOverview, PlacesTarget } from "../../lib/records";
-import { labelOf, type Tone } from "../../lib/vocab";
+import type { Tone } from "../../lib/vocab";
 import { DashboardCard } from "../../frame/cards/DashboardCardKit";
 import { ButtonIcon, ButtonRoot } from "../../frame/kit/Button";
 import { EmptyState } from "../../frame/kit/EmptyState";
@@ -111,7 +111,7 @@ export function TargetsCard({ overview, now, stale }: TargetsCardProps) {
                 </TableHeader>
                 <TableBody>
                   {targets.map((target) => {
-                    const Icon = labelOf(typeIcons, target.business_type_code, MapPin);
+                    const Icon = (Object.hasOwn(typeIcons, target.business_type_code) ? typeIcons[target.business_type_code] : undefined) ?? MapPin;
                     const status = targetStatus(target, working);
                     const progress = collectProgress(target.collect, now);
                     const phones = target.counts?.director_phone ?? 0;
