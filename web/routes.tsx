@@ -2,6 +2,7 @@ import { useEffect, type ComponentType } from "react";
 import { matchPath, useLocation, type RouteObject } from "react-router";
 import { MainLayout } from "./frame/MainLayout";
 import { RootLayout } from "./frame/RootLayout";
+import { AppError, PageLoadError, RouteError } from "./frame/RouteError";
 import { deferred, type Deferred } from "./lib/lazyNamed";
 import { routePaths, type RoutePath } from "./routePaths";
 
@@ -32,7 +33,11 @@ const pageModules: Record<RoutePath, string> = {
 function page(module: string): Deferred<object> {
   const load = loaders[`./${module}`];
   if (!load) throw new Error(`no page module ${module}`);
-  return deferred(load, module.slice(module.lastIndexOf("/") + 1, -".tsx".length));
+  const fetched = () =>
+    load().catch((cause: unknown) => {
+      throw new PageLoadError(module, cause);
+    });
+  return deferred(fetched, module.slice(module.lastIndexOf("/") + 1, -".tsx".length));
 }
 
 const pages = Object.fromEntries(routePaths.map((path) => [path, page(pageModules[path])])) as Record<
@@ -55,18 +60,27 @@ function Main() {
   return <MainLayout />;
 }
 
-// Two nested layouts around every page, the unknown ones included.
-export const routes: RouteObject[] = [
-  {
-    Component: RootLayout,
-    children: [
-      {
-        Component: Main,
-        children: [
-          ...routePaths.map((path) => ({ path, Component: pages[path].Component })),
-          { path: "*", Component: notFound.Component },
-        ],
-      },
-    ],
-  },
-];
+// Two nested layouts around the pages. A page that fails to draw shows its
+// failure in its own place inside the frame; a failure of the frame itself
+// replaces the window with a way to start again.
+export function framed(pageRoutes: readonly RouteObject[]): RouteObject[] {
+  return [
+    {
+      Component: RootLayout,
+      ErrorBoundary: AppError,
+      children: [
+        {
+          Component: Main,
+          ErrorBoundary: AppError,
+          children: pageRoutes.map((route) => ({ ...route, ErrorBoundary: RouteError })),
+        },
+      ],
+    },
+  ];
+}
+
+// Every page, the unknown ones included.
+export const routes: RouteObject[] = framed([
+  ...routePaths.map((path) => ({ path, Component: pages[path].Component })),
+  { path: "*", Component: notFound.Component },
+]);

@@ -157,10 +157,27 @@ export function frameTests() {
           await page.goto(url(demo(/** @type {string} */ (path))));
           await page.getByRole("heading", { name: heading, level: 1 }).waitFor();
           await page.locator("[data-slot=command-center]").waitFor();
+          assert.equal(await page.getByRole("main").count(), 1, `one page area on ${path}`);
         }
         // Let the last page's first polls answer before the console is judged.
         await eventually(() => pillText(page), "На связи", "the pill's text");
       });
     });
   }
+
+  it("skips the navigation and the launches with the first Tab, into the page", async () => {
+    await withPage("/registry?fixture=demo", {}, async ({ page }) => {
+      await page.getByRole("heading", { name: "Реестр", level: 1 }).waitFor();
+      await page.keyboard.press("Tab");
+      const skip = page.getByRole("link", { name: "Перейти к содержимому" });
+      assert.equal(await skip.evaluate((link) => link === document.activeElement), true, "the skip link takes the first Tab");
+      const box = await skip.boundingBox();
+      assert.ok(box && box.width > 40 && box.height > 16, `the focused skip link is visible: ${JSON.stringify(box)}`);
+      await page.keyboard.press("Enter");
+      assert.equal(await page.evaluate(() => document.activeElement?.tagName), "MAIN");
+      await page.keyboard.press("Tab");
+      assert.equal(await page.evaluate(() => Boolean(document.activeElement?.closest("main"))), true, "the next Tab stays in the page");
+      assert.equal(await skip.boundingBox().then((b) => (b?.width ?? 0) <= 1), true, "the skip link hides again");
+    });
+  });
 }

@@ -11,6 +11,7 @@ import { overviewTests } from "./overview.e2e.mjs";
 import { registryTests } from "./registry.e2e.mjs";
 import { shellTests } from "./shell.e2e.mjs";
 import { staffTests } from "./staff.e2e.mjs";
+import { wrongShapeTests } from "./wrongShape.e2e.mjs";
 
 before(setUp, { timeout: 60_000 });
 after(tearDown);
@@ -38,4 +39,8 @@ describe("staff pages on demo data", { concurrency: 2 }, () => {
 
 describe("start page and method pages on demo data", { concurrency: 4 }, () => {
   overviewTests();
+});
+
+describe("every area against answers of the wrong shape", { concurrency: 4 }, () => {
+  wrongShapeTests();
 });

@@ -7,6 +7,7 @@ import {
   formatDayMonth,
   formatDuration,
   formatEta,
+  formatCalendarDayMonth,
   formatIsoDate,
   formatMoneyRub,
   formatNumber,
@@ -21,6 +22,7 @@ import {
   peopleCount,
   percentOf,
   pluralRu,
+  readCalendarDate,
   secondsUntil,
   withoutBlanks,
 } from "./format";
@@ -125,6 +127,10 @@ describe("formatPhoneRu", () => {
     ["9123456789", "9123456789"],
     ["+44 20 7946 0958", "+44 20 7946 0958"],
     ["", ""],
+    [null, "—"],
+    [undefined, "—"],
+    [79123456789, "—"],
+    [{ phone: "79123456789" }, "—"],
   ])("%j → %j", (text, formatted) => {
     expect(formatPhoneRu(text)).toBe(formatted);
   });
@@ -233,6 +239,7 @@ describe("times and dates", () => {
     ["База 5 марта", "База 5 марта"],
     ["  ", null],
     [null, null],
+    [42, null],
   ])("nameWithDate %j → %j", (name, text) => {
     expect(nameWithDate(name, now)).toBe(text);
   });
@@ -245,11 +252,20 @@ describe("formatIsoDate and withoutBlanks", () => {
     ["05.03.2024", "05.03.2024"],
     ["", "—"],
     [null, "—"],
+    [20240305, "—"],
   ])("formatIsoDate %j → %j", (text, formatted) => {
     expect(formatIsoDate(text)).toBe(formatted);
   });
 
   it("removes every blank", () => {
     expect(withoutBlanks(` 7707 083${nbsp}893\t`)).toBe("7707083893");
+    expect(withoutBlanks(null)).toBe("");
+    expect(withoutBlanks(7707083893)).toBe("");
+  });
+
+  it("reads only texts as calendar days", () => {
+    expect(formatCalendarDayMonth(null)).toBe("—");
+    expect(formatCalendarDayMonth(20270302)).toBe("—");
+    expect(readCalendarDate({ date: "2027-03-02" })).toBeNull();
   });
 });

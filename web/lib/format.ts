@@ -96,8 +96,10 @@ export function formatMoneyRub(value: NumberInput): string {
   return `${formatNumber(number)} ₽`;
 }
 
-// "+7 912 345-67-89" for a Russian number with 11 digits; anything else as given.
-export function formatPhoneRu(text: string): string {
+// "+7 912 345-67-89" for a Russian number with 11 digits; any other text as
+// given; no text at all (a missing or wrongly typed field) is a dash.
+export function formatPhoneRu(text: unknown): string {
+  if (typeof text !== "string") return dash;
   const digits = text.replace(/\D/g, "");
   if (digits.length !== 11 || (digits[0] !== "7" && digits[0] !== "8")) return text;
   return `+7 ${digits.slice(1, 4)} ${digits.slice(4, 7)}-${digits.slice(7, 9)}-${digits.slice(9, 11)}`;
@@ -238,16 +240,16 @@ export function secondsUntil(moment: Moment, now: Date = new Date()): number {
 }
 
 // A name that says which day it was made: "Рестораны · 5 марта".
-export function nameWithDate(name: string | null | undefined, now: Date = new Date()): string | null {
-  const trimmed = name?.trim() ?? "";
+export function nameWithDate(name: unknown, now: Date = new Date()): string | null {
+  const trimmed = typeof name === "string" ? name.trim() : "";
   if (trimmed === "") return null;
   const today = dayMonthOf(now);
   return trimmed.includes(today) ? trimmed : `${trimmed} · ${today}`;
 }
 
 // "2024-03-05…" becomes "05.03.2024"; other texts stay as they are.
-export function formatIsoDate(text: string | null | undefined): string {
-  if (!text) return dash;
+export function formatIsoDate(text: unknown): string {
+  if (typeof text !== "string" || text === "") return dash;
   const match = /^(\d{4})-(\d{1,2})-(\d{1,2})/.exec(text);
   if (!match) return text;
   const [, year, month = "", day = ""] = match;
@@ -255,8 +257,8 @@ export function formatIsoDate(text: string | null | undefined): string {
 }
 
 // For copying an INN or a number.
-export function withoutBlanks(text: string): string {
-  return text.replace(/\s+/g, "");
+export function withoutBlanks(text: unknown): string {
+  return typeof text === "string" ? text.replace(/\s+/g, "") : "";
 }
 
 // ---------------------------------------------------------------------------
@@ -273,8 +275,8 @@ export interface CalendarDate {
   utc: number;
 }
 
-export function readCalendarDate(text: string | null | undefined): CalendarDate | null {
-  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text ?? "");
+export function readCalendarDate(text: unknown): CalendarDate | null {
+  const match = typeof text === "string" ? /^(\d{4})-(\d{2})-(\d{2})$/.exec(text) : null;
   if (!match) return null;
   const [year, month, day] = [Number(match[1]), Number(match[2]), Number(match[3])];
   const utc = Date.UTC(year, month - 1, day);
@@ -284,7 +286,8 @@ export function readCalendarDate(text: string | null | undefined): CalendarDate 
 }
 
 // "28 февраля" of a calendar date; the text itself when it is no date.
-export function formatCalendarDayMonth(text: string): string {
+export function formatCalendarDayMonth(text: unknown): string {
+  if (typeof text !== "string") return dash;
   const date = readCalendarDate(text);
   return date ? `${date.day} ${monthsGenitive[date.month - 1]}` : text;
 }

@@ -45,6 +45,19 @@ describe("personTitle and roleTitle", () => {
   });
 });
 
+describe("fields that are not texts", () => {
+  // A number or an object where the server should send a name reads as no name.
+  it.each<[string, () => unknown, unknown]>([
+    ["a company name that is a number", () => companyDisplayName({ company_name: 42 } as never), "Без названия"],
+    ["a company given as a number", () => companyDisplayName(42 as never), "Без названия"],
+    ["a person that is an object", () => personTitle({ name: "Иван" } as never), "Без имени"],
+    ["a role that is a number", () => roleTitle(7 as never), null],
+    ["a region and an address that are numbers", () => addressWithRegion(77 as never, 5 as never), ""],
+  ])("%s", (_, run, expected) => {
+    expect(run()).toBe(expected);
+  });
+});
+
 describe("addressWithRegion", () => {
   it.each<[string | null, string | null, string]>([
     ["Московская область", "141400, г. Химки, ул. Ленина, 1", "Московская область · г. Химки, ул. Ленина, 1"],

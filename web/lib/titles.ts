@@ -1,7 +1,9 @@
 // Company, person and role titles as the server's register writes them,
 // cleaned for display.
 
-const collapse = (text: string | null | undefined) => (text ?? "").replace(/\s+/g, " ").trim();
+// Anything but a text (a missing or wrongly typed field) reads as empty.
+const textOf = (value: unknown): string => (typeof value === "string" ? value : "");
+const collapse = (text: unknown) => textOf(text).replace(/\s+/g, " ").trim();
 
 export interface NamedCompany {
   company_name?: string | null;
@@ -88,8 +90,8 @@ function namesRegion(address: string, region: string): boolean {
 // An address with its region in front, unless it names the region already.
 // Postal codes go.
 export function addressWithRegion(region: string | null | undefined, address: string | null | undefined): string {
-  const place = region?.trim() === "—" ? "" : (region?.trim() ?? "");
-  const street = (address ?? "")
+  const place = textOf(region).trim() === "—" ? "" : textOf(region).trim();
+  const street = textOf(address)
     .replace(/(?<!\d)\d{6}(?!\d),?\s*/g, "")
     .replace(/ ,/g, ",")
     .replace(/^[\s,]+|[\s,]+$/g, "")

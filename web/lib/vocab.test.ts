@@ -3,12 +3,18 @@ import { describe, expect, it } from "vitest";
 import type { LookupMethod } from "./records";
 import {
   botHubStatus,
+  enrichmentStateLabel,
   enrichmentStateLabels,
   isSearched,
+  jobResultLabel,
   jobResultLabels,
+  jobStateLabel,
   jobStateLabels,
+  labelOf,
   resultStateOrder,
   telegramPauseText,
+  telegramPhaseLabel,
+  telegramPhaseLabels,
   tonePalette,
   toneStatus,
   type Tone,
@@ -42,6 +48,38 @@ describe("label records", () => {
 
   it("counts every state but not_searched as searched", () => {
     expect(resultStateOrder.filter(isSearched)).toEqual(["found", "email_only", "review", "searched_no_data", "pending"]);
+  });
+});
+
+describe("values outside a vocabulary", () => {
+  const neutral = { label: "—", title: "—", tone: "faded", ...tonePalette.faded };
+  const neutralPhase = { label: "—", tone: "faded", live: false, running: false };
+
+  // A newer server's words, wrong types, and names every object already has.
+  it.each<[string, unknown]>([
+    ["a run phase the build does not know", "paused"],
+    ["a job result the build does not know", "phone_and_email"],
+    ["an empty text", ""],
+    ["a name of the object prototype", "constructor"],
+    ["the prototype itself", "__proto__"],
+    ["a number", 3],
+    ["null", null],
+    ["absent", undefined],
+    ["an object", { state: "found" }],
+  ])("%s gets the neutral word in every vocabulary", (_, value) => {
+    expect(enrichmentStateLabel(value)).toEqual(neutral);
+    expect(jobStateLabel(value)).toEqual(neutral);
+    expect(jobResultLabel(value)).toEqual(neutral);
+    expect(telegramPhaseLabel(value)).toEqual(neutralPhase);
+  });
+
+  it("keeps every known value's own record and takes a caller's fallback", () => {
+    for (const state of resultStateOrder) expect(enrichmentStateLabel(state)).toBe(enrichmentStateLabels[state]);
+    for (const [state, record] of Object.entries(jobStateLabels)) expect(jobStateLabel(state)).toBe(record);
+    for (const [result, record] of Object.entries(jobResultLabels)) expect(jobResultLabel(result)).toBe(record);
+    for (const [phase, record] of Object.entries(telegramPhaseLabels)) expect(telegramPhaseLabel(phase)).toBe(record);
+    expect(jobStateLabel("paused", jobStateLabels.not_searched)).toBe(jobStateLabels.not_searched);
+    expect(labelOf({ a: 1 }, "toString", null)).toBeNull();
   });
 });
 

@@ -147,6 +147,25 @@ export const telegramPhaseLabels: Record<TelegramPhase, PhaseLabel> = {
   problem: { label: "Нужна помощь", tone: "error", live: false, running: false },
 };
 
+// A value the server sends from a closed set can still be one this build has
+// no word for (a newer server, a broken answer): it gets the fallback, and
+// names an object already has ("constructor") are never read as entries.
+export function labelOf<K extends string, V, F = V>(table: Readonly<Partial<Record<K, V>>>, value: unknown, fallback: F): V | F {
+  if (typeof value !== "string" || !Object.prototype.hasOwnProperty.call(table, value)) return fallback;
+  return table[value as K] as V;
+}
+
+// The neutral word for a state this build does not know.
+export const unknownStatus: StatusLabel = status("—", "—", "faded");
+export const unknownPhase: PhaseLabel = { label: "—", tone: "faded", live: false, running: false };
+
+export const enrichmentStateLabel = (state: unknown, fallback: StatusLabel = unknownStatus) =>
+  labelOf(enrichmentStateLabels, state, fallback);
+export const jobStateLabel = (state: unknown, fallback: StatusLabel = unknownStatus) =>
+  labelOf(jobStateLabels, state, fallback);
+export const jobResultLabel = (result: unknown) => labelOf(jobResultLabels, result, unknownStatus);
+export const telegramPhaseLabel = (phase: unknown) => labelOf(telegramPhaseLabels, phase, unknownPhase);
+
 // The label record that stands for a tone on its own.
 export function toneStatus(tone: Tone): StatusLabel {
   switch (tone) {

@@ -8,7 +8,7 @@ import { useOrganization } from "../../lib/queries/registry";
 import type { OrganizationCard, OrganizationContact } from "../../lib/records";
 import { regionLabel } from "../../lib/regions";
 import { addressWithRegion, companyTitle, personTitle, roleTitle } from "../../lib/titles";
-import { enrichmentStateLabels, jobStateLabels } from "../../lib/vocab";
+import { enrichmentStateLabels, jobStateLabel, jobStateLabels } from "../../lib/vocab";
 import { ButtonRoot } from "../kit/Button";
 import { CompactButtonIcon, CompactButtonRoot } from "../kit/CompactButton";
 import { copyText } from "../kit/copyText";
@@ -205,7 +205,7 @@ function History({ card }: { card: OrganizationCard }) {
     <Section title="История поиска">
       <ul className="flex flex-col gap-1.5">
         {jobs.map((job) => {
-          const status = jobStateLabels[job.state as keyof typeof jobStateLabels] ?? jobStateLabels.not_searched;
+          const status = jobStateLabel(job.state, jobStateLabels.not_searched);
           return (
             <li key={job.job_id} className="flex items-center gap-2 text-paragraph-sm">
               <MethodIcon code={job.method} />

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { EnrichmentJob, Officer, OrganizationContact } from "../../lib/records";
-import { cardAction, executives, lookupHistory, orderedContacts } from "./companyCard";
+import { cardAction, executives, knownState, lookupHistory, orderedContacts } from "./companyCard";
 
 const contact = (kind: string, value: string, over: Partial<OrganizationContact> = {}): OrganizationContact => ({
   person_id: 1,
@@ -87,5 +87,19 @@ describe("company card", () => {
     [null, "Найти контакты", true],
   ] as const)("offers for %s: %s", (state, label, disabled) => {
     expect(cardAction(state)).toMatchObject({ label, disabled });
+  });
+});
+
+describe("knownState", () => {
+  it.each<[unknown, string]>([
+    ["found", "found"],
+    ["pending", "pending"],
+    ["paused", "not_searched"],
+    ["constructor", "not_searched"],
+    ["toString", "not_searched"],
+    [null, "not_searched"],
+    [5, "not_searched"],
+  ])("%j → %s", (state, known) => {
+    expect(knownState(state)).toBe(known);
   });
 });

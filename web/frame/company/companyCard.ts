@@ -1,5 +1,5 @@
 import type { EnrichmentJob, EnrichmentState, Officer, OrganizationContact } from "../../lib/records";
-import { enrichmentStateLabels } from "../../lib/vocab";
+import { enrichmentStateLabels, labelOf } from "../../lib/vocab";
 
 // The company card's rules: which contacts, executives and lookups it shows,
 // in which order, and what its footer offers.
@@ -50,8 +50,8 @@ export function lookupHistory(jobs: readonly EnrichmentJob[]): EnrichmentJob[] {
   return [...jobs].sort((a, b) => timeOf(jobMoment(b)) - timeOf(jobMoment(a)));
 }
 
-export const knownState = (state: string | null | undefined): EnrichmentState =>
-  state && state in enrichmentStateLabels ? (state as EnrichmentState) : "not_searched";
+export const knownState = (state: unknown): EnrichmentState =>
+  labelOf(enrichmentStateLabels, state, null) ? (state as EnrichmentState) : "not_searched";
 
 export type CardAction = { label: "Уже в работе"; disabled: true; primary: false } | { label: "Искать ещё раз" | "Найти контакты"; disabled: boolean; primary: boolean };
 

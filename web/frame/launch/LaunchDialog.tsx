@@ -4,7 +4,7 @@ import { useNavigate } from "react-router";
 import { creditsCount, formatNumber, formatWhen, headsCount, ofCompaniesCount, pluralRu } from "../../lib/format";
 import type { LaunchRequest } from "../../lib/launchEvents";
 import type { CampaignPreview, MethodCode } from "../../lib/records";
-import { botHubStatus, telegramPauseText, telegramPhaseLabels, type Tone } from "../../lib/vocab";
+import { botHubStatus, telegramPauseText, telegramPhaseLabel, type Tone } from "../../lib/vocab";
 import { AnimatedNumber } from "../kit/AnimatedNumber";
 import { ButtonRoot } from "../kit/Button";
 import { LinkButtonRoot } from "../kit/LinkButton";
@@ -49,7 +49,7 @@ function methodStatus(flow: LaunchFlow, method: MethodCode, now: Date): MethodSt
   if (method === "telegram") {
     const live = flow.telegramRuntime?.live;
     if (!live) return { label: "—", tone: "faded", live: false, note: null, startNote: null };
-    const phase = telegramPhaseLabels[live.phase];
+    const phase = telegramPhaseLabel(live.phase);
     let note: string | null;
     if (live.phase === "problem") note = telegramPauseText(live.pause_reason) ?? "Остановлен из-за ошибки";
     else if (live.phase === "waiting_limit") note = `продолжит ${formatWhen(live.next_send_at, now)}`;

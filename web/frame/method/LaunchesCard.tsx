@@ -44,7 +44,7 @@ export interface LaunchesCardProps {
 }
 
 function StateBadge({ launch }: { launch: Campaign }) {
-  const badge = launchStateBadges[launch.state];
+  const badge = Object.hasOwn(launchStateBadges, launch.state) ? launchStateBadges[launch.state] : undefined;
   return badge ? <StatusBadge tone={badge.tone} label={badge.label} live={badge.live} /> : null;
 }
 

@@ -1,7 +1,7 @@
 import { dayDifference, formatShortDate, formatTime, formatWhen, toDate } from "../../lib/format";
 import type { JobResult, MethodCode, Pipeline, PipelineJob, TelegramLive, TelegramLogEntry, TelegramPhase } from "../../lib/records";
 import { companyTitle } from "../../lib/titles";
-import { jobResultLabels, jobStateLabels, telegramPauseText, type Tone } from "../../lib/vocab";
+import { jobResultLabel, jobStateLabels, labelOf, telegramPauseText, type Tone } from "../../lib/vocab";
 
 // The journal of a lookup method: what it did, built from the job pipeline,
 // the Dukhless bot log and the phase changes seen on the page.
@@ -40,6 +40,7 @@ const doneTitles: Record<JobResult, { title: string; icon: JournalIcon }> = {
   review: { title: "Под вопросом", icon: "review" },
   error: { title: "Не получилось", icon: "error" },
 };
+const unknownDone: { title: string; icon: JournalIcon } = { title: "—", icon: "review" };
 
 export function jobOutcome(job: Pick<PipelineJob, "result" | "state">): JobResult {
   if (job.result) return job.result;
@@ -98,19 +99,20 @@ export function buildJournal({ method, pipeline, live = null, logs = [], extra =
       detail: jobLabel(job),
       companyId: job.organization_id || null,
       icon: answered ? "answer" : "send",
-      tone: jobStateLabels[job.state]?.tone ?? "information",
+      tone: labelOf(jobStateLabels, job.state, null)?.tone ?? "information",
     });
   }
   for (const job of (pipeline?.done.items ?? []).filter((item) => item.method_code === method)) {
     const outcome = jobOutcome(job);
+    const done = labelOf(doneTitles, outcome, unknownDone);
     entries.push({
       id: `done-${job.job_id}`,
       at: msOf(job.completed_at) ?? msOf(job.updated_at) ?? now,
-      title: doneTitles[outcome].title,
+      title: done.title,
       detail: jobLabel(job),
       companyId: job.organization_id || null,
-      icon: doneTitles[outcome].icon,
-      tone: jobResultLabels[outcome].tone,
+      icon: done.icon,
+      tone: jobResultLabel(outcome).tone,
     });
   }
   const latest = entries.length > 0 ? Math.max(...entries.map((e) => e.at)) : null;

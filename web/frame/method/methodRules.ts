@@ -1,7 +1,7 @@
 import { toNumber } from "../cards/toNumber";
 import { formatWhen } from "../../lib/format";
 import type { Campaign, LookupMethod, OverviewLaunch, TelegramLive } from "../../lib/records";
-import { botHubStatus, telegramPauseText, telegramPhaseLabels, type BotHubStatus, type Tone } from "../../lib/vocab";
+import { botHubStatus, telegramPauseText, telegramPhaseLabel, type BotHubStatus, type Tone } from "../../lib/vocab";
 
 // The rules of the two lookup-method view models, apart from their data.
 
@@ -38,11 +38,11 @@ export function dukhlessFigures(live: TelegramLive | null | undefined, method: L
   return { queue: waiting + parked, inWork, idle: waiting === 0 && inWork === 0 };
 }
 
-export const isRunningPhase = (live: TelegramLive | null | undefined) => (live ? telegramPhaseLabels[live.phase].running : false);
+export const isRunningPhase = (live: TelegramLive | null | undefined) => (live ? telegramPhaseLabel(live.phase).running : false);
 
 export function dukhlessPhase(live: TelegramLive | null | undefined, now: Date): PhaseView {
   if (!live) return noPhase;
-  const label = telegramPhaseLabels[live.phase];
+  const label = telegramPhaseLabel(live.phase);
   const hint = live.phase === "waiting_limit" && live.next_send_at ? `Продолжит ${formatWhen(live.next_send_at, now)}` : null;
   return { label: label.label, tone: label.tone, live: label.live, hint };
 }

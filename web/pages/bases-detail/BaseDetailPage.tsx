@@ -14,7 +14,7 @@ import { registryQuery } from "../../lib/queries/registry";
 import type { Dataset, DatasetMethodRow, EnrichmentState, Organization } from "../../lib/records";
 import { regionLabel } from "../../lib/regions";
 import { companyTitle } from "../../lib/titles";
-import { enrichmentStateLabels, resultStateOrder } from "../../lib/vocab";
+import { enrichmentStateLabel, enrichmentStateLabels, resultStateOrder } from "../../lib/vocab";
 import { useCompanyDrawer } from "../../frame/company/companyDrawer";
 import { ExportMenu } from "../../frame/export/ExportMenu";
 import { ExportNotice } from "../../frame/export/ExportNotice";
@@ -409,7 +409,7 @@ const CompanyRow = memo(function CompanyRow({
   current: boolean;
   onOpen: (index: number) => void;
 }) {
-  const state = enrichmentStateLabels[company.enrichment_state] ?? enrichmentStateLabels.not_searched;
+  const state = enrichmentStateLabel(company.enrichment_state, enrichmentStateLabels.not_searched);
   return (
     <div
       role="row"

@@ -111,7 +111,7 @@ export function TargetsCard({ overview, now, stale }: TargetsCardProps) {
                 </TableHeader>
                 <TableBody>
                   {targets.map((target) => {
-                    const Icon = typeIcons[target.business_type_code] ?? MapPin;
+                    const Icon = (Object.hasOwn(typeIcons, target.business_type_code) ? typeIcons[target.business_type_code] : undefined) ?? MapPin;
                     const status = targetStatus(target, working);
                     const progress = collectProgress(target.collect, now);
                     const phones = target.counts?.director_phone ?? 0;

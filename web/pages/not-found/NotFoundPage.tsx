@@ -1,7 +1,7 @@
 export function NotFoundPage() {
   return (
-    <main className="p-6">
+    <div className="p-6">
       <h1 className="text-2xl font-medium">Страница не найдена</h1>
-    </main>
+    </div>
   );
 }

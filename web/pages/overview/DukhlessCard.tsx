@@ -19,7 +19,7 @@ import { lookupBotHandle } from "../../lib/linkHosts";
 import { useOpenBot } from "../../lib/openBot";
 import { useOverview, useTelegram, useTelegramSchedule } from "../../lib/queries/runState";
 import { companyDisplayName } from "../../lib/titles";
-import { telegramPauseText, telegramPhaseLabels } from "../../lib/vocab";
+import { telegramPauseText, telegramPhaseLabel } from "../../lib/vocab";
 import { isDeliveryUnknown, isSubscriptionReason } from "../../frame/method/methodRules";
 import {
   cardFailureText,
@@ -47,7 +47,7 @@ export function DukhlessCard({ className }: { className?: string }) {
   const [failure, setFailure] = useState<string | null>(null);
 
   const phase = shownPhase(pending, live?.phase);
-  const labels = telegramPhaseLabels[phase];
+  const labels = telegramPhaseLabel(phase);
   const current = live?.current ?? null;
   const clock = useClock(true, phase === "running" || current ? 1000 : 30000);
   const now = freshness.stale ? new Date(freshness.at) : clock;

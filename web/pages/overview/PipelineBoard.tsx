@@ -15,7 +15,7 @@ import { formatNumber } from "../../lib/format";
 import { usePipeline } from "../../lib/queries/runState";
 import type { MethodCode, PipelineColumn, PipelineJob } from "../../lib/records";
 import { companyDisplayName } from "../../lib/titles";
-import { jobResultLabels, jobStateLabels, type Tone } from "../../lib/vocab";
+import { jobResultLabel, jobStateLabels, type Tone } from "../../lib/vocab";
 import { jobTime } from "./overviewRules";
 
 const title = "Конвейер";
@@ -36,10 +36,10 @@ const spring = { type: "spring", stiffness: 420, damping: 38, mass: 0.9 } as con
 function JobCard({ job, fresh, isNew, now }: { job: PipelineJob; fresh: boolean; isNew: boolean; now: Date }) {
   const drawer = useCompanyDrawer();
   const working = inWorkStates.has(job.state);
-  const stripe = job.result ? jobResultLabels[job.result].solid : working ? jobStateLabels.running.solid : "bg-transparent";
+  const stripe = job.result ? jobResultLabel(job.result).solid : working ? jobStateLabels.running.solid : "bg-transparent";
   const moment = job.result ? job.completed_at : working ? job.updated_at : null;
   const badge = job.result
-    ? { status: jobResultLabels[job.result], live: false }
+    ? { status: jobResultLabel(job.result), live: false }
     : working || job.state === "retryable_error"
       ? { status: jobStateLabels[job.state], live: working && fresh }
       : null;

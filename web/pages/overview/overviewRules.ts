@@ -2,7 +2,7 @@ import { ApiError } from "../../lib/apiError";
 import { toNumber } from "../../frame/cards/toNumber";
 import { formatEta, formatNumber, formatShortDate, formatTime, formatWhen, dayDifference, moreThanAYear, secondsUntil, toDate } from "../../lib/format";
 import type { EnrichmentState, LookupMethod, Overview, OverviewLaunch, TelegramLive, TelegramPhase } from "../../lib/records";
-import { botHubStatus, enrichmentStateLabels, telegramPhaseLabels, type BotHubStatus } from "../../lib/vocab";
+import { botHubStatus, enrichmentStateLabels, telegramPhaseLabel, type BotHubStatus } from "../../lib/vocab";
 
 // The start page's rules, apart from drawing.
 
@@ -38,7 +38,7 @@ export function shownPhase(pending: Pending | null, phase: TelegramPhase | null 
 export function pendingOver(pending: Pending, phase: TelegramPhase, now: number): boolean {
   if (now - pending.since >= pendingCapMs) return true;
   if (pending.kind === "stop") return phase === "stopped";
-  return pending.settled && (telegramPhaseLabels[phase].running || phase !== pending.from);
+  return pending.settled && (telegramPhaseLabel(phase).running || phase !== pending.from);
 }
 
 const lowerFirst = (text: string) => text.charAt(0).toLowerCase() + text.slice(1);

@@ -80,6 +80,22 @@ describe("journal builder", () => {
     expect(feed[0]?.companyId).toBe(101);
   });
 
+  it("draws a result or a state it has no word for neutrally", () => {
+    const feed = buildJournal({
+      method: "telegram",
+      pipeline: pipeline(
+        [job(1, { state: "paused" as never, completed_at: null })],
+        [job(2, { result: "phone_and_email" as never }), job(3, { result: "constructor" as never })],
+      ),
+      now,
+    });
+    expect(feed.map((e) => [e.id, e.title, e.tone])).toEqual([
+      ["work-1-paused", "Отправлен запрос", "information"],
+      ["done-2", "—", "faded"],
+      ["done-3", "—", "faded"],
+    ]);
+  });
+
   it("reads only telegram log entries of the last 72 hours, preflight only when not ready", () => {
     const logs = [
       log(1, { title: "preflight", payload: { ready: true } }),

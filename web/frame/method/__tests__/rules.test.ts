@@ -11,7 +11,9 @@ import {
   countdownText,
   creditsView,
   dukhlessFigures,
+  dukhlessPhase,
   dukhlessProblem,
+  isRunningPhase,
   showsWeekLine,
 } from "../methodRules";
 
@@ -163,6 +165,14 @@ describe("Dukhless model rules", () => {
     [true, "running", null, null],
   ] as const)("handler %s, %s %s → %s", (handler, phase, reason, kind) => {
     expect(dukhlessProblem(handler, { phase, pause_reason: reason } as never)?.kind ?? null).toBe(kind);
+  });
+});
+
+describe("a Dukhless phase the build does not know", () => {
+  it("reads as neither running nor live, with a dash for a label", () => {
+    const live = { phase: "paused", next_send_at: null } as never;
+    expect(isRunningPhase(live)).toBe(false);
+    expect(dukhlessPhase(live, new Date())).toEqual({ label: "—", tone: "faded", live: false, hint: null });
   });
 });
 

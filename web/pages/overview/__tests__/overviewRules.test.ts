@@ -161,6 +161,9 @@ describe("Dukhless card", () => {
     expect(pendingOver(stop, "running", 12000)).toBe(false);
     expect(pendingOver(stop, "stopped", 100)).toBe(true);
     expect(pendingOver(stop, "running", 20000)).toBe(true);
+    // A phase this build has no word for is not a running one, but it differs.
+    expect(pendingOver({ ...start, settled: true }, "paused" as never, 1000)).toBe(true);
+    expect(pendingOver({ ...start, from: "paused" as never, settled: true }, "paused" as never, 1000)).toBe(false);
   });
 
   it("writes a failure with the message's first letter small", () => {

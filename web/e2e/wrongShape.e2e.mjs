@@ -1,0 +1,259 @@
+// @ts-check
+// Every area against a server that answers in the wrong shape: the demo server's answers on
+// loopback, with one field or record broken on the way. Whatever the page makes of it, the
+// window chrome stays, the page area speaks Russian, the other pages still open, and the
+// router's English developer screen never shows.
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { createInterface } from "node:readline";
+import { after, before, it } from "node:test";
+import { fileURLToPath } from "node:url";
+import { eventually, withPage } from "./harness.mjs";
+
+const web = fileURLToPath(new URL("..", import.meta.url));
+const key = "akv_Q7wLm2Xp9RtVb4Kd8NcZ3Hy6Fj5Gs1Ae0Uo7Ti2Wr4Ek9M";
+
+const emptyBody = Symbol("an empty body");
+
+// Each page here loads twice over and from a second server; a loaded machine needs a while.
+const slow = 60_000;
+
+/**
+ * @typedef {{ dataset: number, target: number }} Ids
+ * @typedef {(body: any) => unknown} Breaker
+ * @typedef {{ area: string, what: string, page: (ids: Ids) => string, breaks: [RegExp, Breaker][] }} Case
+ */
+
+/** @param {any} calendar @param {(person: any) => any} change */
+const everyPerson = (calendar, change) => ({
+  ...calendar,
+  days: calendar.days.map((/** @type {any} */ day) => ({ ...day, items: day.items.map(change) })),
+});
+
+/** @type {Case[]} */
+const cases = [
+  { area: "register", what: "items: null", page: () => "/registry", breaks: [[/^\/registry$/, (b) => ({ ...b, items: null })]] },
+  { area: "register", what: "a row null", page: () => "/registry", breaks: [[/^\/registry$/, (b) => ({ ...b, items: [null, ...b.items] })]] },
+  { area: "datasets", what: "items: null", page: () => "/bases", breaks: [[/^\/datasets$/, (b) => ({ ...b, items: null })]] },
+  {
+    area: "datasets",
+    what: "a name that is a number",
+    page: (ids) => `/bases/detail?id=${ids.dataset}`,
+    breaks: [[/^\/datasets\/\d+$/, (b) => ({ ...b, name: 42 })]],
+  },
+  {
+    area: "datasets",
+    what: "a methods row null",
+    page: (ids) => `/bases/detail?id=${ids.dataset}`,
+    breaks: [[/^\/datasets\/\d+\/methods$/, (b) => [null, ...b]]],
+  },
+  { area: "import", what: "a row null", page: () => "/import", breaks: [[/^\/imports$/, (b) => [null, ...b]]] },
+  { area: "import", what: "an empty body", page: () => "/import", breaks: [[/^\/imports$/, () => emptyBody]] },
+  {
+    area: "methods",
+    what: "an unknown phase and an unknown result on the start page",
+    page: () => "/",
+    breaks: [
+      [/^\/overview$/, (b) => ({ ...b, telegram: { ...b.telegram, phase: "paused" } })],
+      [/^\/telegram\/runtime\/status$/, (b) => ({ ...b, live: { ...b.live, phase: "paused" } })],
+      [/^\/pipeline$/, (b) => ({ ...b, done: { ...b.done, items: b.done.items.map((/** @type {any} */ j) => ({ ...j, result: "phone_and_email" })) } })],
+    ],
+  },
+  {
+    area: "methods",
+    what: "an unknown phase and an unknown result on the Dukhless page",
+    page: () => "/dyxless",
+    breaks: [
+      [/^\/telegram\/runtime\/status$/, (b) => ({ ...b, live: { ...b.live, phase: "paused" } })],
+      [/^\/pipeline$/, (b) => ({ ...b, done: { ...b.done, items: b.done.items.map((/** @type {any} */ j) => ({ ...j, result: "phone_and_email" })) } })],
+    ],
+  },
+  { area: "methods", what: "a methods list null", page: () => "/bothub", breaks: [[/^\/methods$/, () => null]] },
+  { area: "places", what: "the robot record null", page: () => "/collect", breaks: [[/^\/places\/overview$/, (b) => ({ ...b, robot: null })]] },
+  {
+    area: "places",
+    what: "an empty body for the places",
+    page: (ids) => `/collect/detail?id=${ids.target}`,
+    breaks: [[/^\/places$/, () => emptyBody]],
+  },
+  {
+    area: "places",
+    what: "messengers: null",
+    page: (ids) => `/collect/detail?id=${ids.target}`,
+    breaks: [[/^\/places$/, (b) => ({ ...b, items: b.items.map((/** @type {any} */ p) => ({ ...p, messengers: null })) })]],
+  },
+  {
+    area: "staff",
+    what: "a caller's today: null",
+    page: () => "/staff",
+    breaks: [[/^\/staff\/callers$/, (b) => ({ ...b, items: b.items.map((/** @type {any} */ c) => ({ ...c, today: null })) })]],
+  },
+  {
+    area: "staff",
+    what: "phones: null",
+    page: () => "/birthdays",
+    breaks: [[/^\/birthdays\/calendar$/, (b) => everyPerson(b, (person) => ({ ...person, phones: null }))]],
+  },
+  { area: "access", what: "items: null", page: () => "/access", breaks: [[/^\/access-keys$/, (b) => ({ ...b, items: null })]] },
+  { area: "access", what: "a key record null", page: () => "/access", breaks: [[/^\/access-keys$/, (b) => ({ ...b, items: [null, ...b.items] })]] },
+  { area: "connection", what: "an empty body", page: () => "/connection", breaks: [[/^\/system\/status$/, () => emptyBody]] },
+];
+
+// Words a failure in English would show.
+const englishFailure = /Unexpected Application Error|Hey developer|is not iterable|is not a function|Cannot read properties|\bundefined\b|\bnull\b|\bNaN\b/;
+
+/**
+ * The demo server on a free loopback port, started once for these tests.
+ * @returns {Promise<{ origin: string, stop: () => Promise<void> }>}
+ */
+async function startDemoServer() {
+  const child = spawn("npm", ["run", "--silent", "demo-server", "--", "--port", "0"], {
+    cwd: web,
+    detached: true,
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  const exited = new Promise((resolve) => child.once("exit", resolve));
+  const port = await new Promise((resolve, reject) => {
+    const lines = createInterface({ input: /** @type {import("node:stream").Readable} */ (child.stdout) });
+    lines.on("line", (line) => {
+      const match = /^port (\d+)$/.exec(line);
+      if (match) resolve(Number(match[1]));
+    });
+    void exited.then((code) => reject(new Error(`the demo server ended with ${code} before it listened`)));
+  });
+  return {
+    origin: `http://127.0.0.1:${port}`,
+    stop: async () => {
+      if (child.exitCode === null && child.pid !== undefined) process.kill(-child.pid, "SIGTERM");
+      await exited;
+    },
+  };
+}
+
+/**
+ * @param {string} origin
+ * @param {string} path
+ */
+async function demoGet(origin, path) {
+  const response = await fetch(`${origin}/v1${path}`, { headers: { Authorization: `Bearer ${key}` } });
+  assert.equal(response.status, 200, path);
+  return response.json();
+}
+
+export function wrongShapeTests() {
+  /** @type {Awaited<ReturnType<typeof startDemoServer>> | null} */
+  let demo = null;
+  /** @type {Ids} */
+  let ids = { dataset: 0, target: 0 };
+
+  before(async () => {
+    demo = await startDemoServer();
+    const [datasets, targets] = await Promise.all([demoGet(demo.origin, "/datasets"), demoGet(demo.origin, "/places/targets")]);
+    ids = { dataset: datasets.items[0].id, target: targets.items[0].id };
+  });
+  after(() => demo?.stop());
+
+  it("a page whose code does not load shows the failure in the frame, and «Повторить» brings it", async () => {
+    await withPage("/registry?fixture=demo", { allowConsoleErrors: true }, async ({ page, context }) => {
+      await page.getByRole("heading", { name: "Реестр", level: 1 }).waitFor({ timeout: slow });
+      const refuse = "**/assets/DyxlessPage-*.js";
+      await context.route(refuse, (route) => route.abort());
+      await page.getByRole("navigation").getByRole("link", { name: "Духлес" }).click();
+      const main = page.getByRole("main");
+      await main.getByRole("heading", { name: "Не удалось открыть страницу", level: 1 }).waitFor({ timeout: slow });
+      await context.unroute(refuse);
+      await main.getByRole("button", { name: "Повторить" }).click();
+      await main.getByRole("heading", { name: "Духлес", level: 1 }).waitFor({ timeout: slow });
+      assert.equal(new URL(page.url()).pathname, "/dyxless");
+    });
+  });
+
+  for (const wrong of cases) {
+    it(`${wrong.area}: ${wrong.what} leaves the frame standing`, async () => {
+      const upstream = /** @type {NonNullable<typeof demo>} */ (demo).origin;
+      await withPage("/", { allowConsoleErrors: true }, async ({ page, context, url }) => {
+        const origin = new URL(url("/")).origin;
+        // The developer screen, had it ever been drawn.
+        await context.addInitScript(() => {
+          const seen = /** @type {any} */ (window);
+          seen.__developerScreen = false;
+          new MutationObserver(() => {
+            if (/Unexpected Application Error|Hey developer/.test(document.body?.textContent ?? "")) seen.__developerScreen = true;
+          }).observe(document, { childList: true, subtree: true, characterData: true });
+        });
+        /** @type {string[]} */
+        const broken = [];
+        await context.route(`${origin}/v1/**`, async (route) => {
+          const request = route.request();
+          const address = new URL(request.url());
+          const path = address.pathname.replace(/^\/v1/, "");
+          const response = await route.fetch({
+            url: `${upstream}${address.pathname}${address.search}`,
+            headers: { ...request.headers(), authorization: `Bearer ${key}` },
+          });
+          const breaker = wrong.breaks.find(([pattern]) => pattern.test(path))?.[1];
+          if (!breaker || response.status() !== 200) return route.fulfill({ response });
+          const body = breaker(await response.json());
+          broken.push(path);
+          return route.fulfill({
+            status: 200,
+            contentType: "application/json",
+            body: body === emptyBody ? "" : JSON.stringify(body),
+          });
+        });
+
+        try {
+          await checkPage(page, url, origin, wrong, ids);
+        } finally {
+          // Answers still on their way when the page closes are dropped.
+          await context.unrouteAll({ behavior: "ignoreErrors" });
+        }
+        assert.ok(broken.length > 0, "a broken answer was served");
+      });
+    });
+  }
+}
+
+/**
+ * Opens the case's page with the broken answers, checks the frame and the page area, then
+ * opens another section.
+ * @param {import("playwright-core").Page} page
+ * @param {(path: string) => string} url
+ * @param {string} origin
+ * @param {Case} wrong
+ * @param {Ids} ids
+ */
+async function checkPage(page, url, origin, wrong, ids) {
+  const address = wrong.page(ids);
+  const first = page.waitForResponse(
+    (response) => {
+      const { pathname } = new URL(response.url());
+      return pathname.startsWith("/v1/") && wrong.breaks.some(([pattern]) => pattern.test(pathname.slice("/v1".length)));
+    },
+    { timeout: slow },
+  );
+  await page.goto(url(`${address}${address.includes("?") ? "&" : "?"}fixture=off&api=${encodeURIComponent(origin)}`));
+  await (await first).finished();
+  // The answer has reached the page: let its queries and the drawing take their turns.
+  await page.evaluate(async () => {
+    for (let turn = 0; turn < 5; turn++) {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+    }
+  });
+
+  const navigation = page.getByRole("navigation");
+  await navigation.getByRole("link").first().waitFor({ timeout: slow });
+  const main = page.getByRole("main");
+  await eventually(async () => /[А-Яа-яЁё]{3,}/.test(await main.innerText()), true, "the page area speaks Russian", slow);
+  assert.doesNotMatch(await main.innerText(), englishFailure);
+
+  // Another section still opens.
+  const [label, route] = address.startsWith("/registry") ? ["Базы", "/bases"] : ["Реестр", "/registry"];
+  await navigation.getByRole("link", { name: label, exact: true }).click();
+  await eventually(() => new URL(page.url()).pathname, route, "the other section's address", slow);
+  await main.getByRole("heading", { level: 1, name: label }).waitFor({ timeout: slow });
+  assert.equal(await page.getByRole("heading", { name: "Не удалось открыть страницу" }).count(), 0);
+
+  assert.equal(await page.evaluate(() => /** @type {any} */ (window).__developerScreen), false, "the developer screen was drawn");
+}
