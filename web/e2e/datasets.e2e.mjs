@@ -104,12 +104,12 @@ export function datasetsTests() {
         });
       // Once with the tab's list still to load, once with it cached.
       for (const round of [1, 2]) {
-        await page.getByRole("tab", { name: "Все" }).click();
+        await page.getByRole("radio", { name: "Все" }).click();
         await grid.waitFor();
         await grid.focus();
         await page.keyboard.press("End");
         await eventually(async () => (await cursorInView()) !== "no cursor" && (await page.locator("[data-slot=companies-scroller]").evaluate((el) => el.scrollTop)) > 0, true, `round ${round}: at the end`);
-        await page.getByRole("tab", { name: "Телефон" }).click();
+        await page.getByRole("radio", { name: "Телефон" }).click();
         await grid.waitFor();
         await page.keyboard.press("Tab");
         await eventually(cursorInView, "row 2 in view", `round ${round}: the first row framed and in view`);

@@ -467,8 +467,8 @@ export interface SystemStatus {
     free_gb: number;
     import_allowed: boolean;
     crawler_allowed: boolean;
-  };
-  memory: { used_percent: number };
+  } | null;
+  memory: { used_percent: number } | null;
 }
 
 // Review queue, imports, exports

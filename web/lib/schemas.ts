@@ -496,15 +496,21 @@ export const systemStatus: Schema<SystemStatus> = rec({
   status: text,
   database_ready: flag,
   checked_at: text,
-  disk: rec({
-    path: text,
-    total_bytes: count,
-    free_bytes: count,
-    free_gb: count,
-    import_allowed: flag,
-    crawler_allowed: flag,
-  }),
-  memory: rec({ used_percent: count }),
+  // The connection page draws a missing disk or memory reading as unknown.
+  disk: v.optional(
+    v.nullable(
+      rec({
+        path: text,
+        total_bytes: count,
+        free_bytes: count,
+        free_gb: count,
+        import_allowed: flag,
+        crawler_allowed: flag,
+      }),
+    ),
+    null,
+  ),
+  memory: v.optional(v.nullable(rec({ used_percent: count })), null),
 });
 
 // ---------------------------------------------------------------------------
