@@ -1,4 +1,4 @@
-import { Component, useState, type ReactNode } from "react";
+import { Component, type ReactNode } from "react";
 import { busyLabel, ButtonRoot } from "../kit/Button";
 import { EmptyState } from "../kit/EmptyState";
 import { Skeleton } from "../kit/Skeleton";
@@ -55,18 +55,6 @@ export function StaffQueryError({ error, fallback, busy, retry }: StaffQueryErro
       }
     />
   );
-}
-
-// What a card without data shows of a failure: the query's error, kept while
-// the retry that follows runs (a refetch without data would otherwise put the
-// card back to placeholders until the retry fails again).
-export function useShownFailure(query: { data: unknown; error: unknown; isError: boolean; isFetching: boolean }): unknown {
-  const [kept, setKept] = useState<unknown>(null);
-  const failing = query.data === undefined && query.isError ? query.error : null;
-  if (failing !== null && failing !== kept) setKept(failing);
-  if (query.data !== undefined && kept !== null) setKept(null);
-  if (query.data !== undefined) return null;
-  return failing ?? (query.isFetching ? kept : null);
 }
 
 interface CardBoundaryProps {

@@ -23,12 +23,13 @@ import { ToastHost, useNotify } from "../../frame/kit/ToastHost";
 import { Tooltip } from "../../frame/kit/Tooltip";
 import { useNow } from "../../frame/kit/useNow";
 import { cn } from "../../frame/kit/utils";
+import { useHeldFailures } from "../../frame/kit/QueryFailure";
 import { touchesLimit } from "../../frame/staff/addCallerRules";
 import { AlertRow, useAlertActions } from "../../frame/staff/alerts";
 import { InviteView } from "../../frame/staff/InviteView";
 import { PackList, PackMoreMenu, usePackActions } from "../../frame/staff/packs";
 import { OutcomeBadge, PhoneChip, ToneBadge, TouchMarks } from "../../frame/staff/StaffChips";
-import { CallerStatusBadge, StaffListSkeleton, StaffQueryError, staffQueryErrorTitle, useShownFailure } from "../../frame/staff/StaffBits";
+import { CallerStatusBadge, StaffListSkeleton, StaffQueryError, staffQueryErrorTitle } from "../../frame/staff/StaffBits";
 import { staffErrorText } from "../../frame/staff/staffErrors";
 import type { TouchKind } from "../../lib/apiEndpoints";
 import { ApiError } from "../../lib/apiError";
@@ -626,7 +627,7 @@ function TouchesFeed({
 }) {
   const touches = useStaffTouches(id, kind);
   const items = touches.data?.pages.flatMap((page) => page.items);
-  const failure = useShownFailure(touches);
+  const [failure] = useHeldFailures([touches]);
   if (!items) {
     return failure !== null ? (
       <StaffQueryError error={failure} fallback={failed} busy={touches.isFetching} retry={() => void touches.refetch()} />

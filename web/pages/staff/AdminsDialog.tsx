@@ -5,8 +5,9 @@ import { ModalBody, ModalContent, ModalFooter, ModalHeader, ModalRoot } from "..
 import { StatusDot } from "../../frame/kit/Status";
 import { useNotify } from "../../frame/kit/ToastHost";
 import { cn } from "../../frame/kit/utils";
+import { useHeldFailures } from "../../frame/kit/QueryFailure";
 import { shortLinkHost } from "../../frame/staff/addCallerRules";
-import { StaffListSkeleton, StaffQueryError, useShownFailure } from "../../frame/staff/StaffBits";
+import { StaffListSkeleton, StaffQueryError } from "../../frame/staff/StaffBits";
 import { staffErrorText } from "../../frame/staff/staffErrors";
 import { useAddAdmin, useDisableAdmin, useStaffAdmins } from "../../lib/queries/staff";
 import { parseTelegramUsername } from "../../lib/staffModel";
@@ -21,7 +22,7 @@ export function AdminsDialog({
   botUsername: string | null;
 }) {
   const admins = useStaffAdmins(open);
-  const failure = useShownFailure(admins);
+  const [failure] = useHeldFailures([admins]);
   const add = useAddAdmin();
   const disable = useDisableAdmin();
   const notify = useNotify();

@@ -21,6 +21,7 @@ import { Tooltip } from "../../frame/kit/Tooltip";
 import { useCopyFeedback } from "../../frame/kit/useCopyFeedback";
 import { useNow } from "../../frame/kit/useNow";
 import { cn } from "../../frame/kit/utils";
+import { useHeldFailures } from "../../frame/kit/QueryFailure";
 import { AddCallerDialog, type CallerPrefill } from "../../frame/staff/AddCallerDialog";
 import { AlertRow, useAlertActions } from "../../frame/staff/alerts";
 import { PackList, PackMoreMenu, usePackActions } from "../../frame/staff/packs";
@@ -30,7 +31,6 @@ import {
   StaffListSkeleton,
   StaffQueryError,
   staffQueryErrorTitle,
-  useShownFailure,
 } from "../../frame/staff/StaffBits";
 import { ApiError, errorText } from "../../lib/apiError";
 import { formatAgo, formatCount, formatNumber, percentOf, pluralRu } from "../../lib/format";
@@ -296,7 +296,7 @@ function AlertsCard({
   now: Date;
 }) {
   const actions = useAlertActions();
-  const failure = useShownFailure(alerts);
+  const [failure] = useHeldFailures([alerts]);
   const counted = overview?.open_alerts ?? 0;
   const blocked = new Set((callers ?? []).filter((c) => c.state === "blocked").map((c) => c.id));
   let body: ReactNode = null;
@@ -360,7 +360,7 @@ function CallersCard({
 }) {
   const navigate = useNavigate();
   const items = callers.data?.items;
-  const failure = useShownFailure(callers);
+  const [failure] = useHeldFailures([callers]);
   let body;
   if (!items) {
     body =
@@ -593,7 +593,7 @@ function BotCard({
 function PoolCard({ packs }: { packs: ReturnType<typeof useStaffPacks> }) {
   const actions = usePackActions();
   const items = packs.data?.items;
-  const failure = useShownFailure(packs);
+  const [failure] = useHeldFailures([packs]);
   let body;
   if (!items) {
     body =
