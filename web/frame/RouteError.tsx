@@ -1,4 +1,4 @@
-import { useQueryClient, type Query, type QueryClient } from "@tanstack/react-query";
+import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useState, type ReactNode } from "react";
 import { Link, useLocation, useNavigate, useRouteError } from "react-router";
 import { isPreviousUsersData } from "./auth/gateState";
@@ -17,13 +17,11 @@ export class PageLoadError extends Error {
   }
 }
 
-const isAccountQuery = (query: Query) => !isPreviousUsersData(query.queryKey);
-
 // Whatever the broken page read may be what broke it, and its queries may be
 // shared with the frame: every query but the account's starts over, so the
 // page draws again from fresh answers rather than the cached ones.
 export function refreshForRetry(client: QueryClient): void {
-  void client.resetQueries({ predicate: (query) => !isAccountQuery(query) });
+  void client.resetQueries({ predicate: (query) => isPreviousUsersData(query.queryKey) });
 }
 
 const action =

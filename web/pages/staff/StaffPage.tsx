@@ -149,49 +149,25 @@ function StaffConsole() {
       </CardBoundary>
       <div className="grid grid-cols-1 gap-4 xl:grid-cols-3">
         <div className="xl:col-span-2">
-          <CardBoundary
-            resetKey={callers.dataUpdatedAt}
-            onRetry={() => void callers.refetch()}
-            fallback={(error, retry) => (
-              <FailedCard slot="callers-card" title="Сотрудники" error={error} fallback="Сотрудники не загрузились" busy={callers.isFetching} retry={retry} />
-            )}
-          >
+          <FailsAlone query={callers} slot="callers-card" title="Сотрудники" failed="Сотрудники не загрузились">
             <CallersCard callers={callers} now={now} onAdd={() => setAdding("empty")} />
-          </CardBoundary>
+          </FailsAlone>
         </div>
         <div className="flex flex-col gap-4">
-          <CardBoundary
-            resetKey={overview.dataUpdatedAt}
-            onRetry={() => void overview.refetch()}
-            fallback={(error, retry) => (
-              <FailedCard slot="bot-card" title="Бот" error={error} fallback="Бот не загрузился" busy={overview.isFetching} retry={retry} />
-            )}
-          >
+          <FailsAlone query={overview} slot="bot-card" title="Бот" failed="Бот не загрузился">
             <BotCard
               overview={data}
               now={now}
               onConfigure={() => setAdminsOpen(true)}
               onAdd={(prefill) => setAdding(prefill)}
             />
-          </CardBoundary>
-          <CardBoundary
-            resetKey={pool.dataUpdatedAt}
-            onRetry={() => void pool.refetch()}
-            fallback={(error, retry) => (
-              <FailedCard slot="pool-card" title="Общий пул" error={error} fallback="Пул не загрузился" busy={pool.isFetching} retry={retry} />
-            )}
-          >
+          </FailsAlone>
+          <FailsAlone query={pool} slot="pool-card" title="Общий пул" failed="Пул не загрузился">
             <PoolCard packs={pool} />
-          </CardBoundary>
-          <CardBoundary
-            resetKey={overview.dataUpdatedAt}
-            onRetry={() => void overview.refetch()}
-            fallback={(error, retry) => (
-              <FailedCard slot="archive-card" title="Архив" error={error} fallback="Архив не загрузился" busy={overview.isFetching} retry={retry} />
-            )}
-          >
+          </FailsAlone>
+          <FailsAlone query={overview} slot="archive-card" title="Архив" failed="Архив не загрузился">
             <ArchiveCard due={data?.totals.archive_due} />
-          </CardBoundary>
+          </FailsAlone>
         </div>
       </div>
       <AddCallerDialog
@@ -253,26 +229,34 @@ function statCells(data: StaffOverview | undefined): StatCell[] {
 }
 
 // A card that could not draw what it got, in place of the card.
-function FailedCard({
+// A card that cannot draw what its query gave fails alone, with its title, its
+// failure and "Повторить".
+function FailsAlone({
+  query,
   slot,
   title,
-  error,
-  fallback,
-  busy,
-  retry,
+  failed,
+  children,
 }: {
+  query: { dataUpdatedAt: number; isFetching: boolean; refetch: () => Promise<unknown> };
   slot: string;
   title: string;
-  error: unknown;
-  fallback: string;
-  busy: boolean;
-  retry: () => void;
+  failed: string;
+  children: ReactNode;
 }) {
   return (
-    <Card className="flex flex-col gap-2 p-4" data-slot={slot}>
-      <CardTitle title={title} />
-      <StaffQueryError error={error} fallback={fallback} busy={busy} retry={retry} />
-    </Card>
+    <CardBoundary
+      resetKey={query.dataUpdatedAt}
+      onRetry={() => void query.refetch()}
+      fallback={(error, retry) => (
+        <Card className="flex flex-col gap-2 p-4" data-slot={slot}>
+          <CardTitle title={title} />
+          <StaffQueryError error={error} fallback={failed} busy={query.isFetching} retry={retry} />
+        </Card>
+      )}
+    >
+      {children}
+    </CardBoundary>
   );
 }
 
