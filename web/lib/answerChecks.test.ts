@@ -16,13 +16,18 @@ const asGiven: Spoil = (answer) => answer;
 
 // The demo server of one scenario behind the API client; `spoil` changes the
 // answers of one "METHOD /path" on their way back.
-function installDemo(scenario: FixtureScenario, spoilt: string | null = null, spoil: Spoil = asGiven): void {
+function installDemo(
+  scenario: FixtureScenario,
+  spoilt: string | null = null,
+  spoil: Spoil = asGiven,
+  switches: Record<string, string> = {},
+): void {
   const server = createFixtureServer({ now: () => demoNow, sleep: () => Promise.resolve() });
   installDemoServer({
     active: () => true,
     answer: async (call: ApiCall) => {
       const answer = await server.answer(
-        { scenario, switches: { get: () => null }, methodPage: true, testKey: null },
+        { scenario, switches: { get: (name) => switches[name] ?? null }, methodPage: true, testKey: null },
         {
           method: call.method,
           path: call.path,
@@ -322,8 +327,31 @@ describe("the demo server", () => {
     ["new admin", () => api.addAdmin("@glavnyi")],
   ];
 
-  it.each<FixtureScenario>(["demo", "empty", "limit", "problem"])("gives answers that fit their records: %s", async (scenario) => {
-    installDemo(scenario);
+  // The switches that page tests set, each with the demo scenario; those that
+  // never answer are left out.
+  const switched: [string, string][] = [
+    ["demo-birthdays", "leap"],
+    ["demo-birthdays", "none"],
+    ["demo-bothub", "fresh"],
+    ["demo-bothub", "off"],
+    ["demo-bothub", "topup"],
+    ...["errors", "captcha", "egrul", "budget", "unreachable", "done", "bothub-paused", "enrich-limit"].map(
+      (mode): [string, string] => ["demo-collect", mode],
+    ),
+    ["demo-collect", "pilot-queued"],
+    ["demo-collect", "pilot-running"],
+    ["demo-dash", "bothub-many"],
+    ["demo-dash", "fresh-bothub"],
+    ...["large", "nobody", "failed", "building"].map((mode): [string, string] => ["demo-launch", mode]),
+    ["demo-me", "member"],
+    ...["large", "reconcile", "subscription", "xlsx-cut"].map((mode): [string, string] => ["demo-meth", mode]),
+    ["demo-registry", "huge"],
+    ["demo-staff", "empty"],
+    ["demo-staff", "offline"],
+    ["demo-staff", "alerts"],
+  ];
+
+  async function refusedOf(): Promise<string[]> {
     const refused: string[] = [];
     for (const [name, call] of calls) {
       await call().catch((failure: unknown) => {
@@ -331,6 +359,16 @@ describe("the demo server", () => {
         if (failure instanceof ApiError && failure.badAnswer) refused.push(`${name}: ${failure.detail}`);
       });
     }
-    expect(refused).toEqual([]);
+    return refused;
+  }
+
+  it.each<FixtureScenario>(["demo", "empty", "limit", "problem"])("gives answers that fit their records: %s", async (scenario) => {
+    installDemo(scenario);
+    expect(await refusedOf()).toEqual([]);
+  });
+
+  it.each(switched)("gives answers that fit their records with %s=%s", async (name, mode) => {
+    installDemo("demo", null, asGiven, { [name]: mode });
+    expect(await refusedOf()).toEqual([]);
   });
 });
