@@ -111,7 +111,7 @@ const wrongShapes: Row[] = [
   ["overview", "GET /overview", () => api.getOverview(), put("telegram.sent", null)],
   ["overview", "GET /overview", () => api.getOverview(), put("datasets.0.name", 12)],
   ["overview", "GET /pipeline", () => api.getPipeline(), put("working.items", null)],
-  ["overview", "GET /system/status", () => api.getSystemStatus(), put("disk", null)],
+  ["overview", "GET /system/status", () => api.getSystemStatus(), put("disk", "full")],
   ["import", "GET /imports", () => api.listImports(), put("0", null)],
   ["import", "GET /imports/809", () => api.getImport(809), put("file_name", 7)],
   ["import", "POST /exports", () => api.createExport("xlsx", null), emptyBody],
@@ -131,7 +131,7 @@ const wrongShapes: Row[] = [
   ["staff", "GET /staff/callers/10/touches", () => api.listCallerTouches(10, "all"), put("items.0.phone", null)],
   ["staff", "GET /staff/archive", () => api.getArchive(), put("counts", "12")],
   ["staff", "GET /staff/packs", () => api.listPacks(), put("items", null)],
-  ["staff", "GET /staff/alerts", () => api.listAlerts({ state: "open" }), put("items.0.details", null)],
+  ["staff", "GET /staff/alerts", () => api.listAlerts({ state: "open" }), put("items.0.details", "много")],
   ["staff", "POST /staff/packs/preview", () => api.previewPacks({ source: { kind: "places", target_id: 1 }, caller_ids: [] }), put("per_caller", null)],
   ["birthdays", "GET /birthdays/calendar", () => api.getBirthdayCalendar(), put("days.0.items.0.phones", null)],
   ["birthdays", "GET /birthdays/calendar", () => api.getBirthdayCalendar(), put("days", null)],
@@ -233,6 +233,54 @@ describe("a lenient check", () => {
       () => api.listAccessKeys(),
       drop("items.0.last_used_at"),
       (keys) => expect(firstItem(keys)).toMatchObject({ last_used_at: null }),
+    ],
+    [
+      "a status without a disk record, its memory share left out",
+      "GET /system/status",
+      () => api.getSystemStatus(),
+      (answer) => put("memory", {})(put("disk", null)(answer)),
+      (status) => expect(status).toMatchObject({ disk: null, memory: { used_percent: null } }),
+    ],
+    [
+      "a run phase left out reads as stopped",
+      "GET /telegram/runtime/status",
+      () => api.getTelegramRuntime(),
+      drop("live.phase"),
+      (runtime) => expect(runtime).toMatchObject({ live: { phase: "stopped" } }),
+    ],
+    [
+      "a job counter left out reads as 0",
+      "GET /methods",
+      () => api.listMethods(),
+      drop("0.queue_count"),
+      (methods) => expect((methods as unknown[])[0]).toMatchObject({ queue_count: 0 }),
+    ],
+    [
+      "money of the places as numbers, no background work, no mobile count",
+      "GET /places/overview",
+      () => api.getPlacesOverview(),
+      (answer) => put("targets.0.counts.any_mobile", null)(put("background", null)(put("today.spent_usd", 1.25)(answer))),
+      (overview) => {
+        expect(overview).toMatchObject({ today: { spent_usd: 1.25 }, background: null });
+        expect((overview as { targets: unknown[] }).targets[0]).toMatchObject({ counts: { any_mobile: null } });
+      },
+    ],
+    [
+      "counts the start page reads leniently: a numeric text, a word, a missing one",
+      "GET /overview",
+      () => api.getOverview(),
+      (answer) => drop("launches.0.jobs_total")(put("telegram.queue", "много")(put("launches.0.done", "12")(answer))),
+      (overview) => {
+        expect(overview).toMatchObject({ telegram: { queue: 0 } });
+        expect((overview as { launches: unknown[] }).launches[0]).toMatchObject({ done: 12, jobs_total: 0 });
+      },
+    ],
+    [
+      "a badge count that is not a number",
+      "GET /staff/overview",
+      () => api.getStaffOverview(),
+      put("open_alerts", "много"),
+      (overview) => expect(overview).toMatchObject({ open_alerts: 0 }),
     ],
     [
       "the last page without a cursor",
