@@ -16,13 +16,18 @@ const asGiven: Spoil = (answer) => answer;
 
 // The demo server of one scenario behind the API client; `spoil` changes the
 // answers of one "METHOD /path" on their way back.
-function installDemo(scenario: FixtureScenario, spoilt: string | null = null, spoil: Spoil = asGiven): void {
+function installDemo(
+  scenario: FixtureScenario,
+  spoilt: string | null = null,
+  spoil: Spoil = asGiven,
+  switches: Record<string, string> = {},
+): void {
   const server = createFixtureServer({ now: () => demoNow, sleep: () => Promise.resolve() });
   installDemoServer({
     active: () => true,
     answer: async (call: ApiCall) => {
       const answer = await server.answer(
-        { scenario, switches: { get: () => null }, methodPage: true, testKey: null },
+        { scenario, switches: { get: (name) => switches[name] ?? null }, methodPage: true, testKey: null },
         {
           method: call.method,
           path: call.path,
@@ -126,7 +131,7 @@ const wrongShapes: Row[] = [
   ["staff", "GET /staff/callers/10/touches", () => api.listCallerTouches(10, "all"), put("items.0.phone", null)],
   ["staff", "GET /staff/archive", () => api.getArchive(), put("counts", "12")],
   ["staff", "GET /staff/packs", () => api.listPacks(), put("items", null)],
-  ["staff", "GET /staff/alerts", () => api.listAlerts({ state: "open" }), put("items.0.details", null)],
+  ["staff", "GET /staff/alerts", () => api.listAlerts({ state: "open" }), put("items.0.details", "много")],
   ["staff", "POST /staff/packs/preview", () => api.previewPacks({ source: { kind: "places", target_id: 1 }, caller_ids: [] }), put("per_caller", null)],
   ["birthdays", "GET /birthdays/calendar", () => api.getBirthdayCalendar(), put("days.0.items.0.phones", null)],
   ["birthdays", "GET /birthdays/calendar", () => api.getBirthdayCalendar(), put("days", null)],
@@ -230,6 +235,54 @@ describe("a lenient check", () => {
       (keys) => expect(firstItem(keys)).toMatchObject({ last_used_at: null }),
     ],
     [
+      "a status without a disk record, its memory share left out",
+      "GET /system/status",
+      () => api.getSystemStatus(),
+      (answer) => put("memory", {})(put("disk", null)(answer)),
+      (status) => expect(status).toMatchObject({ disk: null, memory: { used_percent: null } }),
+    ],
+    [
+      "a run phase left out reads as stopped",
+      "GET /telegram/runtime/status",
+      () => api.getTelegramRuntime(),
+      drop("live.phase"),
+      (runtime) => expect(runtime).toMatchObject({ live: { phase: "stopped" } }),
+    ],
+    [
+      "a job counter left out reads as 0",
+      "GET /methods",
+      () => api.listMethods(),
+      drop("0.queue_count"),
+      (methods) => expect((methods as unknown[])[0]).toMatchObject({ queue_count: 0 }),
+    ],
+    [
+      "money of the places as numbers, no background work, no mobile count",
+      "GET /places/overview",
+      () => api.getPlacesOverview(),
+      (answer) => put("targets.0.counts.any_mobile", null)(put("background", null)(put("today.spent_usd", 1.25)(answer))),
+      (overview) => {
+        expect(overview).toMatchObject({ today: { spent_usd: 1.25 }, background: null });
+        expect((overview as { targets: unknown[] }).targets[0]).toMatchObject({ counts: { any_mobile: null } });
+      },
+    ],
+    [
+      "counts the start page reads leniently: a numeric text, a word, a missing one",
+      "GET /overview",
+      () => api.getOverview(),
+      (answer) => drop("launches.0.jobs_total")(put("telegram.queue", "много")(put("launches.0.done", "12")(answer))),
+      (overview) => {
+        expect(overview).toMatchObject({ telegram: { queue: 0 } });
+        expect((overview as { launches: unknown[] }).launches[0]).toMatchObject({ done: 12, jobs_total: 0 });
+      },
+    ],
+    [
+      "a badge count that is not a number",
+      "GET /staff/overview",
+      () => api.getStaffOverview(),
+      put("open_alerts", "много"),
+      (overview) => expect(overview).toMatchObject({ open_alerts: 0 }),
+    ],
+    [
       "the last page without a cursor",
       "GET /datasets",
       () => api.listDatasets(),
@@ -322,8 +375,31 @@ describe("the demo server", () => {
     ["new admin", () => api.addAdmin("@glavnyi")],
   ];
 
-  it.each<FixtureScenario>(["demo", "empty", "limit", "problem"])("gives answers that fit their records: %s", async (scenario) => {
-    installDemo(scenario);
+  // The switches that page tests set, each with the demo scenario; those that
+  // never answer are left out.
+  const switched: [string, string][] = [
+    ["demo-birthdays", "leap"],
+    ["demo-birthdays", "none"],
+    ["demo-bothub", "fresh"],
+    ["demo-bothub", "off"],
+    ["demo-bothub", "topup"],
+    ...["errors", "captcha", "egrul", "budget", "unreachable", "done", "bothub-paused", "enrich-limit"].map(
+      (mode): [string, string] => ["demo-collect", mode],
+    ),
+    ["demo-collect", "pilot-queued"],
+    ["demo-collect", "pilot-running"],
+    ["demo-dash", "bothub-many"],
+    ["demo-dash", "fresh-bothub"],
+    ...["large", "nobody", "failed", "building"].map((mode): [string, string] => ["demo-launch", mode]),
+    ["demo-me", "member"],
+    ...["large", "reconcile", "subscription", "xlsx-cut"].map((mode): [string, string] => ["demo-meth", mode]),
+    ["demo-registry", "huge"],
+    ["demo-staff", "empty"],
+    ["demo-staff", "offline"],
+    ["demo-staff", "alerts"],
+  ];
+
+  async function refusedOf(): Promise<string[]> {
     const refused: string[] = [];
     for (const [name, call] of calls) {
       await call().catch((failure: unknown) => {
@@ -331,6 +407,16 @@ describe("the demo server", () => {
         if (failure instanceof ApiError && failure.badAnswer) refused.push(`${name}: ${failure.detail}`);
       });
     }
-    expect(refused).toEqual([]);
+    return refused;
+  }
+
+  it.each<FixtureScenario>(["demo", "empty", "limit", "problem"])("gives answers that fit their records: %s", async (scenario) => {
+    installDemo(scenario);
+    expect(await refusedOf()).toEqual([]);
+  });
+
+  it.each(switched)("gives answers that fit their records with %s=%s", async (name, mode) => {
+    installDemo("demo", null, asGiven, { [name]: mode });
+    expect(await refusedOf()).toEqual([]);
   });
 });

@@ -48,9 +48,20 @@ type RecordName = {
 }[keyof Schemas];
 type RecordOf<K extends RecordName> = InferOutput<Schemas[K]>;
 
-// The schemas come with the first answer that needs them, fetched beside the
-// request, so that the first script stays small.
-const loadSchemas = () => import("./schemas");
+// The schemas live apart from the first script, which stays small; they are
+// fetched beside it, as soon as this module runs, so that no answer waits for
+// them. A failed fetch is tried again with the next answer.
+let schemasLoading: Promise<Schemas> | null = null;
+
+function loadSchemas(): Promise<Schemas> {
+  schemasLoading ??= import("./schemas").catch((failure: unknown) => {
+    schemasLoading = null;
+    throw failure;
+  });
+  return schemasLoading;
+}
+
+loadSchemas().catch(() => {});
 
 async function checked<K extends RecordName>(name: K, call: string, request: Promise<unknown>): Promise<RecordOf<K>> {
   const [answer, schemas] = await Promise.all([request, loadSchemas()]);

@@ -4,7 +4,8 @@
 // decimal texts so that no value is rounded on the way. Every answer is held
 // to its record by the schemas of `schemas.ts`; a closed set of codes names
 // the values the server documents, yet another code can still arrive, and
-// the pages label it neutrally.
+// the pages label it neutrally. Counts that the pages read as "a number or a
+// numeric text, else 0" reach them already as numbers.
 
 export type Decimal = string;
 export type IsoTime = string;
@@ -311,6 +312,7 @@ export interface CampaignPreview {
 export type TelegramPhase = "stopped" | "starting" | "running" | "waiting_limit" | "problem";
 
 export interface TelegramLive {
+  // "stopped" when the server leaves it out.
   phase: TelegramPhase;
   pause_reason: string | null;
   queue: number;
@@ -372,7 +374,8 @@ export interface OverviewLaunch {
   id: number;
   name: string;
   dataset_id: number;
-  dataset_name: string;
+  // Null when the server does not name it; the launch's own name stands in.
+  dataset_name: string | null;
   method_code: MethodCode;
   state: CampaignState;
   created_at: IsoTime;
@@ -460,15 +463,16 @@ export interface SystemStatus {
   status: string;
   database_ready: boolean;
   checked_at: IsoTime;
+  // Null without a disk record; a size or flag the server leaves out is null.
   disk: {
-    path: string;
-    total_bytes: number;
-    free_bytes: number;
-    free_gb: number;
-    import_allowed: boolean;
-    crawler_allowed: boolean;
+    path: string | null;
+    total_bytes: number | null;
+    free_bytes: number | null;
+    free_gb: number | null;
+    import_allowed: boolean | null;
+    crawler_allowed: boolean | null;
   } | null;
-  memory: { used_percent: number } | null;
+  memory: { used_percent: number | null } | null;
 }
 
 // Review queue, imports, exports
@@ -529,7 +533,8 @@ export interface PlacesTargetCounts {
   director_phone: number;
   director_email: number;
   director_personal: number;
-  any_mobile: number;
+  // Null when the server does not count it.
+  any_mobile: number | null;
   org_mobile: number;
   reliable_a: number;
   reliable_b: number;
@@ -555,7 +560,7 @@ export interface PlacesTarget {
     next_at: IsoTime | null;
   };
   counts: PlacesTargetCounts;
-  spent_usd: Decimal | null;
+  spent_usd: Decimal | number | null;
   work_left: number | null;
 }
 
@@ -570,9 +575,16 @@ export interface PlacesOverview {
     worker_stale: boolean;
     last_heartbeat_at: IsoTime | null;
   };
-  today: { date: IsoDate; places_started: number; daily_quota: number; spent_usd: Decimal; daily_usd_limit: Decimal };
-  month: { spent_usd: Decimal; monthly_usd_limit: Decimal };
-  key: { limit_usd: Decimal | null; remaining_usd: Decimal | null; checked_at: IsoTime | null };
+  // Amounts of money come as decimal texts or as numbers.
+  today: {
+    date: IsoDate;
+    places_started: number;
+    daily_quota: number;
+    spent_usd: Decimal | number;
+    daily_usd_limit: Decimal | number;
+  };
+  month: { spent_usd: Decimal | number; monthly_usd_limit: Decimal | number };
+  key: { limit_usd: Decimal | number | null; remaining_usd: Decimal | number | null; checked_at: IsoTime | null };
   resources: {
     code: string;
     label: string;
@@ -583,7 +595,7 @@ export interface PlacesOverview {
   }[];
   models: { extract: string | null; search: string | null };
   targets: PlacesTarget[];
-  background: { twogis_left: number; heads_left: number };
+  background: { twogis_left: number; heads_left: number } | null;
 }
 
 export interface RobotState {
@@ -719,7 +731,8 @@ export interface PlacesSummaryCounts {
   with_site: number;
   director_found: number;
   director_phone: number;
-  any_mobile: number;
+  // Null when the server does not count it.
+  any_mobile: number | null;
   avg_rating: number | null;
   low_reply: number;
   negative_12m: number;
@@ -742,8 +755,8 @@ export interface PilotRun {
   created_at: IsoTime;
   state: "queued" | "running" | "done" | "stopped" | "failed";
   sample_size: number;
-  budget_usd: Decimal;
-  spent_usd: Decimal;
+  budget_usd: Decimal | number;
+  spent_usd: Decimal | number;
   rows: {
     profile: string;
     purpose: string;
@@ -756,7 +769,7 @@ export interface PilotRun {
     precision: number | null;
     hallucinations: number;
     hard_gain: number;
-    cost_per_school_usd: Decimal | null;
+    cost_per_school_usd: Decimal | number | null;
     latency_p95_ms: number | null;
     format_failures: number;
   }[];

@@ -100,9 +100,19 @@ const code = <T extends string>(): Schema<T> => text as Schema<string> as Schema
 
 // Ids the server may give as numbers or texts.
 const idOrText = v.union([count, text]);
-// A decimal text; a few fields may come as plain numbers.
+// A decimal text; a few fields may come as plain numbers, the places' money among them.
 const decimalOrNumber = v.union([text, count]);
+const money = decimalOrNumber;
+const moneyOrNull = orNull(money);
 const countsByName = v.record(text, count);
+
+// A count that the pages read as a number or a numeric text, anything else,
+// a missing one included, as 0.
+const numberOrZero = (value: unknown): number => {
+  const n = typeof value === "number" ? value : typeof value === "string" && value.trim() !== "" ? Number(value) : NaN;
+  return Number.isFinite(n) ? n : 0;
+};
+const looseCount = v.optional(v.pipe(v.unknown(), v.transform(numberOrZero)), 0);
 
 const rec = v.looseObject;
 
@@ -268,14 +278,14 @@ export const taskAccepted: Schema<TaskAccepted> = rec({ accepted: flag, task_id:
 export const datasetBuild: Schema<DatasetBuild> = rec({ dataset, task: taskAccepted });
 
 const counterEntries = {
-  queue_count: count,
-  running_count: count,
-  answered_count: count,
-  processing_count: count,
-  found_count: count,
-  review_count: count,
-  no_data_count: count,
-  error_count: count,
+  queue_count: looseCount,
+  running_count: looseCount,
+  answered_count: looseCount,
+  processing_count: looseCount,
+  found_count: looseCount,
+  review_count: looseCount,
+  no_data_count: looseCount,
+  error_count: looseCount,
 } satisfies Record<keyof MethodCounters, Schema<number>>;
 
 export const datasetMethods = v.array<Schema<DatasetMethodRow>>(
@@ -295,11 +305,11 @@ export const lookupMethod: Schema<LookupMethod> = rec({
   last_success_at: textOrNull,
   last_error_code: textOrNull,
   last_error_at: textOrNull,
-  parked_count: count,
-  report_count: count,
-  mobile_found_count: count,
+  parked_count: looseCount,
+  report_count: looseCount,
+  mobile_found_count: looseCount,
   spent_total: textOrNull,
-  today: rec({ found: count, no_data: count, review: count }),
+  today: rec({ found: looseCount, no_data: looseCount, review: looseCount }),
 });
 
 export const lookupMethods = v.array(lookupMethod);
@@ -365,14 +375,14 @@ export const campaignPreview: Schema<CampaignPreview> = rec({
 });
 
 const telegramLive: Schema<TelegramLive> = rec({
-  phase: code<TelegramLive["phase"]>(),
+  phase: v.nullish(code<TelegramLive["phase"]>(), "stopped"),
   pause_reason: textOrNull,
-  queue: count,
-  in_flight: count,
-  parked: count,
-  pending_campaigns: count,
-  sent: rec({ hour: count, day: count, week: count }),
-  caps: rec({ gap_seconds: count, hour: count, day: count, week: count }),
+  queue: looseCount,
+  in_flight: looseCount,
+  parked: looseCount,
+  pending_campaigns: looseCount,
+  sent: rec({ hour: looseCount, day: looseCount, week: looseCount }),
+  caps: rec({ gap_seconds: looseCount, hour: looseCount, day: looseCount, week: looseCount }),
   next_send_at: textOrNull,
   eta_seconds: countOrNull,
   eta_finish_at: textOrNull,
@@ -429,20 +439,20 @@ const overviewLaunch: Schema<OverviewLaunch> = rec({
   id: count,
   name: text,
   dataset_id: count,
-  dataset_name: text,
+  dataset_name: textOrNull,
   method_code: methodCode,
   state: campaignState,
   created_at: text,
   started_at: textOrNull,
   estimated_unique_people: countOrNull,
-  jobs_total: count,
-  done: count,
-  found: count,
-  no_data: count,
-  review: count,
-  errors: count,
-  queued: count,
-  in_flight: count,
+  jobs_total: looseCount,
+  done: looseCount,
+  found: looseCount,
+  no_data: looseCount,
+  review: looseCount,
+  errors: looseCount,
+  queued: looseCount,
+  in_flight: looseCount,
   eta_finish_at: textOrNull,
 });
 
@@ -464,7 +474,7 @@ export const overview: Schema<Overview> = rec({
   datasets: v.array(overviewDataset),
   launches: v.array(overviewLaunch),
   collections: v.array(
-    rec({ id: count, title: text, state: text, done: count, total: count, collecting_map: flag }),
+    rec({ id: count, title: text, state: text, done: looseCount, total: looseCount, collecting_map: flag }),
   ),
   latest_source_at: textOrNull,
 });
@@ -496,21 +506,17 @@ export const systemStatus: Schema<SystemStatus> = rec({
   status: text,
   database_ready: flag,
   checked_at: text,
-  // The connection page draws a missing disk or memory reading as unknown.
-  disk: v.optional(
-    v.nullable(
-      rec({
-        path: text,
-        total_bytes: count,
-        free_bytes: count,
-        free_gb: count,
-        import_allowed: flag,
-        crawler_allowed: flag,
-      }),
-    ),
-    null,
+  disk: orNull(
+    rec({
+      path: textOrNull,
+      total_bytes: countOrNull,
+      free_bytes: countOrNull,
+      free_gb: countOrNull,
+      import_allowed: flagOrNull,
+      crawler_allowed: flagOrNull,
+    }),
   ),
-  memory: v.optional(v.nullable(rec({ used_percent: count })), null),
+  memory: orNull(rec({ used_percent: countOrNull })),
 });
 
 // ---------------------------------------------------------------------------
@@ -518,7 +524,7 @@ export const systemStatus: Schema<SystemStatus> = rec({
 
 export const reviewSummary: Schema<ReviewSummary> = rec({
   groups: v.array(rec({ reason_code: text, open_count: count, oldest_at: textOrNull, newest_at: textOrNull })),
-  open_items: count,
+  open_items: looseCount,
   open_jobs: count,
 });
 
@@ -557,8 +563,9 @@ export const exportTask: Schema<ExportTask> = rec({
   task_id: idOrText,
   state: text,
   export_id: textOrNull,
-  files: v.array(text),
-  row_counts: v.record(text, v.unknown()),
+  // No files named yet, no counts yet: empty.
+  files: v.nullish(v.array(text), []),
+  row_counts: v.nullish(v.record(text, v.unknown()), {}),
   error_code: textOrNull,
 });
 
@@ -575,7 +582,7 @@ const targetCounts: Schema<PlacesTargetCounts> = rec({
   director_phone: count,
   director_email: count,
   director_personal: count,
-  any_mobile: count,
+  any_mobile: countOrNull,
   org_mobile: count,
   reliable_a: count,
   reliable_b: count,
@@ -601,7 +608,7 @@ export const placesTarget: Schema<PlacesTarget> = rec({
     next_at: textOrNull,
   }),
   counts: targetCounts,
-  spent_usd: textOrNull,
+  spent_usd: moneyOrNull,
   work_left: countOrNull,
 });
 
@@ -618,9 +625,9 @@ export const placesOverview: Schema<PlacesOverview> = rec({
     worker_stale: flag,
     last_heartbeat_at: textOrNull,
   }),
-  today: rec({ date: text, places_started: count, daily_quota: count, spent_usd: text, daily_usd_limit: text }),
-  month: rec({ spent_usd: text, monthly_usd_limit: text }),
-  key: rec({ limit_usd: textOrNull, remaining_usd: textOrNull, checked_at: textOrNull }),
+  today: rec({ date: text, places_started: count, daily_quota: count, spent_usd: money, daily_usd_limit: money }),
+  month: rec({ spent_usd: money, monthly_usd_limit: money }),
+  key: rec({ limit_usd: moneyOrNull, remaining_usd: moneyOrNull, checked_at: textOrNull }),
   resources: v.array(
     rec({
       code: text,
@@ -633,7 +640,7 @@ export const placesOverview: Schema<PlacesOverview> = rec({
   ),
   models: rec({ extract: textOrNull, search: textOrNull }),
   targets: v.array(placesTarget),
-  background: rec({ twogis_left: count, heads_left: count }),
+  background: orNull(rec({ twogis_left: count, heads_left: count })),
 });
 
 export const robotState: Schema<RobotState> = rec({ enabled: flag, continuous: flag, state: text });
@@ -781,7 +788,7 @@ const summaryCounts: Schema<PlacesSummaryCounts> = rec({
   with_site: count,
   director_found: count,
   director_phone: count,
-  any_mobile: count,
+  any_mobile: countOrNull,
   avg_rating: countOrNull,
   low_reply: count,
   negative_12m: count,
@@ -806,8 +813,8 @@ const pilotRun: Schema<PilotRun> = rec({
   created_at: text,
   state: code<PilotRun["state"]>(),
   sample_size: count,
-  budget_usd: text,
-  spent_usd: text,
+  budget_usd: money,
+  spent_usd: money,
   rows: v.array(
     rec({
       profile: text,
@@ -821,7 +828,7 @@ const pilotRun: Schema<PilotRun> = rec({
       precision: countOrNull,
       hallucinations: count,
       hard_gain: count,
-      cost_per_school_usd: textOrNull,
+      cost_per_school_usd: moneyOrNull,
       latency_p95_ms: countOrNull,
       format_failures: count,
     }),
@@ -861,7 +868,7 @@ export const staffOverview: Schema<StaffOverview> = rec({
     leads_in_pool: count,
     archive_due: count,
   }),
-  open_alerts: count,
+  open_alerts: looseCount,
   bot: rec({ state: text, username: textOrNull, link: textOrNull, last_poll_ok_at: textOrNull }),
   admins: v.array(botAdmin),
   unknown_attempts: v.array(rec({ username: textOrNull, name: textOrNull, at: text })),
@@ -934,7 +941,8 @@ const staffAlert: Schema<StaffAlert> = rec({
   caller_username: textOrNull,
   rule: text,
   title: text,
-  details: v.record(text, v.unknown()),
+  // Read member by member, each missing one as 0.
+  details: v.nullish(v.record(text, v.unknown()), {}),
   severity: text,
   auto_paused: flag,
   created_at: text,
@@ -1065,7 +1073,7 @@ const birthdayPerson: Schema<BirthdayPerson> = rec({
 export const birthdayCalendar: Schema<BirthdayCalendar> = rec({
   timezone: text,
   today: text,
-  total_today: count,
+  total_today: looseCount,
   days: v.array(rec({ date: text, items: v.array(birthdayPerson) })),
 });
 

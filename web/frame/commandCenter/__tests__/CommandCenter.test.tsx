@@ -123,7 +123,7 @@ describe("CommandCenter", () => {
   it("shows no badge for zero or a value that is not a number", async () => {
     const answered = server({
       "GET /birthdays/calendar": { timezone: "Europe/Moscow", today: "2026-03-05", total_today: 0, days: [] },
-      "GET /staff/overview": { open_alerts: "много" },
+      "GET /staff/overview": { ...sampleStaffOverview(), open_alerts: "много" },
     });
     showCommandCenter();
     await waitFor(() => expect(answered.mock.calls.length).toBeGreaterThanOrEqual(5));
