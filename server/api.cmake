@@ -36,9 +36,3 @@ endif()
 target_include_directories(arkvel_server PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(arkvel_server PUBLIC arkvel_api arkvel_keychain arkvel_settings arkvel_runtime
   PRIVATE nlohmann_json::nlohmann_json)
-
-if(BUILD_TESTING)
-  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/fake_server ${PROJECT_BINARY_DIR}/tests/fake_server)
-  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/api ${PROJECT_BINARY_DIR}/tests/api)
-  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/server ${PROJECT_BINARY_DIR}/tests/server)
-endif()

@@ -6,7 +6,3 @@ add_library(arkvel_keychain STATIC ${CMAKE_CURRENT_LIST_DIR}/keychain.cpp)
 arkvel_warnings(arkvel_keychain)
 target_include_directories(arkvel_keychain PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(arkvel_keychain PUBLIC arkvel_keychain_backends PRIVATE PkgConfig::ARKVEL_KEYCHAIN_PLIST arkvel_text)
-
-if(BUILD_TESTING)
-  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/keychain ${PROJECT_BINARY_DIR}/tests/keychain)
-endif()

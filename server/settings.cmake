@@ -18,7 +18,3 @@ target_include_directories(arkvel_settings PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(arkvel_settings PUBLIC
   ARKVEL_CONTROL_HOST="${CONTROL_HOST}" ARKVEL_TAILNET_SUFFIX="${TAILNET_SUFFIX}")
 target_link_libraries(arkvel_settings PUBLIC arkvel_url PRIVATE nlohmann_json::nlohmann_json PkgConfig::LIBPLIST)
-
-if(BUILD_TESTING)
-  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/settings ${PROJECT_BINARY_DIR}/tests/settings)
-endif()

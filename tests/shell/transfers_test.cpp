@@ -4,7 +4,7 @@
 #include "shell/commands.h"
 #include "shell/files.h"
 #include "tests/fake_server/fake_server.h"
-#include "tests/files/support.h"
+#include "tests/shell/support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Request sending and the proxy against the recording fake server: headers on the wire,
 // redirects, time limits, connection failures, proxies, uploads, streamed answers.
 
-#include "tests/api/support.h"
+#include "tests/server/support.h"
 
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>

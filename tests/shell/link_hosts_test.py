@@ -44,7 +44,7 @@ class LinkHostsTest(unittest.TestCase):
         settings = [f"-D{name}={value}" for name, value in HOSTS.items()]
         run(CMAKE, "-S", SOURCE, "-B", build, "-G", "Ninja", "-DARKVEL_BUILD_WEB=OFF", *settings)
         run(CMAKE, "--build", build, "--target", "links_check_tool", "-j2")
-        cls.tool = os.path.join(build, "tests", "files", "links_check_tool")
+        cls.tool = os.path.join(build, "tests", "shell", "links_check_tool")
         with open(os.path.join(build, "web-link-hosts.env"), encoding="utf-8") as f:
             env = dict(line.split("=", 1) for line in f.read().splitlines() if line)
         # The page's module as the interface build compiles it: import.meta.env from that environment.

@@ -1,5 +1,5 @@
 #include "shell/files.h"
-#include "tests/files/support.h"
+#include "tests/shell/support.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "server/install_report.h"
 #include "server/settings.h"
-#include "tests/api/support.h"
+#include "tests/server/support.h"
 
 #include <nlohmann/json.hpp>
 

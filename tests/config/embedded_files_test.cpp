@@ -1,5 +1,5 @@
 #include "config/embedded_files.h"
-#include "config/tests/test_table.h"
+#include "tests/config/test_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "shell/app_state.h"
 #include "shell/imports.h"
-#include "tests/files/support.h"
+#include "tests/shell/support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "config/serve.h"
-#include "config/tests/test_table.h"
+#include "tests/config/test_table.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

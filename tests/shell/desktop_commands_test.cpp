@@ -4,7 +4,7 @@
 #include "shell/commands.h"
 #include "shell/files.h"
 #include "shell/links.h"
-#include "tests/files/support.h"
+#include "tests/shell/support.h"
 #include "updates/headless.h"
 
 #include <gtest/gtest.h>
