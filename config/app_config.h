@@ -128,7 +128,7 @@ struct AppConfig {
   std::string identifier;
   std::vector<WindowConfig> windows;
   SecurityConfig security;
-  bool global_script_interface = false;  // pages reach the shell only through commands
+  bool global_script_interface = false;       // pages reach the shell only through commands
   std::vector<ComponentSettings> components;  // one entry, "updater"
 };
 

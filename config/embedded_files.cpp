@@ -16,16 +16,15 @@ struct DecoderDelete {
 // Expands one raw stream into exactly `size` bytes; a stream that fails, ends
 // early, runs longer or leaves input unread answers nothing.
 std::optional<std::string> expand(const unsigned char* stream, std::size_t stored, std::size_t size) {
-  std::unique_ptr<BrotliDecoderState, DecoderDelete> decoder(
-      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
+  std::unique_ptr<BrotliDecoderState, DecoderDelete> decoder(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!decoder) return std::nullopt;
   std::string out(size, '\0');
   const std::uint8_t* next_in = stream;
   std::size_t available_in = stored;
   auto* next_out = reinterpret_cast<std::uint8_t*>(out.data());
   std::size_t available_out = size;
-  const BrotliDecoderResult result = BrotliDecoderDecompressStream(
-      decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
+  const BrotliDecoderResult result =
+      BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
   if (result != BROTLI_DECODER_RESULT_SUCCESS || available_in != 0 || available_out != 0) {
     return std::nullopt;
   }

@@ -11,8 +11,7 @@ namespace arkvel_lib::config {
 namespace {
 
 constexpr std::array<std::string_view, 1> main_window{"main"};
-constexpr std::array<Grant, 1> main_window_local{
-    {{ExecutionContext::Local, main_window, {}}}};
+constexpr std::array<Grant, 1> main_window_local{{{ExecutionContext::Local, main_window, {}}}};
 
 // Sorted by name so that look-ups can search.
 constexpr std::array<AllowedCommand, 7> allowed_commands{{
@@ -37,15 +36,14 @@ bool matches(std::string_view pattern, std::string_view label) {
 
 PermissionAuthority permission_authority() { return {allowed_commands}; }
 
-bool permitted(const PermissionAuthority& authority, std::string_view command,
-               std::string_view window_label, bool local_content) {
+bool permitted(const PermissionAuthority& authority, std::string_view command, std::string_view window_label,
+               bool local_content) {
   const auto it = std::ranges::lower_bound(authority.allowed, command, {}, &AllowedCommand::command);
   if (it == authority.allowed.end() || it->command != command) return false;
   const ExecutionContext context = local_content ? ExecutionContext::Local : ExecutionContext::Remote;
   return std::ranges::any_of(it->grants, [&](const Grant& grant) {
     return grant.context == context &&
-           std::ranges::any_of(grant.windows,
-                               [&](std::string_view pattern) { return matches(pattern, window_label); });
+           std::ranges::any_of(grant.windows, [&](std::string_view pattern) { return matches(pattern, window_label); });
   });
 }
 

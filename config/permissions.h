@@ -33,8 +33,8 @@ PermissionAuthority permission_authority();
 
 // True when one of the command's grants matches: the window label matches one
 // of its patterns (file-name pattern rules) and the content's context is its own.
-bool permitted(const PermissionAuthority& authority, std::string_view command,
-               std::string_view window_label, bool local_content);
+bool permitted(const PermissionAuthority& authority, std::string_view command, std::string_view window_label,
+               bool local_content);
 
 // The same check against the compiled-in tables.
 bool permitted(std::string_view command, std::string_view window_label, bool local_content);

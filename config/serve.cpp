@@ -14,15 +14,15 @@ namespace arkvel_lib::config {
 namespace {
 
 bool ends_with_ci(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && platform::text::ascii_iequals(text.substr(text.size() - suffix.size()), suffix);
+  return text.size() >= suffix.size() &&
+         platform::text::ascii_iequals(text.substr(text.size() - suffix.size()), suffix);
 }
 
 // Replaces every occurrence of the placeholder with its own fresh nonce and
 // notes "'nonce-N'" for each.
 void fill_nonces(std::string& page, std::string_view placeholder, std::vector<std::string>& noted,
                  std::optional<std::random_device>& random) {
-  for (std::size_t at = page.find(placeholder); at != std::string::npos;
-       at = page.find(placeholder, at)) {
+  for (std::size_t at = page.find(placeholder); at != std::string::npos; at = page.find(placeholder, at)) {
     if (!random) random.emplace();
     const std::uint64_t value = (static_cast<std::uint64_t>((*random)()) << 32) ^ (*random)();
     const std::string nonce = std::to_string(value);
@@ -66,11 +66,13 @@ Response serve(const EmbeddedFiles& files, const AppConfig& config, std::string_
   if (raw.starts_with(app_origin)) raw.remove_prefix(app_origin.size());
   if (raw.ends_with('/')) raw.remove_suffix(1);
   std::string path = platform::text::utf8_lossy(platform::text::percent_decode(raw));
-  if (path.empty()) path = "index.html";
-  else if (path.front() == '/') path.erase(0, 1);
+  if (path.empty())
+    path = "index.html";
+  else if (path.front() == '/')
+    path.erase(0, 1);
 
-  const std::array<std::string, 4> candidates{
-      "/" + path, "/" + path + ".html", "/" + path + "/index.html", "/index.html"};
+  const std::array<std::string, 4> candidates{"/" + path, "/" + path + ".html", "/" + path + "/index.html",
+                                              "/index.html"};
   for (const std::string& key : candidates) {
     std::optional<std::string> bytes = files.get(key);
     if (!bytes) continue;

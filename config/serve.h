@@ -20,7 +20,7 @@ inline constexpr std::string_view style_nonce_placeholder = "__ARKVEL_STYLE_NONC
 
 struct Response {
   int status = 200;
-  std::string content_type;  // also the "Content-Type" header
+  std::string content_type;                                  // also the "Content-Type" header
   std::vector<std::pair<std::string, std::string>> headers;  // the other headers
   std::string body;
 };

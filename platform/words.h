@@ -12,4 +12,4 @@ inline constexpr std::string_view this_computer = "на этом компьют�
 inline constexpr std::string_view no_code_signature =
     "подпись программы: не проверяется — связка ключей этой системы отдаёт ключ без подписи программы";
 
-} // namespace platform::words
+}  // namespace platform::words

@@ -5,8 +5,13 @@
 namespace arkvel_lib {
 
 ServerAccess::ServerAccess(platform::runtime::Runtime& rt, ServerAccessInit init)
-    : signed_out(init.signed_out), runtime(rt), client(std::move(init.client)), keys_(std::move(init.keys)),
-      settings_(std::move(init.settings)), base_url_(std::move(init.base_url)), token_mutex_(rt.executor()) {}
+    : signed_out(init.signed_out),
+      runtime(rt),
+      client(std::move(init.client)),
+      keys_(std::move(init.keys)),
+      settings_(std::move(init.settings)),
+      base_url_(std::move(init.base_url)),
+      token_mutex_(rt.executor()) {}
 
 std::string ServerAccess::base_url() const {
   std::shared_lock lock(base_url_mutex_);
@@ -43,4 +48,4 @@ asio::awaitable<void> ServerAccess::report_install(std::optional<std::string> in
   co_await install::report(client, std::move(address), std::move(key), std::move(install_id), std::move(version));
 }
 
-} // namespace arkvel_lib
+}  // namespace arkvel_lib

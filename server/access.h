@@ -32,7 +32,7 @@ namespace arkvel_lib {
 struct TokenCache {
   std::vector<std::string> notes;
   std::optional<std::string> access_key;
-  double modified = 0; // of the keychain item the key came from; 0 for a key given in the program
+  double modified = 0;  // of the keychain item the key came from; 0 for a key given in the program
   bool from_app_item = false;
   std::optional<std::chrono::steady_clock::time_point> last_lookup;
 };
@@ -107,7 +107,7 @@ public:
   asio::awaitable<std::expected<api::ApiResponse, std::string>> api_request(api::ApiRequest request);
   // A GET below the server's address but outside "/v1": the status and the whole body as text.
   asio::awaitable<std::expected<api::ApiResponse, std::string>> get_outside_v1(std::string path,
-                                                                              std::chrono::milliseconds limit);
+                                                                               std::chrono::milliseconds limit);
   // Sends the installation report (with its one retry).
   asio::awaitable<void> report_install(std::optional<std::string> install_id, std::string version);
 
@@ -121,10 +121,10 @@ public:
 private:
   KeyStore keys_;
   SettingsStore settings_;
-  mutable std::shared_mutex base_url_mutex_; // guards base_url_
+  mutable std::shared_mutex base_url_mutex_;  // guards base_url_
   std::string base_url_;
-  platform::runtime::AsyncMutex token_mutex_; // guards token_cache_, held across a look-up
+  platform::runtime::AsyncMutex token_mutex_;  // guards token_cache_, held across a look-up
   TokenCache token_cache_;
 };
 
-} // namespace arkvel_lib
+}  // namespace arkvel_lib

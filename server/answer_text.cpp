@@ -22,9 +22,9 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // Labels that web content means as windows-1252, whatever they say.
 bool means_windows_1252(std::string_view label) {
   static constexpr std::array<std::string_view, 17> kLabels = {
-      "ansi_x3.4-1968", "ascii",   "cp1252",   "cp819",           "csisolatin1", "ibm819",
-      "iso-8859-1",     "iso-ir-100", "iso8859-1", "iso88591",     "iso_8859-1",  "iso_8859-1:1987",
-      "l1",             "latin1",  "us-ascii", "windows-1252",    "x-cp1252"};
+      "ansi_x3.4-1968", "ascii",        "cp1252",   "cp819",      "csisolatin1",     "ibm819", "iso-8859-1",
+      "iso-ir-100",     "iso8859-1",    "iso88591", "iso_8859-1", "iso_8859-1:1987", "l1",     "latin1",
+      "us-ascii",       "windows-1252", "x-cp1252"};
   return std::find(kLabels.begin(), kLabels.end(), label) != kLabels.end();
 }
 
@@ -45,8 +45,8 @@ std::optional<std::string> convert_with_iconv(std::string_view bytes, const std:
     char* at = buffer.data();
     std::size_t out_left = buffer.size();
     const bool flushing = in_left == 0;  // a last round writes out the converter's state
-    const std::size_t done = flushing ? iconv(raw, nullptr, nullptr, &at, &out_left)
-                                      : iconv(raw, &in, &in_left, &at, &out_left);
+    const std::size_t done =
+        flushing ? iconv(raw, nullptr, nullptr, &at, &out_left) : iconv(raw, &in, &in_left, &at, &out_left);
     const int error = done == static_cast<std::size_t>(-1) ? errno : 0;
     out.append(buffer.data(), static_cast<std::size_t>(at - buffer.data()));
     if (error == E2BIG) continue;

@@ -567,8 +567,8 @@ std::expected<Client, std::string> build_client() {
   }
 }
 
-Response::Response(std::shared_ptr<Transfer> transfer, std::weak_ptr<detail::Engine> engine,
-                   std::uint16_t status, Headers headers)
+Response::Response(std::shared_ptr<Transfer> transfer, std::weak_ptr<detail::Engine> engine, std::uint16_t status,
+                   Headers headers)
     : transfer_(std::move(transfer)), engine_(std::move(engine)), status_(status), headers_(std::move(headers)) {}
 
 Response::Response(Response&&) noexcept = default;
@@ -631,8 +631,8 @@ asio::awaitable<std::expected<std::string, Failure>> Response::read_all(std::siz
     if ((*piece)->size() > limit - body.size()) {
       // Neither a never-ending answer nor a huge one may take the process's memory.
       drop();
-      co_return std::unexpected(failure_of(
-          {CURLE_FILESIZE_EXCEEDED, 0, "the answer is larger than " + size_text(limit)}));
+      co_return std::unexpected(
+          failure_of({CURLE_FILESIZE_EXCEEDED, 0, "the answer is larger than " + size_text(limit)}));
     }
     if (body.empty())
       body = std::move(**piece);
@@ -665,8 +665,9 @@ asio::awaitable<std::expected<Response, Failure>> send(Client& client, Request r
   lock.unlock();
   Response response(std::move(transfer), std::move(engine), status, std::move(headers));
   if (status >= 300 && status <= 399)
-    co_return std::unexpected(Failure{FailureKind::Redirect, "redirect refused: server answered " + std::to_string(status) +
-                                                                " — the request was not repeated"});
+    co_return std::unexpected(
+        Failure{FailureKind::Redirect,
+                "redirect refused: server answered " + std::to_string(status) + " — the request was not repeated"});
   co_return response;
 }
 
@@ -688,9 +689,9 @@ std::string describe_error(const ClientError& error) {
 Failure failure_of(const ClientError& error) {
   // The limit of the exchange, or the system's own wait for the server (a connection or a
   // send or receive that the kernel gave up on).
-  const bool system_wait = error.os_errno == ETIMEDOUT && (is_connect_failure(error.code) ||
-                                                           error.code == CURLE_RECV_ERROR ||
-                                                           error.code == CURLE_SEND_ERROR);
+  const bool system_wait =
+      error.os_errno == ETIMEDOUT &&
+      (is_connect_failure(error.code) || error.code == CURLE_RECV_ERROR || error.code == CURLE_SEND_ERROR);
   const bool timed_out = error.code == CURLE_OPERATION_TIMEDOUT || system_wait;
   return {timed_out ? FailureKind::TimedOut : FailureKind::Other, describe_error(error)};
 }

@@ -173,8 +173,8 @@ private:
   friend asio::awaitable<std::expected<Response, Failure>> send(Client&, Request);
   // Ends the transfer; the body is not read further.
   void drop();
-  Response(std::shared_ptr<detail::Transfer> transfer, std::weak_ptr<detail::Engine> engine,
-           std::uint16_t status, Headers headers);
+  Response(std::shared_ptr<detail::Transfer> transfer, std::weak_ptr<detail::Engine> engine, std::uint16_t status,
+           Headers headers);
   std::shared_ptr<detail::Transfer> transfer_;
   std::weak_ptr<detail::Engine> engine_;
   std::uint16_t status_ = 0;

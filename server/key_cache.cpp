@@ -5,7 +5,7 @@ namespace arkvel_lib {
 
 namespace {
 constexpr auto kLookupInterval = std::chrono::seconds(10);
-} // namespace
+}  // namespace
 
 KeyStore KeyStore::system() {
   return KeyStore{
@@ -24,9 +24,8 @@ asio::awaitable<LoadedToken> ServerAccess::load_token() {
   auto guard = co_await token_mutex_.lock();
   TokenCache& cache = token_cache_;
   const auto now = keys_.now();
-  const bool due = !cache.access_key &&
-                   (!cache.last_lookup ||
-                    std::chrono::duration_cast<std::chrono::seconds>(now - *cache.last_lookup) >= kLookupInterval);
+  const bool due = !cache.access_key && (!cache.last_lookup || std::chrono::duration_cast<std::chrono::seconds>(
+                                                                   now - *cache.last_lookup) >= kLookupInterval);
   if (due) {
     cache.last_lookup = now;
     auto job = [load = keys_.load] { return load(); };
@@ -50,4 +49,4 @@ asio::awaitable<LoadedToken> ServerAccess::load_token() {
   co_return answer;
 }
 
-} // namespace arkvel_lib
+}  // namespace arkvel_lib

@@ -200,8 +200,7 @@ std::optional<std::string> access_allows(kc::Backend& backend, const Identity& i
     bool matched = false;
     for (const auto& name : names) matched = matched || name == own;
     if (!matched) {
-      return "элемент закреплён за другой подписью (" + join(names, ", ") + "), а программа подписана командой " +
-             team;
+      return "элемент закреплён за другой подписью (" + join(names, ", ") + "), а программа подписана командой " + team;
     }
   }
 

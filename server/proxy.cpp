@@ -103,17 +103,16 @@ bool counts_as_error(const std::expected<ApiResponse, std::string>& outcome) {
   return !outcome || outcome->status >= 400;
 }
 
-asio::awaitable<std::expected<ApiResponse, std::string>> proxy(Client& client, std::string base_url,
-                                                              TokenSource token, ApiRequest request) {
+asio::awaitable<std::expected<ApiResponse, std::string>> proxy(Client& client, std::string base_url, TokenSource token,
+                                                               ApiRequest request) {
   if (request.method != "GET" && request.method != "POST")
     co_return std::unexpected("unsupported method: " + request.method);
   if (auto path_ok = validate_api_path(request.path); !path_ok) co_return std::unexpected(path_ok.error());
   std::optional<std::string> key = co_await token();
   if (!key) co_return token_missing();
 
-  Request out = request_to({std::move(base_url), std::move(key)},
-                           request.method == "POST" ? Method::Post : Method::Get, "/v1" + request.path,
-                           "application/json", time_limit(request.method, request.timeout_ms));
+  Request out = request_to({std::move(base_url), std::move(key)}, request.method == "POST" ? Method::Post : Method::Get,
+                           "/v1" + request.path, "application/json", time_limit(request.method, request.timeout_ms));
   out.query = std::move(request.query);
   if (request.body) out.body = Body::Json{std::move(*request.body)};
   out.idempotency_key = std::move(request.idempotency_key);

@@ -50,7 +50,7 @@ bool counts_as_error(const std::expected<ApiResponse, std::string>& outcome);
 // without any traffic when there is none), "/v1" and the path joined to `base_url`, the time
 // limit, then the answer's status and its body decoded as text. Fails with
 // "unsupported method: {method}", the path rule's texts, or fetch_text's texts.
-asio::awaitable<std::expected<ApiResponse, std::string>> proxy(Client& client, std::string base_url,
-                                                              TokenSource token, ApiRequest request);
+asio::awaitable<std::expected<ApiResponse, std::string>> proxy(Client& client, std::string base_url, TokenSource token,
+                                                               ApiRequest request);
 
 }  // namespace arkvel_lib::api

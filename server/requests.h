@@ -27,8 +27,7 @@ struct Target {
 
 // A request for `path` below the target's address, carrying its key; the body, query and
 // Idempotency-Key are the caller's to add.
-Request request_to(Target target, Method method, std::string path, std::string accept,
-                   std::chrono::milliseconds limit);
+Request request_to(Target target, Method method, std::string path, std::string accept, std::chrono::milliseconds limit);
 
 // The file `file_name` of the export `export_id`, both already checked (they go into the path as
 // they stand): GET "/v1/exports/{export_id}/files/{file_name}", any answer type, 600 s.

@@ -67,7 +67,7 @@ using Json = nlohmann::json;
 // Builds the record straight from parser events so that duplicate keys, which a
 // document model would silently merge, can be refused.
 class StrictReader : public nlohmann::json_sax<Json> {
- public:
+public:
   SettingsFile file;
 
   bool null() override { return scalar(Kind::Null); }
@@ -106,7 +106,7 @@ class StrictReader : public nlohmann::json_sax<Json> {
   bool end_array() override { return close(); }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
- private:
+private:
   enum class Kind { Null, Other };
 
   bool known_key() const { return key_ == "baseUrl" || key_ == "installId" || key_ == "signedOut"; }

@@ -29,8 +29,8 @@ asio::awaitable<SettingsView> ServerAccess::settings_view() {
   co_return SettingsView{std::move(url), has_token};
 }
 
-asio::awaitable<std::expected<SettingsView, std::string>> ServerAccess::save_settings(std::string raw_url,
-                                                                                  std::optional<std::string> token) {
+asio::awaitable<std::expected<SettingsView, std::string>> ServerAccess::save_settings(
+    std::string raw_url, std::optional<std::string> token) {
   auto url = settings::validate_base_url(raw_url);
   if (!url) co_return std::unexpected(url.error());
 
@@ -40,7 +40,7 @@ asio::awaitable<std::expected<SettingsView, std::string>> ServerAccess::save_set
     if (!key) co_return std::unexpected(key.error());
     auto job = [store = keys_.store, k = *key] { return store(k); };
     auto written = co_await runtime.blocking(std::move(job));
-    if (!written) co_return std::unexpected(written.error()); // the task itself failed
+    if (!written) co_return std::unexpected(written.error());  // the task itself failed
     if (!*written) co_return std::unexpected(written->error());
     {
       auto guard = co_await token_mutex_.lock();
@@ -81,4 +81,4 @@ asio::awaitable<std::expected<SettingsView, std::string>> ServerAccess::logout()
   co_return co_await settings_view();
 }
 
-} // namespace arkvel_lib
+}  // namespace arkvel_lib

@@ -3,7 +3,9 @@
 namespace arkvel_lib {
 
 AppState::AppState(platform::runtime::Runtime& rt, AppStateInit init)
-    : install_id(std::move(init.install_id)), readiness(std::move(init.readiness)), interactive(readiness == nullptr),
+    : install_id(std::move(init.install_id)),
+      readiness(std::move(init.readiness)),
+      interactive(readiness == nullptr),
       runtime(rt),
       server(std::make_shared<ServerAccess>(rt, ServerAccessInit{.client = std::move(init.client),
                                                                  .base_url = std::move(init.base_url),
@@ -23,4 +25,4 @@ std::optional<files::FileIdentity> AppState::picked_import(const std::filesystem
   return it->second;
 }
 
-} // namespace arkvel_lib
+}  // namespace arkvel_lib

@@ -22,7 +22,7 @@ struct AppStateInit {
   std::optional<std::string> install_id;
   std::string base_url;
   bool signed_out = false;
-  std::shared_ptr<headless::Readiness> readiness; // headless-check mode only
+  std::shared_ptr<headless::Readiness> readiness;  // headless-check mode only
   KeyStore keys = KeyStore::system();
   SettingsStore settings = SettingsStore::system();
 };
@@ -48,8 +48,8 @@ public:
   std::optional<files::FileIdentity> picked_import(const std::filesystem::path& path) const;
 
 private:
-  mutable std::mutex picked_mutex_; // guards picked_imports_
+  mutable std::mutex picked_mutex_;  // guards picked_imports_
   std::map<std::filesystem::path, files::FileIdentity> picked_imports_;
 };
 
-} // namespace arkvel_lib
+}  // namespace arkvel_lib

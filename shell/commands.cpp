@@ -104,7 +104,7 @@ template <class Record, class Answer>
 asio::awaitable<void> run_task(TaskBody<Record, Answer> body, std::string_view name, Context ctx, std::string text,
                                Reply reply) {
   auto args = read_call_args<Record>(name, text);
-  text = std::string(); // the text can be large
+  text = std::string();  // the text can be large
   if (!args) co_return reply.reject(args.error());
   auto running = body(std::move(ctx), std::move(*args));
   auto outcome = co_await std::move(running);
@@ -206,9 +206,8 @@ auto desktop(Start start) -> asio::awaitable<std::optional<T>> {
           void answer(R value) {
             if (answered.exchange(true)) return;
             auto ex = work.get_executor();
-            asio::post(ex, [h = std::move(handler), value = std::move(value)]() mutable {
-              std::move(h)(std::move(value));
-            });
+            asio::post(
+                ex, [h = std::move(handler), value = std::move(value)]() mutable { std::move(h)(std::move(value)); });
             work.reset();
           }
         };
@@ -279,7 +278,7 @@ asio::awaitable<Outcome<std::optional<files::PickedFile>>> pick_import_file(Cont
   auto answer = co_await std::move(op);
   if (!answer) co_return std::unexpected("Окно выбора файла закрылось с ошибкой");
   if (!*answer) co_return std::unexpected("Не удалось открыть выбранный файл");
-  if (!**answer) co_return std::nullopt; // cancelled
+  if (!**answer) co_return std::nullopt;  // cancelled
 
   std::filesystem::path path(***answer);
   auto file = files::check_import_file(path);
@@ -343,8 +342,7 @@ asio::awaitable<Outcome<api::ApiResponse>> import_stage(Context ctx, ImportStage
   if (!opened) co_return std::unexpected(std::move(opened.error()));
 
   std::uint64_t length = opened->length();
-  auto request =
-      api::import_stage_request(std::move(to), file->file_name, api::FileHandle(opened->release()), length);
+  auto request = api::import_stage_request(std::move(to), file->file_name, api::FileHandle(opened->release()), length);
   auto staging = api::fetch_text(ctx.state->server->client, std::move(request));
   co_return co_await std::move(staging);
 }
@@ -367,7 +365,7 @@ const std::array kCommands = {
     task_command("updates_install", updates_install),
 };
 
-} // namespace
+}  // namespace
 
 bool dispatch(const Context& ctx, Call& call) {
   for (const auto& command : kCommands) {
@@ -379,4 +377,4 @@ bool dispatch(const Context& ctx, Call& call) {
   return false;
 }
 
-} // namespace arkvel_lib::commands
+}  // namespace arkvel_lib::commands

@@ -86,8 +86,7 @@ struct ExportDownloadArgs {
   std::string file_name;
   std::optional<std::string> save_as;
   static constexpr auto keys() {
-    return std::tuple{Key{"exportId", &ExportDownloadArgs::export_id},
-                      Key{"fileName", &ExportDownloadArgs::file_name},
+    return std::tuple{Key{"exportId", &ExportDownloadArgs::export_id}, Key{"fileName", &ExportDownloadArgs::file_name},
                       Key{"saveAs", &ExportDownloadArgs::save_as}};
   }
 };
@@ -113,9 +112,8 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 
 // Fills one member; answers the failure's reason and key, or nothing.
 template <class Record, class T>
-std::optional<std::pair<std::string_view, std::string>> read_key(std::string_view command,
-                                                                  const nlohmann::json& object,
-                                                                  const Key<Record, T>& key, Record& record) {
+std::optional<std::pair<std::string_view, std::string>> read_key(std::string_view command, const nlohmann::json& object,
+                                                                 const Key<Record, T>& key, Record& record) {
   const nlohmann::json* value = nullptr;
   if (object.is_object())
     if (auto it = object.find(key.name); it != object.end()) value = &*it;
@@ -135,16 +133,17 @@ std::optional<std::pair<std::string_view, std::string>> read_key(std::string_vie
   }
   return std::nullopt;
 }
-} // namespace detail
+}  // namespace detail
 
 template <class Record>
 std::expected<Record, std::string> read_args(std::string_view command, const nlohmann::json& object) {
   Record record{};
   std::optional<std::pair<std::string_view, std::string>> failure;
-  std::apply([&](const auto&... key) { (void)((failure = detail::read_key(command, object, key, record), !failure) && ...); },
-             Record::keys());
+  std::apply(
+      [&](const auto&... key) { (void)((failure = detail::read_key(command, object, key, record), !failure) && ...); },
+      Record::keys());
   if (failure) return std::unexpected(invalid_args(command, failure->first, failure->second));
   return record;
 }
 
-} // namespace arkvel_lib::commands
+}  // namespace arkvel_lib::commands

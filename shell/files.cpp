@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kNameMax = 255;           // bytes in one file name (Linux)
-constexpr std::string_view kNumberedTail = " 9999"; // the longest numbered addition
+constexpr std::size_t kNameMax = 255;                // bytes in one file name (Linux)
+constexpr std::string_view kNumberedTail = " 9999";  // the longest numbered addition
 constexpr std::size_t kTitleChars = 120;
 constexpr std::string_view kPartSuffix = ".arkvel-part";
 
@@ -133,7 +133,7 @@ std::optional<fs::path> configured_downloads(const fs::path& home) {
     auto end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (auto dir = download_dir_entry(line, home)) found = std::move(dir); // the last line counts
+    if (auto dir = download_dir_entry(line, home)) found = std::move(dir);  // the last line counts
   }
   return found;
 }
@@ -143,14 +143,22 @@ std::optional<fs::path> configured_downloads(const fs::path& home) {
 const char* json_type_name(nlohmann::json::value_t t) {
   using V = nlohmann::json::value_t;
   switch (t) {
-  case V::null: return "null";
-  case V::object: return "object";
-  case V::array: return "array";
-  case V::string: return "string";
-  case V::boolean: return "boolean";
-  case V::binary: return "binary";
-  case V::discarded: return "discarded";
-  default: return "number";
+    case V::null:
+      return "null";
+    case V::object:
+      return "object";
+    case V::array:
+      return "array";
+    case V::string:
+      return "string";
+    case V::boolean:
+      return "boolean";
+    case V::binary:
+      return "binary";
+    case V::discarded:
+      return "discarded";
+    default:
+      return "number";
   }
 }
 
@@ -222,8 +230,8 @@ private:
 
   void refuse_element(std::string_view what) {
     if (!element_error_)
-      element_error_ = "bytes[" + std::to_string(size_) + "] must be a whole number from 0 to 255, but is " +
-                       std::string(what);
+      element_error_ =
+          "bytes[" + std::to_string(size_) + "] must be a whole number from 0 to 255, but is " + std::string(what);
     ++size_;
   }
 
@@ -277,9 +285,9 @@ private:
   bool top_object_ = false;
   std::string key_;
   std::optional<std::string> file_name_;
-  std::optional<V> file_name_type_; // set when "fileName" is not a text
+  std::optional<V> file_name_type_;  // set when "fileName" is not a text
   bool bytes_seen_ = false;
-  std::optional<V> bytes_type_; // set when "bytes" is not an array
+  std::optional<V> bytes_type_;  // set when "bytes" is not an array
   bool in_bytes_ = false;
   std::vector<std::uint8_t> bytes_;
   std::uint64_t size_ = 0;
@@ -364,7 +372,7 @@ private:
   }
 
   bool byte_array() {
-    ++p_; // "["
+    ++p_;  // "["
     reader_.start_array(0);
     skip_blanks();
     if (!eat(']')) {
@@ -380,7 +388,7 @@ private:
         reader_.number_unsigned(value);
         skip_blanks();
         if (eat(']')) break;
-        if (!eat(',')) return false; // also a fraction, an exponent or a leading zero
+        if (!eat(',')) return false;  // also a fraction, an exponent or a leading zero
         skip_blanks();
       }
     }
@@ -393,7 +401,7 @@ private:
   LocalExportReader& reader_;
 };
 
-} // namespace
+}  // namespace
 
 // ---- Downloads folder ---------------------------------------------------------------------
 
@@ -426,7 +434,7 @@ std::expected<fs::path, std::string> claim_name(const fs::path& part, const fs::
     if (::lstat(candidate.c_str(), &st) == 0) continue;
     if (::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) return candidate;
     int err = errno;
-    if (err == EEXIST) continue; // taken since the look
+    if (err == EEXIST) continue;  // taken since the look
     return std::unexpected("Не удалось сохранить файл: " + os_error(err));
   }
   return std::unexpected("В «Загрузках» слишком много файлов с этим именем");
@@ -461,7 +469,7 @@ std::expected<void, int> PartFile::finish() {
 
 std::expected<fs::path, std::string> PartFile::claim(const fs::path& folder, std::string_view name) {
   auto claimed = claim_name(path_, folder, name);
-  ::unlink(path_.c_str()); // after a rename the name is already gone
+  ::unlink(path_.c_str());  // after a rename the name is already gone
   path_.clear();
   return claimed;
 }
@@ -485,8 +493,8 @@ std::expected<fs::path, std::string> save_bytes_to_downloads(std::span<const std
 }
 
 asio::awaitable<std::expected<fs::path, std::string>> save_to_downloads(api::Response& response,
-                                                                       platform::runtime::Runtime& runtime,
-                                                                       fs::path folder, std::string saved_name) {
+                                                                        platform::runtime::Runtime& runtime,
+                                                                        fs::path folder, std::string saved_name) {
   // Every file operation runs on the blocking pool: a slow or hung file system holds one of
   // its threads, never the run time's task threads.
   auto open_job = [&folder, &saved_name]() -> std::expected<PartFile, std::string> {
@@ -537,11 +545,16 @@ bool is_export_file_name(std::string_view name) {
 
 std::string download_status_message(int status) {
   switch (status) {
-  case 401: return "Сервер не принял ключ доступа";
-  case 403: return "Нет прав на эту выгрузку";
-  case 404: return "Файл выгрузки не найден на сервере";
-  case 409: return "Выгрузка ещё не готова";
-  default: return "Сервер не отдал файл (код " + std::to_string(status) + ")";
+    case 401:
+      return "Сервер не принял ключ доступа";
+    case 403:
+      return "Нет прав на эту выгрузку";
+    case 404:
+      return "Файл выгрузки не найден на сервере";
+    case 409:
+      return "Выгрузка ещё не готова";
+    default:
+      return "Сервер не отдал файл (код " + std::to_string(status) + ")";
   }
 }
 
@@ -637,4 +650,4 @@ std::expected<fs::path, std::string> check_reveal_path(std::string_view path, co
 
 std::string path_text(const fs::path& path) { return platform::text::utf8_lossy(path.native()); }
 
-} // namespace arkvel_lib::files
+}  // namespace arkvel_lib::files

@@ -107,12 +107,11 @@ std::string download_part_name(std::string_view saved_name);
 // "Не удалось записать файл: {error}", api::human_network_error's texts for a broken or late
 // body, or a claim text; no failure leaves a part file behind.
 asio::awaitable<std::expected<std::filesystem::path, std::string>> save_to_downloads(
-    api::Response& response, platform::runtime::Runtime& runtime, std::filesystem::path folder,
-    std::string saved_name);
+    api::Response& response, platform::runtime::Runtime& runtime, std::filesystem::path folder, std::string saved_name);
 
 // The export identifiers and file names the server hands out.
-bool is_export_id(std::string_view id);            // 1..128 of [A-Za-z0-9_-]
-bool is_export_file_name(std::string_view name);   // one of the four, letter case included
+bool is_export_id(std::string_view id);           // 1..128 of [A-Za-z0-9_-]
+bool is_export_file_name(std::string_view name);  // one of the four, letter case included
 // The text of an export download answered with `status` outside 200..299.
 std::string download_status_message(int status);
 
@@ -133,8 +132,8 @@ std::expected<std::string, std::string> check_local_export(std::string_view file
 // byte array costs one byte per element and no JSON tree.
 struct LocalExportArgs {
   std::string file_name;
-  std::vector<std::uint8_t> bytes; // at most kMaxLocalExport; the rest is only counted
-  std::uint64_t size = 0;          // elements in the array
+  std::vector<std::uint8_t> bytes;  // at most kMaxLocalExport; the rest is only counted
+  std::uint64_t size = 0;           // elements in the array
 };
 struct ArgsError {
   std::string key;
@@ -154,4 +153,4 @@ std::expected<std::filesystem::path, std::string> check_reveal_path(std::string_
 // A path as text for the page: its bytes read as UTF-8, ill-formed sequences as U+FFFD.
 std::string path_text(const std::filesystem::path& path);
 
-} // namespace arkvel_lib::files
+}  // namespace arkvel_lib::files

@@ -30,7 +30,7 @@ bool accepted_extension(std::string_view name) {
   return false;
 }
 
-} // namespace
+}  // namespace
 
 std::string PickedFile::to_json() const {
   nlohmann::ordered_json j;
@@ -52,8 +52,7 @@ std::expected<ImportFile, std::string> check_import_file(const fs::path& path) {
   return ImportFile{std::move(name), FileIdentity{st.st_dev, st.st_ino, static_cast<std::uint64_t>(st.st_size)}};
 }
 
-OpenedImport::OpenedImport(OpenedImport&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), length_(other.length_) {}
+OpenedImport::OpenedImport(OpenedImport&& other) noexcept : fd_(std::exchange(other.fd_, -1)), length_(other.length_) {}
 
 OpenedImport& OpenedImport::operator=(OpenedImport&& other) noexcept {
   if (this != &other) {
@@ -76,7 +75,8 @@ std::expected<OpenedImport, std::string> open_picked_import(const fs::path& path
   if (fd < 0) return std::unexpected("Не удалось открыть файл: " + std::system_category().message(errno));
   OpenedImport file(fd, 0);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return std::unexpected("Не удалось открыть файл: " + std::system_category().message(errno));
+  if (::fstat(fd, &st) != 0)
+    return std::unexpected("Не удалось открыть файл: " + std::system_category().message(errno));
   // The same file may have grown or shrunk since it was picked: it goes out as it is now.
   if (!S_ISREG(st.st_mode) || st.st_dev != picked.device || st.st_ino != picked.inode)
     return std::unexpected("Файл был заменён после выбора — выберите его снова");
@@ -87,4 +87,4 @@ std::expected<OpenedImport, std::string> open_picked_import(const fs::path& path
   return OpenedImport(file.release(), size);
 }
 
-} // namespace arkvel_lib::files
+}  // namespace arkvel_lib::files

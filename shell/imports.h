@@ -35,10 +35,10 @@ struct ImportFile {
 
 // `PickedFile`: the answer of `pick_import_file`.
 struct PickedFile {
-  std::string path; // as text (ill-formed UTF-8 as U+FFFD)
+  std::string path;  // as text (ill-formed UTF-8 as U+FFFD)
   std::string file_name;
   std::uint64_t size_bytes = 0;
-  std::string to_json() const; // keys in the order path, fileName, sizeBytes
+  std::string to_json() const;  // keys in the order path, fileName, sizeBytes
 };
 
 // The import file rule: a last component in UTF-8, an extension csv, xlsx, jsonl, sqlite or db
@@ -74,4 +74,4 @@ private:
 std::expected<OpenedImport, std::string> open_picked_import(const std::filesystem::path& path,
                                                             const FileIdentity& picked);
 
-} // namespace arkvel_lib::files
+}  // namespace arkvel_lib::files

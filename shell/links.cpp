@@ -45,7 +45,7 @@ std::optional<std::string> single_segment_on(std::string_view text, std::string_
 
 bool excluded_site_host(std::string_view host) {
   const Hosts& h = hosts();
-  const std::string_view excluded[] = {h.yandex_maps[0], h.yandex_maps[1], h.twogis, h.registry[0],
+  const std::string_view excluded[] = {h.yandex_maps[0], h.yandex_maps[1], h.twogis,   h.registry[0],
                                        h.registry[1],    h.telegram,       h.whatsapp, h.max};
   for (std::string_view e : excluded) {
     if (host == e) return true;
@@ -59,7 +59,7 @@ bool is_lookup_bot(std::string_view text) {
   return text.starts_with(prefix) && text.substr(prefix.size()) == hosts().lookup_bot_username;
 }
 
-} // namespace
+}  // namespace
 
 const Hosts& hosts() {
   static constexpr Hosts compiled{
@@ -78,8 +78,7 @@ std::optional<platform::url::Url> clean_web_url(std::string_view text) {
   auto url = platform::url::parse(text);
   if (!url || platform::url::href(*url) != text) return std::nullopt;
   if (url->scheme != "http" && url->scheme != "https") return std::nullopt;
-  if (!url->username.empty() || !url->password.empty() || url->port || url->query || url->fragment)
-    return std::nullopt;
+  if (!url->username.empty() || !url->password.empty() || url->port || url->query || url->fragment) return std::nullopt;
   return url;
 }
 
@@ -117,8 +116,8 @@ bool is_yandex_org_card(std::string_view text) {
   bool plain = parts.size() == 5 && parts[4].empty();
   bool reviews = parts.size() == 6 && parts[4] == "reviews" && parts[5].empty();
   if (!plain && !reviews) return false;
-  return parts[0] == "maps" && parts[1] == "org" && !parts[2].empty() && parts[2].size() <= 300 &&
-         is_slug(parts[2]) && digits(parts[3], 1, 20);
+  return parts[0] == "maps" && parts[1] == "org" && !parts[2].empty() && parts[2].size() <= 300 && is_slug(parts[2]) &&
+         digits(parts[3], 1, 20);
 }
 
 bool is_twogis_firm_card(std::string_view text) {
@@ -196,4 +195,4 @@ std::string link_label(std::string_view text) {
   return "ссылку";
 }
 
-} // namespace arkvel_lib::links
+}  // namespace arkvel_lib::links

@@ -17,9 +17,9 @@ namespace arkvel_lib::links {
 // The compiled-in host settings.
 struct Hosts {
   std::string_view lookup_bot_username;
-  std::array<std::string_view, 2> yandex_maps; // Russian domain, international domain
+  std::array<std::string_view, 2> yandex_maps;  // Russian domain, international domain
   std::string_view twogis;
-  std::array<std::string_view, 2> registry; // the first serves company cards
+  std::array<std::string_view, 2> registry;  // the first serves company cards
   std::string_view telegram;
   std::string_view whatsapp;
   std::string_view max;
@@ -51,4 +51,4 @@ bool is_allowed_external_url(std::string_view text);
 // The label of the link's kind, in the form that follows "открыть"; "ссылку" for other texts.
 std::string link_label(std::string_view text);
 
-} // namespace arkvel_lib::links
+}  // namespace arkvel_lib::links

@@ -65,27 +65,27 @@ std::pair<std::string, std::string> web_storage_dirs(std::string_view identifier
 
 void on_run_event(wv::App& app, const wv::RunEvent& event, const std::shared_ptr<AppState>& state) {
   switch (event.kind) {
-  case wv::RunEventKind::Exit:
-    if (std::int32_t code = REQUESTED_EXIT_CODE.load(); code != 0) {
-      std::fflush(stdout);
-      std::_Exit(code);
-    }
-    break;
-  case wv::RunEventKind::ExitRequested:
-    if (event.code && *event.code != kRestartCode) REQUESTED_EXIT_CODE.exchange(*event.code);
-    break;
-  case wv::RunEventKind::Reopen:
-    show_window(app, *state);
-    break;
+    case wv::RunEventKind::Exit:
+      if (std::int32_t code = REQUESTED_EXIT_CODE.load(); code != 0) {
+        std::fflush(stdout);
+        std::_Exit(code);
+      }
+      break;
+    case wv::RunEventKind::ExitRequested:
+      if (event.code && *event.code != kRestartCode) REQUESTED_EXIT_CODE.exchange(*event.code);
+      break;
+    case wv::RunEventKind::Reopen:
+      show_window(app, *state);
+      break;
   }
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> server_address_override(const char* value) {
   if (!value || !g_utf8_validate(value, -1, nullptr)) return std::nullopt;
   auto accepted = settings::validate_base_url(value);
-  if (!accepted) return std::nullopt; // a refused address is ignored without a word
+  if (!accepted) return std::nullopt;  // a refused address is ignored without a word
   return std::move(*accepted);
 }
 
@@ -152,10 +152,10 @@ int run() {
   // Updates run in an ordinary launch; the headless check only probes them on request.
   auto update_events = std::make_shared<updates::AppEvents>();
   auto update_state = std::make_shared<updates::UpdateState>(
-      runtime, updates::UpdateStateInit{
-                   .mode = headless ? updates::UpdateMode::Disabled : updates::UpdateMode::Enabled,
-                   .component = std::make_shared<const updates::Component>(updates::Component::system(cfg)),
-                   .events = update_events});
+      runtime,
+      updates::UpdateStateInit{.mode = headless ? updates::UpdateMode::Disabled : updates::UpdateMode::Enabled,
+                               .component = std::make_shared<const updates::Component>(updates::Component::system(cfg)),
+                               .events = update_events});
   const config::WindowConfig& main_window = cfg.windows.front();
   auto [data_dir, cache_dir] = web_storage_dirs(cfg.identifier);
   std::string origin(config::app_origin);
@@ -219,4 +219,4 @@ int main_entry(int argc, char** argv) {
   return run();
 }
 
-} // namespace arkvel_lib
+}  // namespace arkvel_lib

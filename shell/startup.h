@@ -26,4 +26,4 @@ std::optional<std::string> server_address_override(const char* value);
 // Launch-mode rule of ARKVEL_HEADLESS_CHECK: present, valid UTF-8, not empty and not "0".
 bool headless_check_requested(const char* value);
 
-} // namespace arkvel_lib
+}  // namespace arkvel_lib

@@ -20,7 +20,7 @@ namespace wv = platform::webview;
 namespace {
 constexpr auto kFallbackReveal = std::chrono::seconds(5);
 constexpr auto kDelayedInstallReport = std::chrono::seconds(5);
-} // namespace
+}  // namespace
 
 void show_window(wv::App& app, AppState& state) {
   if (state.readiness) return;
@@ -44,17 +44,16 @@ std::expected<wv::Menu, std::string> build() {
         CustomItem{"app:check-updates", "Проверить обновления…"}, Separator{},
         PredefinedItem{Predefined::Services, "Службы"}, Separator{},
         PredefinedItem{Predefined::Hide, "Скрыть " + product},
-        PredefinedItem{Predefined::HideOthers, "Скрыть остальные"},
-        PredefinedItem{Predefined::ShowAll, "Показать все"}, Separator{},
-        PredefinedItem{Predefined::Quit, "Завершить " + product}}},
+        PredefinedItem{Predefined::HideOthers, "Скрыть остальные"}, PredefinedItem{Predefined::ShowAll, "Показать все"},
+        Separator{}, PredefinedItem{Predefined::Quit, "Завершить " + product}}},
       {"Правка",
        {PredefinedItem{Predefined::Undo, "Отменить"}, PredefinedItem{Predefined::Redo, "Повторить"}, Separator{},
         PredefinedItem{Predefined::Cut, "Вырезать"}, PredefinedItem{Predefined::Copy, "Скопировать"},
         PredefinedItem{Predefined::Paste, "Вставить"}, PredefinedItem{Predefined::SelectAll, "Выбрать всё"}}},
       {"Вид", {PredefinedItem{Predefined::Fullscreen, "Во весь экран"}}},
       {"Окно",
-       {PredefinedItem{Predefined::Minimize, "Свернуть"}, PredefinedItem{Predefined::Maximize, "Масштаб"},
-        Separator{}, PredefinedItem{Predefined::CloseWindow, "Закрыть окно"}}},
+       {PredefinedItem{Predefined::Minimize, "Свернуть"}, PredefinedItem{Predefined::Maximize, "Масштаб"}, Separator{},
+        PredefinedItem{Predefined::CloseWindow, "Закрыть окно"}}},
   }};
 }
 
@@ -62,11 +61,11 @@ void on_event(std::string_view id, const std::shared_ptr<updates::UpdateState>& 
   if (id == "app:check-updates") updates::check_now(update_state, true);
 }
 
-} // namespace menu
+}  // namespace menu
 
 void setup(wv::App& app, std::shared_ptr<AppState> state, platform::runtime::Runtime& runtime,
            std::shared_ptr<updates::UpdateState> update_state) {
-  updates::schedule(update_state); // does nothing while updates are off
+  updates::schedule(update_state);  // does nothing while updates are off
   if (state->interactive) {
     runtime.spawn([](std::shared_ptr<AppState> state) -> asio::awaitable<void> {
       asio::steady_timer delay(co_await asio::this_coro::executor, kDelayedInstallReport);
@@ -89,4 +88,4 @@ void setup(wv::App& app, std::shared_ptr<AppState> state, platform::runtime::Run
   }
 }
 
-} // namespace arkvel_lib
+}  // namespace arkvel_lib

@@ -20,11 +20,11 @@ namespace menu {
 std::expected<platform::webview::Menu, std::string> build();
 // The listener of menu selections: the program's one own item starts a manual update check.
 void on_event(std::string_view id, const std::shared_ptr<updates::UpdateState>& update_state);
-} // namespace menu
+}  // namespace menu
 
 // Runs once when the main window exists: starts the update schedule, then the headless check or
 // the fall-back reveal.
 void setup(platform::webview::App& app, std::shared_ptr<AppState> state, platform::runtime::Runtime& runtime,
            std::shared_ptr<updates::UpdateState> update_state);
 
-} // namespace arkvel_lib
+}  // namespace arkvel_lib

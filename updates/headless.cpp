@@ -25,7 +25,7 @@ namespace {
 constexpr auto kCheckLimit = std::chrono::seconds(60);
 constexpr auto kReadyLimit = std::chrono::seconds(30);
 constexpr auto kProbeLimit = std::chrono::seconds(600);
-} // namespace
+}  // namespace
 
 void print_line(const std::string& line) {
   std::string out = line + "\n";
@@ -95,12 +95,12 @@ asio::awaitable<void> server_checks(ServerAccess& server, const std::function<vo
     std::string list;
     for (const auto& code : codes) list += (list.empty() ? " (" : ", ") + code;
     if (!list.empty()) list += ")";
-    pass("методы: GET /v1/methods → " + std::to_string(methods->status) + " за " +
-         std::to_string(ms_since(started)) + " мс, методов: " + std::to_string(codes.size()) + list);
+    pass("методы: GET /v1/methods → " + std::to_string(methods->status) + " за " + std::to_string(ms_since(started)) +
+         " мс, методов: " + std::to_string(codes.size()) + list);
   }
 }
 
-} // namespace
+}  // namespace
 
 asio::awaitable<bool> check(platform::webview::App& app, std::shared_ptr<ServerAccess> server,
                             std::shared_ptr<Readiness> readiness) {
@@ -203,8 +203,8 @@ asio::awaitable<void> run(platform::webview::App& app, std::shared_ptr<ServerAcc
       fail("проверка не уложилась в " + std::to_string(kCheckLimit.count()) + " с");
   } else {
     asio::steady_timer limit(co_await asio::this_coro::executor, kProbeLimit);
-    auto outcome = co_await (check_updates(app, update_state, *mode == ProbeMode::Any) ||
-                             limit.async_wait(asio::use_awaitable));
+    auto outcome =
+        co_await (check_updates(app, update_state, *mode == ProbeMode::Any) || limit.async_wait(asio::use_awaitable));
     if (outcome.index() == 0)
       ok = std::get<0>(outcome);
     else
@@ -215,4 +215,4 @@ asio::awaitable<void> run(platform::webview::App& app, std::shared_ptr<ServerAcc
   app.exit(ok ? 0 : 1);
 }
 
-} // namespace arkvel_lib::headless
+}  // namespace arkvel_lib::headless

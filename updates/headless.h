@@ -39,4 +39,4 @@ void pass(const std::string& text);
 void fail(const std::string& text);
 void info(const std::string& text);
 
-} // namespace arkvel_lib::headless
+}  // namespace arkvel_lib::headless

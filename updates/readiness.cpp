@@ -7,7 +7,7 @@ void Readiness::report_ready() {
   auto elapsed = std::chrono::steady_clock::now() - started;
   ready_ms.store(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()),
                  std::memory_order_relaxed);
-  ready.store(true, std::memory_order_release); // publishes ready_ms with it
+  ready.store(true, std::memory_order_release);  // publishes ready_ms with it
   notify.notify_one();
 }
 
@@ -16,4 +16,4 @@ asio::awaitable<void> Readiness::wait_ready(std::chrono::milliseconds limit) {
   co_await notify.wait_until(started + limit);
 }
 
-} // namespace arkvel_lib::headless
+}  // namespace arkvel_lib::headless

@@ -33,4 +33,4 @@ private:
   std::atomic<bool> first_taken_{false};
 };
 
-} // namespace arkvel_lib::headless
+}  // namespace arkvel_lib::headless

@@ -9,7 +9,7 @@ namespace arkvel_lib::updates {
 namespace {
 // Set by the build: empty in the program.
 constexpr std::string_view kTestKeyFile = ARKVEL_TEST_RELEASE_KEY_FILE;
-} // namespace
+}  // namespace
 
 std::string release_pubkey(std::string compiled_in) {
   if constexpr (kTestKeyFile.empty()) {
@@ -22,4 +22,4 @@ std::string release_pubkey(std::string compiled_in) {
   }
 }
 
-} // namespace arkvel_lib::updates
+}  // namespace arkvel_lib::updates

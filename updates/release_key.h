@@ -9,4 +9,4 @@ namespace arkvel_lib::updates {
 // from a file at a path fixed by the build (kept as the compiled-in one while that file is absent).
 std::string release_pubkey(std::string compiled_in);
 
-} // namespace arkvel_lib::updates
+}  // namespace arkvel_lib::updates

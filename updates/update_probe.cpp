@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view kEndpointVariable = "ARKVEL_UPDATE_ENDPOINT";
 // Where the build takes the feed address from (the compiled-in configuration).
 constexpr std::string_view kCompiledInFeed = "из app_config.cpp (plugins.updater.endpoints)";
-} // namespace
+}  // namespace
 
 std::expected<std::optional<std::string>, std::string> parse_update_endpoint(const char* value) {
   if (!value || !platform::text::is_valid_utf8(value)) return std::nullopt;
@@ -26,7 +26,8 @@ std::expected<std::optional<std::string>, std::string> parse_update_endpoint(con
   if (trimmed.empty()) return std::nullopt;
   const auto url = platform::url::parse(trimmed);
   if (!url) return std::unexpected(std::string(kEndpointVariable) + ": не удалось разобрать адрес");
-  if (url->scheme != "https") return std::unexpected(std::string(kEndpointVariable) + ": адрес должен начинаться с https://");
+  if (url->scheme != "https")
+    return std::unexpected(std::string(kEndpointVariable) + ": адрес должен начинаться с https://");
   return platform::url::href(*url);
 }
 
@@ -59,11 +60,13 @@ asio::awaitable<bool> check_updates(platform::webview::App& app, std::shared_ptr
   else
     fail(result.error());
 
-  auto visibility = [&app] { return app.has_window(config::main_window_label) && app.is_visible(config::main_window_label); };
+  auto visibility = [&app] {
+    return app.has_window(config::main_window_label) && app.is_visible(config::main_window_label);
+  };
   auto asking = platform::webview::on_main(app, std::move(visibility));
   const bool visible = co_await std::move(asking);
   if (visible) fail("окно оказалось видимым");
   co_return result.has_value() && !visible;
 }
 
-} // namespace arkvel_lib::headless
+}  // namespace arkvel_lib::headless

@@ -23,4 +23,4 @@ std::expected<std::optional<std::string>, std::string> parse_update_endpoint(con
 asio::awaitable<bool> check_updates(platform::webview::App& app, std::shared_ptr<updates::UpdateState> updates,
                                     bool any);
 
-} // namespace arkvel_lib::headless
+}  // namespace arkvel_lib::headless

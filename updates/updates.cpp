@@ -84,7 +84,7 @@ asio::awaitable<void> schedule_loop(std::shared_ptr<UpdateState> state, std::chr
   }
 }
 
-} // namespace
+}  // namespace
 
 // ---- events -------------------------------------------------------------------------------
 
@@ -151,7 +151,7 @@ std::expected<std::filesystem::path, pu::Error> install_over(std::span<const std
                                                              const std::filesystem::path& executable) {
   std::filesystem::path installed;
   auto done = pu::install(archive, executable, [&installed](const std::filesystem::path& program) {
-    installed = program; // the task restarts once the job is over
+    installed = program;  // the task restarts once the job is over
     return std::expected<void, pu::Error>{};
   });
   if (!done) return std::unexpected(done.error());
@@ -159,8 +159,7 @@ std::expected<std::filesystem::path, pu::Error> install_over(std::span<const std
 }
 
 std::expected<pu::Updater, pu::Error> updater(const Component& component,
-                                              const std::optional<std::string>& feed_override,
-                                              Comparator comparator) {
+                                              const std::optional<std::string>& feed_override, Comparator comparator) {
   if (!component.settings) return std::unexpected(component.settings.error());
   pu::Options options;
   options.endpoints = feed_override ? std::vector<std::string>{*feed_override} : component.settings->endpoints;
@@ -176,9 +175,9 @@ std::expected<pu::Updater, pu::Error> updater(const Component& component,
   return pu::make_updater(std::move(options));
 }
 
-asio::awaitable<std::expected<std::vector<std::uint8_t>, pu::Error>>
-download(platform::runtime::Runtime& runtime, std::shared_ptr<const Component> component, pu::Updater updater,
-         pu::Release release, ProgressFn progress) {
+asio::awaitable<std::expected<std::vector<std::uint8_t>, pu::Error>> download(
+    platform::runtime::Runtime& runtime, std::shared_ptr<const Component> component, pu::Updater updater,
+    pu::Release release, ProgressFn progress) {
   release.download_timeout = kDownloadLimit;
   auto job = [component = std::move(component), updater = std::move(updater), release = std::move(release),
               progress = std::move(progress)](std::stop_token stop) {
@@ -234,22 +233,22 @@ void schedule(std::shared_ptr<UpdateState> state, ScheduleTimes times, WaitUntil
 
 void check_now(std::shared_ptr<UpdateState> state, bool manual) {
   switch (state->mode) {
-  case UpdateMode::Enabled: {
-    auto& runtime = state->runtime;
-    runtime.spawn(check(std::move(state), manual));
-    break;
-  }
-  case UpdateMode::Disabled:
-    break;
-  case UpdateMode::DevBuild:
-    if (manual) state->events->emit(kFailed, Failure{std::string(kDevBuildSentence), true}.to_json());
-    break;
+    case UpdateMode::Enabled: {
+      auto& runtime = state->runtime;
+      runtime.spawn(check(std::move(state), manual));
+      break;
+    }
+    case UpdateMode::Disabled:
+      break;
+    case UpdateMode::DevBuild:
+      if (manual) state->events->emit(kFailed, Failure{std::string(kDevBuildSentence), true}.to_json());
+      break;
   }
 }
 
 asio::awaitable<void> check(std::shared_ptr<UpdateState> state, bool manual) {
   bool idle = false;
-  if (!state->checking.compare_exchange_strong(idle, true)) co_return; // the running check owns the flag
+  if (!state->checking.compare_exchange_strong(idle, true)) co_return;  // the running check owns the flag
   ClearOnExit busy(state->checking);
   EventSink& events = *state->events;
 
@@ -284,7 +283,7 @@ asio::awaitable<void> check(std::shared_ptr<UpdateState> state, bool manual) {
 
   pu::Release release = std::move(***checked);
   events.emit(kAvailable, announce(release, manual).to_json());
-  auto rule = std::make_shared<ProgressRule>(); // used by the download's one thread, chunk by chunk
+  auto rule = std::make_shared<ProgressRule>();  // used by the download's one thread, chunk by chunk
   ProgressFn progress = [rule, sink = state->events](std::uint64_t downloaded, std::optional<std::uint64_t> total) {
     if (auto event = rule->next(downloaded, total)) sink->emit(kProgress, event->to_json());
   };
@@ -321,11 +320,12 @@ asio::awaitable<std::expected<void, std::string>> updates_install(std::shared_pt
   };
   auto installing = state->runtime.blocking(std::move(job));
   auto done = co_await std::move(installing);
-  if (!done) co_return std::unexpected("Установка прервалась: " + done.error()); // the release is lost
+  if (!done) co_return std::unexpected("Установка прервалась: " + done.error());  // the release is lost
 
   auto& [waiting, installed] = *done;
   // The restart replaces this process and answers only when it could not.
-  auto outcome = installed ? component->restart(*installed) : std::expected<void, pu::Error>(std::unexpected(installed.error()));
+  auto outcome =
+      installed ? component->restart(*installed) : std::expected<void, pu::Error>(std::unexpected(installed.error()));
   if (outcome) co_return std::expected<void, std::string>{};
 
   std::fprintf(stderr, "Tesmara: обновление %s не встало: %s\n", pu::to_string(waiting.release.version).c_str(),
@@ -351,7 +351,7 @@ asio::awaitable<std::expected<std::string, std::string>> probe(platform::runtime
 
   // The version the feed lists, noted by the comparator for the "nothing to download" line.
   struct Announced {
-    std::mutex mutex; // guards version
+    std::mutex mutex;  // guards version
     std::optional<std::string> version;
   };
   auto announced = std::make_shared<Announced>();
@@ -386,4 +386,4 @@ asio::awaitable<std::expected<std::string, std::string>> probe(platform::runtime
   co_return "обновление " + version + " найдено, скачано " + megabytes(archive->size()) + ", подпись верна" + suffix;
 }
 
-} // namespace arkvel_lib::updates
+}  // namespace arkvel_lib::updates

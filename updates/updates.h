@@ -34,8 +34,8 @@ namespace arkvel_lib::updates {
 // Whether updates run in this launch; fixed at start-up.
 enum class UpdateMode : std::uint8_t {
   Enabled = 0,
-  Disabled = 1, // headless-check mode
-  DevBuild = 2, // like Disabled, but a manual check says why nothing happens
+  Disabled = 1,  // headless-check mode
+  DevBuild = 2,  // like Disabled, but a manual check says why nothing happens
 };
 
 // ---- events -------------------------------------------------------------------------------
@@ -59,7 +59,7 @@ struct Announce {
 struct Progress {
   std::uint64_t downloaded = 0;
   std::optional<std::uint64_t> total;
-  std::optional<int> percent; // 0 to 100; none without a total (or with a total of 0)
+  std::optional<int> percent;  // 0 to 100; none without a total (or with a total of 0)
   std::string to_json() const;
 };
 
@@ -102,8 +102,8 @@ public:
   std::optional<Progress> next(std::uint64_t downloaded, std::optional<std::uint64_t> total);
 
 private:
-  static constexpr int kStart = -2;     // no real key takes it
-  static constexpr int kNoPercent = -1; // the key of every chunk without a size
+  static constexpr int kStart = -2;      // no real key takes it
+  static constexpr int kNoPercent = -1;  // the key of every chunk without a size
   int key_ = kStart;
 };
 
@@ -145,17 +145,17 @@ using Comparator = std::function<bool(const std::string& offered, bool newer)>;
 // An updater with the program's limits (30 s for the check, 15 s to connect), the compiled-in
 // feed or `feed_override` in its place, and `comparator` when given. Fails with the component's
 // failure: unreadable settings, no feed, an address that does not parse or is not https.
-std::expected<platform::updater::Updater, platform::updater::Error>
-updater(const Component& component, const std::optional<std::string>& feed_override, Comparator comparator);
+std::expected<platform::updater::Updater, platform::updater::Error> updater(
+    const Component& component, const std::optional<std::string>& feed_override, Comparator comparator);
 
 // Called after every chunk with the bytes received so far and the announced size.
 using ProgressFn = std::function<void(std::uint64_t downloaded, std::optional<std::uint64_t> total)>;
 
 // Downloads `release` on the blocking pool within 1200 s and verifies its signature; answers the
 // archive or the component's failure. Cancelling the awaiting task stops the transfer.
-asio::awaitable<std::expected<std::vector<std::uint8_t>, platform::updater::Error>>
-download(platform::runtime::Runtime& runtime, std::shared_ptr<const Component> component,
-         platform::updater::Updater updater, platform::updater::Release release, ProgressFn progress);
+asio::awaitable<std::expected<std::vector<std::uint8_t>, platform::updater::Error>> download(
+    platform::runtime::Runtime& runtime, std::shared_ptr<const Component> component, platform::updater::Updater updater,
+    platform::updater::Release release, ProgressFn progress);
 
 // ---- shared state -------------------------------------------------------------------------
 
@@ -186,18 +186,18 @@ public:
   // The waiting release; each call holds the lock only for its own short step.
   std::optional<Pending> pending() const;
   std::optional<Waiting> take_pending();
-  void put_pending(Waiting waiting); // replaces whatever waits
+  void put_pending(Waiting waiting);  // replaces whatever waits
 
 private:
-  mutable std::mutex pending_mutex_; // guards pending_
+  mutable std::mutex pending_mutex_;  // guards pending_
   std::optional<Waiting> pending_;
 };
 
 // ---- schedule and checks ------------------------------------------------------------------
 
 struct ScheduleTimes {
-  std::chrono::milliseconds first{30'000};  // from schedule() to the first check
-  std::chrono::milliseconds period{300'000}; // from the start of one check to the next
+  std::chrono::milliseconds first{30'000};    // from schedule() to the first check
+  std::chrono::milliseconds period{300'000};  // from the start of one check to the next
 };
 
 // Waits until a moment of the steady clock: a timer of the run time in the program.
@@ -236,4 +236,4 @@ asio::awaitable<std::expected<std::string, std::string>> probe(platform::runtime
                                                                std::shared_ptr<const Component> component,
                                                                std::optional<std::string> feed_override, bool any);
 
-} // namespace arkvel_lib::updates
+}  // namespace arkvel_lib::updates

@@ -18,8 +18,6 @@ Status set_user_interaction_allowed(bool allowed) {
   return status::success;
 }
 
-InteractionState user_interaction_allowed() {
-  return InteractionState{status::success, interaction_flag().load()};
-}
+InteractionState user_interaction_allowed() { return InteractionState{status::success, interaction_flag().load()}; }
 
 }  // namespace platform::keychain

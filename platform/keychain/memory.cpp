@@ -71,8 +71,7 @@ AttributesAnswer MemoryBackend::find_attributes(const ItemKey& key) {
     case AttributesShape::dictionary:
       break;
   }
-  return {status::success,
-          ItemAttributes{ItemRef{reference_of(key.service, key.account)}, found->modified}};
+  return {status::success, ItemAttributes{ItemRef{reference_of(key.service, key.account)}, found->modified}};
 }
 
 DataAnswer MemoryBackend::read_data(const ItemKey& key) {

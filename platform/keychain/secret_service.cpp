@@ -48,7 +48,14 @@ const SecretSchema item_schema = {
         {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
     },
-    0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    0,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 // Error domain of a prompt this program refused to show.
@@ -70,14 +77,13 @@ struct ArkvelNoPromptServiceClass {
 
 G_DEFINE_TYPE(ArkvelNoPromptService, arkvel_no_prompt_service, SECRET_TYPE_SERVICE)
 
-static GVariant* refuse_prompt_sync(SecretService*, SecretPrompt*, GCancellable*, const GVariantType*,
-                                    GError** error) {
+static GVariant* refuse_prompt_sync(SecretService*, SecretPrompt*, GCancellable*, const GVariantType*, GError** error) {
   g_set_error_literal(error, platform::keychain::prompt_refused_quark(), 1, "keychain prompts are refused");
   return nullptr;
 }
 
-static void refuse_prompt_async(SecretService* self, SecretPrompt*, const GVariantType*,
-                                GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
+static void refuse_prompt_async(SecretService* self, SecretPrompt*, const GVariantType*, GCancellable* cancellable,
+                                GAsyncReadyCallback callback, gpointer data) {
   GTask* task = g_task_new(self, cancellable, callback, data);
   g_task_return_new_error(task, platform::keychain::prompt_refused_quark(), 1, "keychain prompts are refused");
   g_object_unref(task);
@@ -138,8 +144,7 @@ Status status_of(const GError* error) {
 // cancellable fires, the pending call completes with an error, and so does every later one.
 class Call {
 public:
-  explicit Call(std::chrono::milliseconds limit)
-      : context_(g_main_context_new()), cancellable_(g_cancellable_new()) {
+  explicit Call(std::chrono::milliseconds limit) : context_(g_main_context_new()), cancellable_(g_cancellable_new()) {
     g_main_context_push_thread_default(context_);
     timer_ = g_timeout_source_new(static_cast<guint>(limit.count()));
     g_source_set_callback(
@@ -189,8 +194,7 @@ private:
 
 std::expected<Owned<SecretService>, Status> open_service(Call& call) {
   auto result = call.run([](GCancellable* cancellable, GAsyncReadyCallback done, gpointer data) {
-    secret_service_open(arkvel_no_prompt_service_get_type(), nullptr, SECRET_SERVICE_NONE, cancellable, done,
-                        data);
+    secret_service_open(arkvel_no_prompt_service_get_type(), nullptr, SECRET_SERVICE_NONE, cancellable, done, data);
   });
   GError* error = nullptr;
   SecretService* service = secret_service_open_finish(result.get(), &error);
@@ -253,8 +257,7 @@ std::expected<Owned<SecretItem>, Status> load_item(Call& call, SecretService* se
 
 // Of several matching unlocked items, the one changed last (the first of equals): the same one
 // for reading its date, its data and for updating it.
-std::expected<Owned<SecretItem>, Status> newest_unlocked(Call& call, SecretService* service,
-                                                         const Matches& matches) {
+std::expected<Owned<SecretItem>, Status> newest_unlocked(Call& call, SecretService* service, const Matches& matches) {
   if (matches.unlocked.empty()) return std::unexpected(none_unlocked(matches));
   Owned<SecretItem> newest;
   for (const auto& path : matches.unlocked) {
@@ -276,8 +279,8 @@ void close_session(Call& call, SecretService* service) {
   GDBusConnection* connection = g_dbus_proxy_get_connection(G_DBUS_PROXY(service));
   auto result = call.run([&](GCancellable* cancellable, GAsyncReadyCallback done, gpointer data) {
     g_dbus_connection_call(connection, g_dbus_proxy_get_name(G_DBUS_PROXY(service)), session,
-                           "org.freedesktop.Secret.Session", "Close", nullptr, nullptr,
-                           G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable, done, data);
+                           "org.freedesktop.Secret.Session", "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                           -1, cancellable, done, data);
   });
   // Closing is tidying up: its failure changes nothing for the caller.
   GError* error = nullptr;

@@ -40,4 +40,4 @@ private:
   asio::experimental::concurrent_channel<void(asio::error_code, bool)> permits_;
 };
 
-} // namespace platform::runtime
+}  // namespace platform::runtime

@@ -18,4 +18,4 @@ asio::awaitable<bool> Notify::wait_until(std::chrono::steady_clock::time_point d
   co_return which.index() == 0;
 }
 
-} // namespace platform::runtime
+}  // namespace platform::runtime

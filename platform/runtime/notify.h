@@ -24,4 +24,4 @@ private:
   asio::experimental::concurrent_channel<void(asio::error_code, bool)> channel_;
 };
 
-} // namespace platform::runtime
+}  // namespace platform::runtime

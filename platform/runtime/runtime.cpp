@@ -39,4 +39,4 @@ void Runtime::stop() {
   pool_.join();
 }
 
-} // namespace platform::runtime
+}  // namespace platform::runtime

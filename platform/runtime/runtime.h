@@ -51,8 +51,7 @@ public:
     return asio::async_initiate<decltype(asio::use_awaitable), void(Result)>(
         [this](auto handler, F job) {
           auto work = asio::make_work_guard(handler);
-          asio::post(pool_, [job = std::move(job), handler = std::move(handler),
-                             work = std::move(work)]() mutable {
+          asio::post(pool_, [job = std::move(job), handler = std::move(handler), work = std::move(work)]() mutable {
             Result result = run_catching<R>(job);
             auto ex = work.get_executor();
             asio::dispatch(ex, [handler = std::move(handler), result = std::move(result)]() mutable {
@@ -90,4 +89,4 @@ private:
   std::vector<std::thread> threads_;
 };
 
-} // namespace platform::runtime
+}  // namespace platform::runtime

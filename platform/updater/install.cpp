@@ -103,8 +103,10 @@ std::expected<void, Error> copy_data(archive* a, PartFile& part) {
     la_int64_t offset = 0;
     const int status = archive_read_data_block(a, &block, &size, &offset);
     if (status == ARCHIVE_EOF) return {};
-    if (status != ARCHIVE_OK) return std::unexpected(invalid(archive_error_string(a) ? archive_error_string(a) : "unreadable data"));
-    if (offset < 0 || static_cast<std::uint64_t>(offset) != written) return std::unexpected(invalid("a sparse program file"));
+    if (status != ARCHIVE_OK)
+      return std::unexpected(invalid(archive_error_string(a) ? archive_error_string(a) : "unreadable data"));
+    if (offset < 0 || static_cast<std::uint64_t>(offset) != written)
+      return std::unexpected(invalid("a sparse program file"));
     written += size;
     if (written > kMaxProgramBytes) return std::unexpected(invalid("the program is larger than 1 GiB"));
     if (auto ok = part.write(block, size); !ok) return ok;
@@ -126,7 +128,8 @@ std::expected<void, Error> extract(std::span<const std::uint8_t> bytes, PartFile
     const int status = archive_read_next_header(a.get(), &entry);
     if (status == ARCHIVE_EOF) break;
     if (status != ARCHIVE_OK) {
-      return std::unexpected(invalid(archive_error_string(a.get()) ? archive_error_string(a.get()) : "unreadable entry"));
+      return std::unexpected(
+          invalid(archive_error_string(a.get()) ? archive_error_string(a.get()) : "unreadable entry"));
     }
     if (archive_filter_code(a.get(), 0) != ARCHIVE_FILTER_GZIP) return std::unexpected(invalid("not gzip-compressed"));
     const char* raw_name = archive_entry_pathname(entry);
@@ -145,7 +148,8 @@ std::expected<void, Error> extract(std::span<const std::uint8_t> bytes, PartFile
     if (auto ok = copy_data(a.get(), part); !ok) return ok;
   }
   if (!found) {
-    return std::unexpected(Error{ErrorKind::ArchiveNoProgram, "the update archive holds no " + std::string(kProgramName)});
+    return std::unexpected(
+        Error{ErrorKind::ArchiveNoProgram, "the update archive holds no " + std::string(kProgramName)});
   }
   return {};
 }
@@ -194,7 +198,8 @@ std::expected<void, Error> install(std::span<const std::uint8_t> archive, const 
   if (!S_ISREG(info.st_mode)) return std::unexpected(Error{ErrorKind::Io, target.string() + " is not a regular file"});
 
   PartFile part(target.parent_path());
-  if (part.fd() < 0) return std::unexpected(io_error("cannot create a file in " + target.parent_path().string(), errno));
+  if (part.fd() < 0)
+    return std::unexpected(io_error("cannot create a file in " + target.parent_path().string(), errno));
   if (auto ok = extract(archive, part); !ok) return ok;
   if (auto ok = part.commit(info.st_mode & 0777, target); !ok) return ok;
   if (auto ok = sync_folder(target.parent_path()); !ok) return ok;

@@ -210,8 +210,8 @@ std::expected<Response, Error> fetch(const Request& request) {
   }
   if (code != CURLE_OK) {
     const std::string detail = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
-    return std::unexpected(Error{ErrorKind::Http, "request to " + request.url + " failed: " + detail,
-                                 code == CURLE_OPERATION_TIMEDOUT});
+    return std::unexpected(
+        Error{ErrorKind::Http, "request to " + request.url + " failed: " + detail, code == CURLE_OPERATION_TIMEDOUT});
   }
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &progress.response.status);
   return std::move(progress.response);
@@ -249,7 +249,8 @@ std::expected<Release, Error> parse_feed(std::string_view body) {
   release.notes = std::move(*notes);
   auto pub_date = optional_text(feed, "pub_date");
   if (!pub_date) return std::unexpected(pub_date.error());
-  if (*pub_date && !rfc3339(**pub_date)) return std::unexpected(feed_invalid("\"pub_date\" is not an RFC 3339 date-time"));
+  if (*pub_date && !rfc3339(**pub_date))
+    return std::unexpected(feed_invalid("\"pub_date\" is not an RFC 3339 date-time"));
   release.pub_date = std::move(*pub_date);
 
   const json* source = &feed;
@@ -296,7 +297,8 @@ std::expected<Settings, Error> parse_settings(std::string_view text) {
 }
 
 std::expected<Updater, Error> make_updater(Options options) {
-  if (options.endpoints.empty()) return std::unexpected(Error{ErrorKind::NoEndpoint, "no release feed address is configured"});
+  if (options.endpoints.empty())
+    return std::unexpected(Error{ErrorKind::NoEndpoint, "no release feed address is configured"});
   for (std::string& endpoint : options.endpoints) {
     auto address = https_address(endpoint);
     if (!address) return std::unexpected(address.error());

@@ -34,7 +34,8 @@ std::expected<void, std::string> identifiers(std::string_view s, bool pre) {
     const std::string_view id(part.begin(), part.end());
     if (id.empty()) return std::unexpected(std::string(name) + " has an empty identifier");
     if (!std::ranges::all_of(id, identifier_char)) {
-      return std::unexpected(std::string(name) + " identifier \"" + std::string(id) + "\" has a character other than [0-9A-Za-z-]");
+      return std::unexpected(std::string(name) + " identifier \"" + std::string(id) +
+                             "\" has a character other than [0-9A-Za-z-]");
     }
     if (pre && id.size() > 1 && id.front() == '0' && all_digits(id)) {
       return std::unexpected("pre-release identifier \"" + std::string(id) + "\" has a leading zero");

@@ -63,8 +63,8 @@ inline void append_encoded(std::string& out, std::string_view text, const Encode
 
 using platform::text::hex_value;
 // Percent-decoding as the standard does it: a "%" not followed by two hex digits stays.
-using platform::text::percent_decode;
 using platform::text::is_valid_utf8;
+using platform::text::percent_decode;
 inline std::string replace_invalid_utf8(std::string_view text) { return platform::text::utf8_lossy(text); }
 
 }  // namespace platform::url::detail

@@ -112,12 +112,12 @@ std::size_t run_end(std::string_view s, std::size_t from, Stop stop) {
 }
 
 class Parser {
- public:
+public:
   Parser(std::string_view input, const Url* base) : in_(input), base_(base) {}
 
   std::optional<Url> run();
 
- private:
+private:
   int at(std::ptrdiff_t p) const {
     return p >= 0 && p < static_cast<std::ptrdiff_t>(in_.size()) ? static_cast<unsigned char>(in_[p]) : kEof;
   }

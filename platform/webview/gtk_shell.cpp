@@ -62,7 +62,7 @@ std::string take_string(char* s) {
 
 // Runs `job` on the main thread; the job owns what it captures until it has run.
 void post_main(std::function<void()> job) {
-  auto* heap = new std::function<void()>(std::move(job)); // owned by the GLib source below
+  auto* heap = new std::function<void()>(std::move(job));  // owned by the GLib source below
   g_main_context_invoke_full(
       nullptr, G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
@@ -178,7 +178,7 @@ void on_dialog_response(GtkNativeDialog* dialog, int response, gpointer data) {
   }
   auto done = std::exchange(state->done, nullptr);
   done(std::move(choice));
-  g_object_unref(dialog); // the reference taken when it was made; frees the state too
+  g_object_unref(dialog);  // the reference taken when it was made; frees the state too
 }
 
 // `parent` may be null.
@@ -188,20 +188,21 @@ void show_file_dialog(const OpenFileDialog& spec, GtkWindow* parent, std::functi
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
   GRef<GtkFileFilter> filter(gtk_file_filter_new());
   gtk_file_filter_set_name(filter.get(), spec.filter_name.c_str());
-  for (const auto& ext : spec.extensions) gtk_file_filter_add_suffix(filter.get(), ext.c_str()); // any case
+  for (const auto& ext : spec.extensions) gtk_file_filter_add_suffix(filter.get(), ext.c_str());  // any case
   gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(native), filter.get());
   gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(native), filter.get());
   auto state = std::make_unique<DialogState>(DialogState{std::move(done)});
-  g_signal_connect_data(native, "response", G_CALLBACK(on_dialog_response), state.release(),
-                        [](gpointer data, GClosure*) { std::unique_ptr<DialogState>(static_cast<DialogState*>(data)); },
-                        GConnectFlags(0));
+  g_signal_connect_data(
+      native, "response", G_CALLBACK(on_dialog_response), state.release(),
+      [](gpointer data, GClosure*) { std::unique_ptr<DialogState>(static_cast<DialogState*>(data)); },
+      GConnectFlags(0));
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
 }
 
 struct Press {
-  GdkDevice* device = nullptr; // owned by the display
+  GdkDevice* device = nullptr;  // owned by the display
   guint button = 0;
-  double x = 0, y = 0; // surface coordinates
+  double x = 0, y = 0;  // surface coordinates
   guint32 time = 0;
 };
 
@@ -221,9 +222,7 @@ public:
     });
   }
   void show(std::string_view label) override {
-    with_window(label, [this](GtkWindow* w) {
-      when_coloured([w] { gtk_widget_set_visible(GTK_WIDGET(w), TRUE); });
-    });
+    with_window(label, [this](GtkWindow* w) { when_coloured([w] { gtk_widget_set_visible(GTK_WIDGET(w), TRUE); }); });
   }
   void unminimize(std::string_view label) override {
     with_window(label, [](GtkWindow* w) { gtk_window_unminimize(w); });
@@ -231,9 +230,7 @@ public:
   void set_focus(std::string_view label) override {
     with_window(label, [this](GtkWindow* w) { when_coloured([w] { gtk_window_present(w); }); });
   }
-  bool has_window(std::string_view label) override {
-    return find_window(std::string(label)) != nullptr;
-  }
+  bool has_window(std::string_view label) override { return find_window(std::string(label)) != nullptr; }
   bool is_visible(std::string_view label) override {
     GtkWindow* w = find_window(std::string(label));
     return w && gtk_widget_get_visible(GTK_WIDGET(w));
@@ -246,8 +243,8 @@ public:
       g_variant_dict_insert(&args, "event", "s", event.c_str());
       g_variant_dict_insert(&args, "payload", "s", payload.c_str());
       static constexpr char body[] = "window.__ARKVEL__ && window.__ARKVEL__.__emit(event, payload);";
-      webkit_web_view_call_async_javascript_function(view_, body, -1, g_variant_dict_end(&args), nullptr,
-                                                     nullptr, nullptr, nullptr, nullptr);
+      webkit_web_view_call_async_javascript_function(view_, body, -1, g_variant_dict_end(&args), nullptr, nullptr,
+                                                     nullptr, nullptr, nullptr);
     });
   }
   void post(std::function<void()> job) override { post_main(std::move(job)); }
@@ -276,7 +273,6 @@ private:
       if (GtkWindow* w = find_window(l)) f(w);
     });
   }
-
 
   GtkWindow* find_window(const std::string& label) const {
     return label == spec_.main_window.label ? window_ : nullptr;
@@ -317,9 +313,9 @@ private:
 
   AppSpec spec_;
   std::string token_;
-  GtkApplication* app_ = nullptr; // owned by run()
-  GtkWindow* window_ = nullptr;   // owned by the application
-  WebKitWebView* view_ = nullptr; // owned by the window
+  GtkApplication* app_ = nullptr;  // owned by run()
+  GtkWindow* window_ = nullptr;    // owned by the application
+  WebKitWebView* view_ = nullptr;  // owned by the window
   GRef<GtkCssProvider> title_bar_style_;
   // The window is first presented only once the header bar has taken the page's colour.
   bool bar_coloured_ = false;
@@ -401,17 +397,25 @@ void Backend::activate() {
 struct PredefinedAction {
   Predefined kind;
   const char* name;
-  const char* accel; // standard shortcut, or nullptr
+  const char* accel;  // standard shortcut, or nullptr
 };
 constexpr PredefinedAction kPredefined[] = {
-    {Predefined::About, "about", nullptr},         {Predefined::Services, "services", nullptr},
-    {Predefined::Hide, "hide", "<Control>h"},      {Predefined::HideOthers, "hide-others", nullptr},
-    {Predefined::ShowAll, "show-all", nullptr},    {Predefined::Quit, "quit", "<Control>q"},
-    {Predefined::Undo, "undo", nullptr},           {Predefined::Redo, "redo", nullptr},
-    {Predefined::Cut, "cut", nullptr},             {Predefined::Copy, "copy", nullptr},
-    {Predefined::Paste, "paste", nullptr},         {Predefined::SelectAll, "select-all", nullptr},
-    {Predefined::Fullscreen, "fullscreen", "F11"}, {Predefined::Minimize, "minimize", nullptr},
-    {Predefined::Maximize, "maximize", nullptr},   {Predefined::CloseWindow, "close-window", "<Control>w"},
+    {Predefined::About, "about", nullptr},
+    {Predefined::Services, "services", nullptr},
+    {Predefined::Hide, "hide", "<Control>h"},
+    {Predefined::HideOthers, "hide-others", nullptr},
+    {Predefined::ShowAll, "show-all", nullptr},
+    {Predefined::Quit, "quit", "<Control>q"},
+    {Predefined::Undo, "undo", nullptr},
+    {Predefined::Redo, "redo", nullptr},
+    {Predefined::Cut, "cut", nullptr},
+    {Predefined::Copy, "copy", nullptr},
+    {Predefined::Paste, "paste", nullptr},
+    {Predefined::SelectAll, "select-all", nullptr},
+    {Predefined::Fullscreen, "fullscreen", "F11"},
+    {Predefined::Minimize, "minimize", nullptr},
+    {Predefined::Maximize, "maximize", nullptr},
+    {Predefined::CloseWindow, "close-window", "<Control>w"},
 };
 
 // Linux has no services menu and no other applications to hide: those items are left out.
@@ -540,17 +544,15 @@ void Backend::create_main_window() {
   WebKitWebContext* context = webkit_web_context_get_default();
   configure_web_context(context);
 
-  GRef<WebKitNetworkSession> session(
-      webkit_network_session_new(spec_.data_dir.c_str(), spec_.cache_dir.c_str()));
+  GRef<WebKitNetworkSession> session(webkit_network_session_new(spec_.data_dir.c_str(), spec_.cache_dir.c_str()));
   GRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
   std::string bootstrap(kBridgeScript);
   static constexpr std::string_view placeholder = "@ARKVEL_TOKEN@";
   bootstrap.replace(bootstrap.find(placeholder), placeholder.size(), token_);
   std::string allow = spec_.origin + "/*";
   const char* allow_list[] = {allow.c_str(), nullptr};
-  WebKitUserScript* script =
-      webkit_user_script_new(bootstrap.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(bootstrap.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(content.get(), script);
   webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), "arkvel", nullptr);
@@ -561,9 +563,8 @@ void Backend::create_main_window() {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session",
-                                       session.get(), "user-content-manager", content.get(), "settings",
-                                       settings.get(), nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session", session.get(),
+                                       "user-content-manager", content.get(), "settings", settings.get(), nullptr));
   gtk_widget_set_size_request(GTK_WIDGET(view_), ws.min_width, ws.min_height);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   // The header bar follows the page's colour from then on; the first presentation reads it
@@ -581,10 +582,8 @@ void Backend::create_main_window() {
   // Files dropped on the window are taken here, before the web view sees them, and ignored.
   GtkDropTarget* drop = gtk_drop_target_new(GDK_TYPE_FILE_LIST, GDK_ACTION_COPY);
   gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(drop), GTK_PHASE_CAPTURE);
-  g_signal_connect(drop, "drop", G_CALLBACK(+[](GtkDropTarget*, const GValue*, double, double, gpointer) {
-                     return TRUE;
-                   }),
-                   nullptr);
+  g_signal_connect(drop, "drop",
+                   G_CALLBACK(+[](GtkDropTarget*, const GValue*, double, double, gpointer) { return TRUE; }), nullptr);
   gtk_widget_add_controller(GTK_WIDGET(window_), GTK_EVENT_CONTROLLER(drop));
 
   webkit_web_view_load_uri(view_, ws.url.c_str());
@@ -635,7 +634,8 @@ void Backend::when_coloured(std::function<void()> then) {
                                                  on_page_colour, this);
   // A page whose script never yields (or a stalled web process) never answers: the window is
   // then shown anyway, as the fall-back reveal promises.
-  g_timeout_add_once(kColourWaitMs, +[](gpointer self) { static_cast<Backend*>(self)->colour_wait_over(); }, this);
+  g_timeout_add_once(
+      kColourWaitMs, +[](gpointer self) { static_cast<Backend*>(self)->colour_wait_over(); }, this);
 }
 
 void Backend::colour_wait_over() {
@@ -676,7 +676,7 @@ void Backend::on_press(GtkGestureClick* gesture, int, double x, double y, gpoint
 // ---- serving the application's own origin -----------------------------------------------------
 
 void Backend::configure_web_context(WebKitWebContext* context) {
-  static bool registered = false; // the default context lives for the whole process
+  static bool registered = false;  // the default context lives for the whole process
   if (registered) return;
   registered = true;
   webkit_web_context_register_uri_scheme(context, spec_.scheme.c_str(), on_scheme_request, this, nullptr);
@@ -698,11 +698,11 @@ void Backend::serve(WebKitURISchemeRequest* request) {
     return;
   }
   std::string uri = webkit_uri_scheme_request_get_uri(request);
-  auto finish = [request = std::shared_ptr<WebKitURISchemeRequest>(
-                     WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), GObjectDeleter<WebKitURISchemeRequest>{})](
+  auto finish = [request = std::shared_ptr<WebKitURISchemeRequest>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
+                                                                   GObjectDeleter<WebKitURISchemeRequest>{})](
                     SchemeAnswer answer) {
     // main thread
-    auto* body = new std::string(std::move(answer.body)); // owned by the GBytes below
+    auto* body = new std::string(std::move(answer.body));  // owned by the GBytes below
     GRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(g_bytes_new_with_free_func(
         body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body)));
     // g_memory_input_stream_new_from_bytes took its own reference; drop ours.
@@ -711,9 +711,8 @@ void Backend::serve(WebKitURISchemeRequest* request) {
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    for (const auto& [name, value] : answer.headers)
-      soup_message_headers_append(headers, name.c_str(), value.c_str());
-    webkit_uri_scheme_response_set_http_headers(response.get(), headers); // takes the headers
+    for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request.get(), response.get());
   };
   if (!spec_.offload) {
@@ -732,7 +731,7 @@ gboolean Backend::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
                                    gpointer data) {
   auto* self = static_cast<Backend*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    webkit_policy_decision_ignore(decision); // outside links go through open_url
+    webkit_policy_decision_ignore(decision);  // outside links go through open_url
     return TRUE;
   }
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
@@ -766,12 +765,11 @@ void Backend::handle_message(JSCValue* value, WebKitScriptMessageReply* raw_repl
   webkit_script_message_reply_ref(raw_reply);
   std::shared_ptr<JSCContext> context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))),
                                       GObjectDeleter<JSCContext>{});
-  Reply reply([raw_reply, context](
-                  bool ok, std::string text) {
+  Reply reply([raw_reply, context](bool ok, std::string text) {
     post_main([raw_reply, context, ok, text = std::move(text)] {
       std::string envelope;
       if (ok) {
-        envelope = "{\"ok\":true,\"value\":" + text + "}"; // text is the command's JSON answer
+        envelope = "{\"ok\":true,\"value\":" + text + "}";  // text is the command's JSON answer
       } else {
         envelope = nlohmann::json{{"ok", false}, {"error", text}}.dump();
       }
@@ -841,11 +839,11 @@ bool Backend::handle_builtin(const std::string& cmd, const nlohmann::json& args,
   return true;
 }
 
-} // namespace
+}  // namespace
 
 std::variant<RunResult, BuildError> run(AppSpec spec) {
   Backend backend(std::move(spec));
   return backend.run();
 }
 
-} // namespace platform::webview
+}  // namespace platform::webview

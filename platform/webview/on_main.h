@@ -20,17 +20,16 @@ auto on_main(App& app, F job) -> asio::awaitable<std::invoke_result_t<F&>> {
   return asio::async_initiate<decltype(asio::use_awaitable), void(R)>(
       [&app](auto handler, F job) {
         auto work = asio::make_work_guard(handler);
-        auto state = std::make_shared<std::pair<decltype(handler), decltype(work)>>(std::move(handler),
-                                                                                     std::move(work));
+        auto state =
+            std::make_shared<std::pair<decltype(handler), decltype(work)>>(std::move(handler), std::move(work));
         app.post([state, job = std::move(job)]() mutable {
           R value = job();
           auto ex = state->second.get_executor();
-          asio::dispatch(ex, [state, value = std::move(value)]() mutable {
-            std::move(state->first)(std::move(value));
-          });
+          asio::dispatch(ex,
+                         [state, value = std::move(value)]() mutable { std::move(state->first)(std::move(value)); });
         });
       },
       asio::use_awaitable, std::move(job));
 }
 
-} // namespace platform::webview
+}  // namespace platform::webview

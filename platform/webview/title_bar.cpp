@@ -21,7 +21,7 @@ std::string css_rgb(Rgb c) {
   return "rgb(" + byte(c.r) + "," + byte(c.g) + "," + byte(c.b) + ")";
 }
 
-} // namespace
+}  // namespace
 
 double luminance(Rgb c) { return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b); }
 
@@ -39,10 +39,12 @@ TitleBarLook title_bar_look(Rgb ground) {
   // line between them.
   std::string css = "headerbar.arkvel-page, headerbar.arkvel-page:backdrop { background: " + bg +
                     "; background-image: none; box-shadow: none; border-bottom-color: " + bg + "; color: " + ink +
-                    "; }\nheaderbar.arkvel-page .title { color: " + ink + "; }\n"
+                    "; }\nheaderbar.arkvel-page .title { color: " + ink +
+                    "; }\n"
                     // What shows of the window before the web view's first frame.
-                    "window.arkvel-page { background-color: " + bg + "; }\n";
+                    "window.arkvel-page { background-color: " +
+                    bg + "; }\n";
   return {dark, std::move(css)};
 }
 
-} // namespace platform::webview
+}  // namespace platform::webview

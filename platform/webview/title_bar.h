@@ -7,7 +7,7 @@
 namespace platform::webview {
 
 struct Rgb {
-  double r = 0, g = 0, b = 0; // 0..1, sRGB
+  double r = 0, g = 0, b = 0;  // 0..1, sRGB
 };
 
 struct TitleBarLook {
@@ -24,4 +24,4 @@ double contrast(Rgb a, Rgb b);
 // The header bar's look on `ground`.
 TitleBarLook title_bar_look(Rgb ground);
 
-} // namespace platform::webview
+}  // namespace platform::webview

@@ -20,7 +20,7 @@ namespace platform::webview {
 struct WindowSpec {
   std::string label;
   std::string title;
-  std::string url; // first page, on the application's own origin
+  std::string url;  // first page, on the application's own origin
   int width = 0, height = 0;
   int min_width = 0, min_height = 0;
   bool visible = false;
@@ -40,8 +40,8 @@ class Reply {
 public:
   using Sink = std::function<void(bool ok, std::string text)>;
   explicit Reply(Sink sink);
-  void resolve(std::string json) const; // the answer's JSON text
-  void reject(std::string text) const;  // the failure text the page receives unchanged
+  void resolve(std::string json) const;  // the answer's JSON text
+  void reject(std::string text) const;   // the failure text the page receives unchanged
 
 private:
   struct State;
@@ -50,15 +50,28 @@ private:
 
 struct Call {
   std::string cmd;
-  std::string args_json; // one JSON object
+  std::string args_json;  // one JSON object
   std::string window_label;
   Reply reply;
 };
 
 enum class Predefined {
-  About, Services, Hide, HideOthers, ShowAll, Quit,
-  Undo, Redo, Cut, Copy, Paste, SelectAll,
-  Fullscreen, Minimize, Maximize, CloseWindow,
+  About,
+  Services,
+  Hide,
+  HideOthers,
+  ShowAll,
+  Quit,
+  Undo,
+  Redo,
+  Cut,
+  Copy,
+  Paste,
+  SelectAll,
+  Fullscreen,
+  Minimize,
+  Maximize,
+  CloseWindow,
 };
 struct PredefinedItem {
   Predefined kind;
@@ -87,7 +100,7 @@ struct AboutInfo {
 enum class RunEventKind { Exit, ExitRequested, Reopen };
 struct RunEvent {
   RunEventKind kind;
-  std::optional<int> code; // ExitRequested only
+  std::optional<int> code;  // ExitRequested only
 };
 
 class App;
@@ -96,8 +109,8 @@ class App;
 struct OpenFileDialog {
   std::string title;
   std::string filter_name;
-  std::vector<std::string> extensions; // without the dot, matched in any letter case
-  std::string parent;                  // label of the window it belongs to, when that exists
+  std::vector<std::string> extensions;  // without the dot, matched in any letter case
+  std::string parent;                   // label of the window it belongs to, when that exists
 };
 
 // What an open dialog answered: the chosen file's path, nothing when the user cancelled, or
@@ -113,14 +126,14 @@ struct Icon {
 
 struct AppSpec {
   std::string app_id;
-  std::string scheme; // e.g. "arkvel"
-  std::string origin; // e.g. "arkvel://localhost"
-  std::string data_dir; // browser storage that lasts across runs
+  std::string scheme;    // e.g. "arkvel"
+  std::string origin;    // e.g. "arkvel://localhost"
+  std::string data_dir;  // browser storage that lasts across runs
   std::string cache_dir;
   WindowSpec main_window;
   AboutInfo about;
   Icon icon;
-  bool headless = false; // the window is never presented
+  bool headless = false;  // the window is never presented
 
   // Runs off the main thread; may block briefly (decoding).
   std::function<SchemeAnswer(std::string_view uri)> serve;
@@ -147,8 +160,8 @@ public:
   virtual void show(std::string_view label) = 0;
   virtual void unminimize(std::string_view label) = 0;
   virtual void set_focus(std::string_view label) = 0;
-  virtual bool has_window(std::string_view label) = 0; // main thread
-  virtual bool is_visible(std::string_view label) = 0; // main thread
+  virtual bool has_window(std::string_view label) = 0;  // main thread
+  virtual bool is_visible(std::string_view label) = 0;  // main thread
   virtual void emit(std::string_view event, std::string payload_json) = 0;
   virtual void post(std::function<void()> job) = 0;
 
@@ -172,4 +185,4 @@ struct BuildError {
 };
 std::variant<RunResult, BuildError> run(AppSpec spec);
 
-} // namespace platform::webview
+}  // namespace platform::webview

@@ -28,11 +28,16 @@ struct Site {
 
 std::string_view reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 405: return "Method Not Allowed";
-    case 500: return "Internal Server Error";
-    default: return "Unknown";
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 405:
+      return "Method Not Allowed";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "Unknown";
   }
 }
 
@@ -52,7 +57,8 @@ config::Response answer(const Site& site, std::string_view head, bool& head_only
   if (!target.starts_with('/')) return plain(400, "the target must be a path");
   head_only = method == "HEAD";
 
-  config::Response response = config::serve(site.files, site.app, std::string(config::app_origin) + std::string(target));
+  config::Response response =
+      config::serve(site.files, site.app, std::string(config::app_origin) + std::string(target));
   for (auto& [name, value] : response.headers) {
     // Module scripts load with CORS: the page's origin here is the loopback one.
     if (name == "Access-Control-Allow-Origin") value = site.origin;
@@ -64,10 +70,9 @@ asio::awaitable<void> session(tcp::socket socket, const Site& site) {
   using namespace asio::experimental::awaitable_operators;
   std::string head;
   asio::steady_timer limit(socket.get_executor(), std::chrono::seconds(10));
-  const auto read = co_await (
-      asio::async_read_until(socket, asio::dynamic_buffer(head, 64 * 1024), "\r\n\r\n",
-                             asio::experimental::as_tuple(asio::use_awaitable)) ||
-      limit.async_wait(asio::experimental::as_tuple(asio::use_awaitable)));
+  const auto read = co_await (asio::async_read_until(socket, asio::dynamic_buffer(head, 64 * 1024), "\r\n\r\n",
+                                                     asio::experimental::as_tuple(asio::use_awaitable)) ||
+                              limit.async_wait(asio::experimental::as_tuple(asio::use_awaitable)));
   if (read.index() != 0 || std::get<0>(std::get<0>(read))) co_return;  // timed out, closed or too long
 
   bool head_only = false;

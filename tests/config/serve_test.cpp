@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-
 namespace arkvel_lib::config {
 namespace {
 
@@ -144,8 +143,7 @@ TEST(Serve, SpoiltStreamFallsThroughToTheNextCandidate) {
 TEST(Serve, NoncePlaceholdersBecomeFreshNoncesInPageAndPolicy) {
   const std::string page = std::string("<script nonce=\"") + std::string(script_nonce_placeholder) +
                            "\">a()</script><script nonce=\"" + std::string(script_nonce_placeholder) +
-                           "\">b()</script><style nonce=\"" + std::string(style_nonce_placeholder) +
-                           "\"></style>\xC3(";
+                           "\">b()</script><style nonce=\"" + std::string(style_nonce_placeholder) + "\"></style>\xC3(";
   const TestTable table({{.key = "/index.html", .content = page, .page_hashes = {"'sha256-own'"}}},
                         {"'sha256-global'"});
   const Response r = serve(table.files(), app_config(), "arkvel://localhost/");
@@ -184,9 +182,14 @@ TEST(Serve, EveryKnownExtensionHasItsType) {
     std::string_view key;
     std::string_view type;
   } cases[] = {
-      {"/a.json", "application/json"}, {"/a.svg", "image/svg+xml"},    {"/a.png", "image/png"},
-      {"/a.ico", "image/x-icon"},      {"/a.woff2", "font/woff2"},     {"/A.HTML", "text/html; charset=utf-8"},
-      {"/a.bin", "application/octet-stream"}, {"/js", "application/octet-stream"},
+      {"/a.json", "application/json"},
+      {"/a.svg", "image/svg+xml"},
+      {"/a.png", "image/png"},
+      {"/a.ico", "image/x-icon"},
+      {"/a.woff2", "font/woff2"},
+      {"/A.HTML", "text/html; charset=utf-8"},
+      {"/a.bin", "application/octet-stream"},
+      {"/js", "application/octet-stream"},
   };
   for (const auto& c : cases) EXPECT_EQ(mime_type(c.key), c.type) << c.key;
 }

@@ -42,13 +42,13 @@ struct TestFile {
   std::string key;
   std::string content;
   std::vector<std::string> page_hashes;
-  std::string stream;          // empty: brotli(content)
+  std::string stream;                    // empty: brotli(content)
   std::size_t expanded_size = SIZE_MAX;  // SIZE_MAX: content.size()
 };
 
 // Owns everything the table's views point at; give the files sorted by key.
 class TestTable {
- public:
+public:
   TestTable(std::vector<TestFile> files, std::vector<std::string> global_hashes)
       : global_(global_hashes.begin(), global_hashes.end()) {
     for (TestFile& f : files) {
@@ -68,11 +68,10 @@ class TestTable {
   TestTable& operator=(const TestTable&) = delete;
 
   EmbeddedFiles files() const {
-    return EmbeddedFiles{{reinterpret_cast<const unsigned char*>(data_.data()), entries_, global_views_,
-                          page_views_}};
+    return EmbeddedFiles{{reinterpret_cast<const unsigned char*>(data_.data()), entries_, global_views_, page_views_}};
   }
 
- private:
+private:
   std::deque<std::string> keys_;  // a deque keeps the views stable as it grows
   std::string data_;
   std::vector<EmbeddedEntry> entries_;

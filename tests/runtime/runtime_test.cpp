@@ -21,7 +21,7 @@ T run_on(rt::Runtime& runtime, asio::awaitable<T> task) {
   return result.get();
 }
 
-} // namespace
+}  // namespace
 
 TEST(Runtime, BlockingJobAnswersItsValueOrItsErrorText) {
   rt::Runtime runtime;
@@ -41,7 +41,7 @@ TEST(Notify, StoresOneWakeUpAndHonoursTheDeadline) {
   rt::Runtime runtime;
   rt::Notify notify(runtime.executor());
   notify.notify_one();
-  notify.notify_one(); // only one is stored
+  notify.notify_one();  // only one is stored
   auto now = std::chrono::steady_clock::now;
   EXPECT_TRUE(run_on(runtime, notify.wait_until(now() + 5s)));
 

@@ -8,9 +8,9 @@
 #include <future>
 #include <mutex>
 
+using arkvel_lib::KeyStore;
 using arkvel_lib::ServerAccess;
 using arkvel_lib::ServerAccessInit;
-using arkvel_lib::KeyStore;
 using arkvel_lib::SettingsStore;
 using namespace std::chrono_literals;
 
@@ -20,11 +20,11 @@ namespace {
 struct World {
   std::mutex m;
   int lookups = 0;
-  std::optional<std::string> stored_key; // what the keychain holds
-  std::function<void()> during_lookup = [] {}; // runs on the blocking pool, before the answer
-  std::condition_variable written;            // signalled on every write
+  std::optional<std::string> stored_key;        // what the keychain holds
+  std::function<void()> during_lookup = [] {};  // runs on the blocking pool, before the answer
+  std::condition_variable written;              // signalled on every write
   std::chrono::steady_clock::time_point clock{std::chrono::hours(1)};
-  std::vector<std::string> writes; // settings file and keychain writes, in order
+  std::vector<std::string> writes;  // settings file and keychain writes, in order
   std::optional<std::string> refuse_save;
   std::optional<std::string> refuse_remove;
 
@@ -41,23 +41,23 @@ struct World {
               l.modified = 5;
               return l;
             },
-        .store =
-            [this](std::string_view key) -> std::expected<void, std::string> {
-              std::lock_guard lock(m);
-              writes.push_back("keychain " + std::string(key));
-              written.notify_all();
-              return {};
-            },
+        .store = [this](std::string_view key) -> std::expected<void, std::string> {
+          std::lock_guard lock(m);
+          writes.push_back("keychain " + std::string(key));
+          written.notify_all();
+          return {};
+        },
         .remove = [this]() -> std::expected<bool, std::string> {
           std::lock_guard lock(m);
           writes.push_back("keychain delete");
           if (refuse_remove) return std::unexpected(*refuse_remove);
           return true;
         },
-        .now = [this] {
-          std::lock_guard lock(m);
-          return clock;
-        },
+        .now =
+            [this] {
+              std::lock_guard lock(m);
+              return clock;
+            },
     };
   }
   SettingsStore settings() {
@@ -113,7 +113,7 @@ struct Fixture {
   }
 };
 
-} // namespace
+}  // namespace
 
 TEST(KeyCache, ConcurrentCallersShareOneLookUpAndTheThrottleHolds) {
   Fixture f;
@@ -162,8 +162,8 @@ TEST(KeyCache, SignOutAnswersNoneAtOnceAndAGivenKeyIsUsedWithoutALookUp) {
   auto given = f.run(f.state->load_token());
   EXPECT_TRUE(given.from_app_item);
   EXPECT_EQ(given.modified, 0);
-  EXPECT_EQ(given.notes,
-            std::vector<std::string>{"элемент приложения (bearer-token-app): сохранён при входе или в настройках подключения"});
+  EXPECT_EQ(given.notes, std::vector<std::string>{
+                             "элемент приложения (bearer-token-app): сохранён при входе или в настройках подключения"});
   EXPECT_EQ(f.world.lookups, lookups) << "the given key needs no look-up";
   EXPECT_FALSE(f.state->signed_out.load());
 }

@@ -117,10 +117,9 @@ TEST(TimeLimit, DefaultsAndBounds) {
     std::chrono::milliseconds expected;
   };
   const std::vector<Case> cases = {
-      {"GET", std::nullopt, 20s},     {"POST", std::nullopt, 30s}, {"GET", 0, 1s},
-      {"GET", 999, 1s},               {"POST", 1000, 1s},          {"GET", 1001, 1001ms},
-      {"GET", 90000, 90s},            {"GET", 600000, 600s},       {"POST", 600001, 600s},
-      {"GET", UINT64_MAX, 600s},
+      {"GET", std::nullopt, 20s}, {"POST", std::nullopt, 30s}, {"GET", 0, 1s},      {"GET", 999, 1s},
+      {"POST", 1000, 1s},         {"GET", 1001, 1001ms},       {"GET", 90000, 90s}, {"GET", 600000, 600s},
+      {"POST", 600001, 600s},     {"GET", UINT64_MAX, 600s},
   };
   for (const auto& c : cases)
     EXPECT_EQ(api::time_limit(c.method, c.timeout_ms), c.expected)
@@ -172,14 +171,18 @@ TEST(FailureOf, KindOfTheClientsFailure) {
   };
   const std::vector<Case> cases = {
       {{CURLE_OPERATION_TIMEDOUT, 0, "Operation timed out after 1000 milliseconds"}, Kind::TimedOut, "timed out"},
-      {{CURLE_COULDNT_CONNECT, ETIMEDOUT, "Failed to connect to 10.0.0.1 port 443"}, Kind::TimedOut,
+      {{CURLE_COULDNT_CONNECT, ETIMEDOUT, "Failed to connect to 10.0.0.1 port 443"},
+       Kind::TimedOut,
        "connect failed: Connection timed out"},
-      {{CURLE_RECV_ERROR, ETIMEDOUT, "Recv failure: Connection timed out"}, Kind::TimedOut,
+      {{CURLE_RECV_ERROR, ETIMEDOUT, "Recv failure: Connection timed out"},
+       Kind::TimedOut,
        "request failed: Recv failure: Connection timed out"},
-      {{CURLE_COULDNT_CONNECT, ECONNREFUSED, "Failed to connect to 127.0.0.1 port 9"}, Kind::Other,
+      {{CURLE_COULDNT_CONNECT, ECONNREFUSED, "Failed to connect to 127.0.0.1 port 9"},
+       Kind::Other,
        "connect failed: Connection refused"},
       {{CURLE_RECV_ERROR, 0, "redirect refused"}, Kind::Other, "request failed: redirect refused"},
-      {{CURLE_FILESIZE_EXCEEDED, 0, "the answer is larger than 1000 bytes"}, Kind::Other,
+      {{CURLE_FILESIZE_EXCEEDED, 0, "the answer is larger than 1000 bytes"},
+       Kind::Other,
        "request failed: the answer is larger than 1000 bytes"},
   };
   for (const auto& c : cases) EXPECT_EQ(api::failure_of(c.error), (api::Failure{c.kind, c.text})) << c.text;
@@ -193,16 +196,24 @@ TEST(DecodeText, ByTheCharsetOfTheContentType) {
   };
   const std::vector<Case> cases = {
       {"", "{\"a\":\"я\"}", "{\"a\":\"я\"}"},
-      {"application/json", "a\xFF" "b", "a\uFFFD" "b"},
+      {"application/json",
+       "a\xFF"
+       "b",
+       "a\uFFFD"
+       "b"},
       // The longest broken start of a sequence is one U+FFFD; the byte after it starts anew.
-      {"text/plain", "\xE2\x82" "A\xF0\x9F\x98", "\uFFFD" "A\uFFFD"},
+      {"text/plain",
+       "\xE2\x82"
+       "A\xF0\x9F\x98",
+       "\uFFFD"
+       "A\uFFFD"},
       {"text/plain", "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate is not UTF-8
       {"text/plain", "\xC0\xAF", "\uFFFD\uFFFD"},
       {"text/plain; charset=UTF-8", "я", "я"},
       {"text/plain; charset=\"utf-8\"", "\xD1", "\uFFFD"},
       {"text/plain;charset=windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет"},
       {"application/json; Charset=CP1251 ", "\xFF\x98", "я\uFFFD"},  // 0x98 is unassigned in windows-1251
-      {"text/html; charset=iso-8859-1", "caf\xE9 \x80", "café €"},  // web latin1 is windows-1252
+      {"text/html; charset=iso-8859-1", "caf\xE9 \x80", "café €"},   // web latin1 is windows-1252
       {"text/html; charset=windows-1252", "\x93hi\x94", "\u201Chi\u201D"},
       {"text/plain; charset=koi8-r", "\xD0\xD2\xC9\xD7\xC5\xD4", "привет"},
       {"text/plain; charset=no-such-charset", "я\xFF", "я\uFFFD"},

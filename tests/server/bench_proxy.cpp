@@ -41,8 +41,8 @@ double percentile(std::vector<double> v, double p) {
 }
 
 void print(const char* name, const Run& r) {
-  std::printf("%-28s median %8.1f us   p90 %8.1f us   wall %8.1f ms   failures %d\n", name,
-              percentile(r.calls_us, 0.5), percentile(r.calls_us, 0.9), r.wall_ms, r.failures);
+  std::printf("%-28s median %8.1f us   p90 %8.1f us   wall %8.1f ms   failures %d\n", name, percentile(r.calls_us, 0.5),
+              percentile(r.calls_us, 0.9), r.wall_ms, r.failures);
 }
 
 // --- plain libcurl ---------------------------------------------------------------------------
@@ -59,8 +59,8 @@ struct Plain {
   Clock::time_point started;
 
   explicit Plain(const std::string& url) {
-    for (const char* h : {"Accept: application/json", "X-Fenk-Actor: arkvel-app", "Authorization: Bearer akv_bench",
-                          "Expect:"})
+    for (const char* h :
+         {"Accept: application/json", "X-Fenk-Actor: arkvel-app", "Authorization: Bearer akv_bench", "Expect:"})
       headers = curl_slist_append(headers, h);
     CURL* e = easy.get();
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
@@ -158,16 +158,15 @@ asio::awaitable<void> worker(api::Client& client, std::string base, std::atomic<
   }
 }
 
-Run proxy_run(platform::runtime::Runtime& runtime, api::Client& client, const std::string& base, int calls,
-              int width) {
+Run proxy_run(platform::runtime::Runtime& runtime, api::Client& client, const std::string& base, int calls, int width) {
   Run r;
   std::vector<double> times(static_cast<std::size_t>(calls));
   std::atomic<int> next{0}, failures{0};
   std::vector<std::future<void>> workers;
   const auto start = Clock::now();
   for (int w = 0; w < width; ++w)
-    workers.push_back(asio::co_spawn(runtime.executor(), worker(client, base, next, calls, times, failures),
-                                     asio::use_future));
+    workers.push_back(
+        asio::co_spawn(runtime.executor(), worker(client, base, next, calls, times, failures), asio::use_future));
   for (auto& f : workers) f.get();
   r.wall_ms = Micros(Clock::now() - start).count() / 1000;
   r.calls_us = std::move(times);

@@ -77,18 +77,42 @@ TEST_F(Exchange, HeaderBlockInOrderWithOnlyWhatApplies) {
     std::vector<std::string> names;
   };
   const std::vector<Case> cases = {
-      {"plain GET", api::Method::Get, std::nullopt, std::nullopt, BodyKind::Empty,
+      {"plain GET",
+       api::Method::Get,
+       std::nullopt,
+       std::nullopt,
+       BodyKind::Empty,
        {"Host", "User-Agent", "Accept", "X-Fenk-Actor"}},
-      {"GET with a key", api::Method::Get, "akv_key", std::nullopt, BodyKind::Empty,
+      {"GET with a key",
+       api::Method::Get,
+       "akv_key",
+       std::nullopt,
+       BodyKind::Empty,
        {"Host", "User-Agent", "Accept", "X-Fenk-Actor", "Authorization"}},
-      {"POST with everything", api::Method::Post, "akv_key", "arkvel-ids-1", BodyKind::Json,
+      {"POST with everything",
+       api::Method::Post,
+       "akv_key",
+       "arkvel-ids-1",
+       BodyKind::Json,
        {"Host", "User-Agent", "Accept", "X-Fenk-Actor", "Authorization", "Idempotency-Key", "Content-Type",
         "Content-Length"}},
-      {"POST without body, empty idempotency key", api::Method::Post, std::nullopt, "", BodyKind::Empty,
+      {"POST without body, empty idempotency key",
+       api::Method::Post,
+       std::nullopt,
+       "",
+       BodyKind::Empty,
        {"Host", "User-Agent", "Accept", "X-Fenk-Actor", "Content-Length"}},
-      {"idempotency key with a tab", api::Method::Get, std::nullopt, "a\tb", BodyKind::Empty,
+      {"idempotency key with a tab",
+       api::Method::Get,
+       std::nullopt,
+       "a\tb",
+       BodyKind::Empty,
        {"Host", "User-Agent", "Accept", "X-Fenk-Actor", "Idempotency-Key"}},
-      {"GET with a body keeps its method", api::Method::Get, std::nullopt, std::nullopt, BodyKind::Json,
+      {"GET with a body keeps its method",
+       api::Method::Get,
+       std::nullopt,
+       std::nullopt,
+       BodyKind::Json,
        {"Host", "User-Agent", "Accept", "X-Fenk-Actor", "Content-Type", "Content-Length"}},
   };
   for (const auto& c : cases) {
@@ -277,8 +301,8 @@ TEST_F(Exchange, ClosedPortGivesConnectFailed) {
 
 TEST_F(Exchange, ProxiesOfTheEnvironmentAreIgnored) {
   const std::string nowhere = "http://127.0.0.1:" + std::to_string(fake_server::closed_port());
-  ScopedEnv a("http_proxy", nowhere), b("HTTP_PROXY", nowhere), c("https_proxy", nowhere),
-      d("HTTPS_PROXY", nowhere), e("all_proxy", nowhere), f("ALL_PROXY", nowhere);
+  ScopedEnv a("http_proxy", nowhere), b("HTTP_PROXY", nowhere), c("https_proxy", nowhere), d("HTTPS_PROXY", nowhere),
+      e("all_proxy", nowhere), f("ALL_PROXY", nowhere);
   server.script(json::array({{{"body", "direct"}}}));
   const auto got = run(runtime, exchange(client, request_to(server, api::Method::Get, "/v1/me")));
   ASSERT_TRUE(got.has_value()) << got.error();
@@ -324,7 +348,7 @@ TEST_F(Exchange, LargeUploadStreamsWithFlatMemory) {
   EXPECT_EQ(records[0].at("body_length").get<std::uint64_t>(), kSize);
   EXPECT_EQ(records[0].at("target"), "/v1/imports/stage?file_name=big.csv");
   EXPECT_EQ(header_names(records[0]), (std::vector<std::string>{"Host", "User-Agent", "Accept", "X-Fenk-Actor",
-                                                                 "Content-Type", "Content-Length"}));
+                                                                "Content-Type", "Content-Length"}));
   EXPECT_EQ(fake_server::header_of(records[0], "Content-Type"), "application/octet-stream");
   EXPECT_EQ(fake_server::header_of(records[0], "Content-Length"), std::to_string(kSize));
 }
@@ -361,7 +385,8 @@ TEST_F(Exchange, OversizedAnswerIsATransportFailureWithFlatMemory) {
   }
 
   // Up to the cap is an answer; one byte more is not.
-  server.script(json::array({{{"path", "/v1/fits"}, {"body_size", 1000}}, {{"path", "/v1/over"}, {"body_size", 1001}}}));
+  server.script(
+      json::array({{{"path", "/v1/fits"}, {"body_size", 1000}}, {{"path", "/v1/over"}, {"body_size", 1001}}}));
   const auto read_capped = [this](std::string path) -> asio::awaitable<std::expected<std::string, std::string>> {
     auto response = co_await api::send(client, request_to(server, api::Method::Get, std::move(path)));
     if (!response) co_return std::unexpected(response.error().text);
@@ -370,7 +395,8 @@ TEST_F(Exchange, OversizedAnswerIsATransportFailureWithFlatMemory) {
     co_return std::move(*body);
   };
   EXPECT_EQ(run(runtime, read_capped("/v1/fits")), std::string(1000, 'x'));
-  EXPECT_EQ(run(runtime, read_capped("/v1/over")), std::unexpected("request failed: the answer is larger than 1000 bytes"));
+  EXPECT_EQ(run(runtime, read_capped("/v1/over")),
+            std::unexpected("request failed: the answer is larger than 1000 bytes"));
 }
 
 TEST_F(Exchange, FileShorterThanItsLengthFails) {
@@ -391,8 +417,8 @@ TEST_F(Exchange, FileShorterThanItsLengthFails) {
 TEST_F(Exchange, ClientStoppingEndsTransfersInFlight) {
   server.script(json::array({{{"delay", 20}}}));
   std::optional<api::Client> stopping = api::build_client().value();
-  auto future = asio::co_spawn(runtime.executor(),
-                               exchange(*stopping, request_to(server, api::Method::Get, "/v1/me")), asio::use_future);
+  auto future = asio::co_spawn(runtime.executor(), exchange(*stopping, request_to(server, api::Method::Get, "/v1/me")),
+                               asio::use_future);
   std::this_thread::sleep_for(200ms);
   stopping.reset();
   const auto got = future.get();
@@ -484,8 +510,8 @@ TEST_F(Exchange, ConcurrentProxyCallsGetTheirOwnAnswers) {
   constexpr int kCalls = 64;
   json routes = json::array();
   for (int i = 0; i < kCalls; ++i)
-    routes.push_back({{"path", "/v1/n/" + std::to_string(i)}, {"body", "answer " + std::to_string(i)},
-                      {"delay", (i % 4) * 0.05}});
+    routes.push_back(
+        {{"path", "/v1/n/" + std::to_string(i)}, {"body", "answer " + std::to_string(i)}, {"delay", (i % 4) * 0.05}});
   server.script(routes);
   std::vector<std::future<std::expected<api::ApiResponse, std::string>>> calls;
   for (int i = 0; i < kCalls; ++i)

@@ -16,9 +16,8 @@ const std::string kId = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
 TEST(Payload, KeysInOrderAndSystemFacts) {
   const auto p = install::payload(kId, "2.4.2", "  Debian GNU/Linux 12 (bookworm)\n", "x86_64", " ws-01 ");
-  EXPECT_EQ(install::to_json_text(p),
-            R"j({"install_id":"0f8fad5b-d9cb-469f-a165-70867728950e","version":"2.4.2",)j"
-            R"j("os":"Debian GNU/Linux 12 (bookworm)","arch":"x86_64","computer":"ws-01"})j");
+  EXPECT_EQ(install::to_json_text(p), R"j({"install_id":"0f8fad5b-d9cb-469f-a165-70867728950e","version":"2.4.2",)j"
+                                      R"j("os":"Debian GNU/Linux 12 (bookworm)","arch":"x86_64","computer":"ws-01"})j");
   const auto missing = install::payload(kId, "2.4.2", std::nullopt, "aarch64", std::nullopt);
   EXPECT_EQ(missing.os, "");
   EXPECT_EQ(missing.arch, "arm64");
@@ -40,7 +39,7 @@ TEST(Payload, ComputerNameCutToSixtyCharacters) {
   const std::vector<Case> cases = {
       {latin70, std::string(60, 'a')},
       {std::string(58, 'b') + "   c", std::string(58, 'b')},  // blanks left at the cut go too
-      {cyrillic61, cyrillic61.substr(0, 60 * 2)},              // characters, not bytes
+      {cyrillic61, cyrillic61.substr(0, 60 * 2)},             // characters, not bytes
       {"\u00A0Рабочий Мак\u2003", "Рабочий Мак"},
       {std::string("pc\xFF"), "pc\uFFFD"},
   };

@@ -151,38 +151,47 @@ std::vector<LookupCase> lookup_cases() {
       {"only the legacy item",
        [](kc::MemoryBackend& b) { b.put(legacy_key, readable(legacy_secret, 650000000.5)); },
        {legacy_label + ": прочитан без окна", app_label + ": нет в связке ключей", "используется: " + legacy_label},
-       legacy_secret, false, 650000000.5},
-      {"only the app item",
-       [](kc::MemoryBackend& b) { b.put(app_key, readable(app_secret, 700000000.0)); },
-       app_read, app_secret, true, 700000000.0},
+       legacy_secret,
+       false,
+       650000000.5},
+      {"only the app item", [](kc::MemoryBackend& b) { b.put(app_key, readable(app_secret, 700000000.0)); }, app_read,
+       app_secret, true, 700000000.0},
       {"app item strictly newer",
        [](kc::MemoryBackend& b) {
          b.put(legacy_key, readable(legacy_secret, 700000000.0));
          b.put(app_key, readable(app_secret, 700000000.25));
        },
        {legacy_label + ": прочитан без окна", app_label + ": прочитан без окна", used_of_two(app_label)},
-       app_secret, true, 700000000.25},
+       app_secret,
+       true,
+       700000000.25},
       {"equal dates keep the legacy item",
        [](kc::MemoryBackend& b) {
          b.put(legacy_key, readable(legacy_secret, 700000000.0));
          b.put(app_key, readable(app_secret, 700000000.0));
        },
        {legacy_label + ": прочитан без окна", app_label + ": прочитан без окна", used_of_two(legacy_label)},
-       legacy_secret, false, 700000000.0},
+       legacy_secret,
+       false,
+       700000000.0},
       {"no dates keep the legacy item",
        [](kc::MemoryBackend& b) {
          b.put(legacy_key, readable(legacy_secret, std::nullopt));
          b.put(app_key, readable(app_secret, std::nullopt));
        },
        {legacy_label + ": прочитан без окна", app_label + ": прочитан без окна", used_of_two(legacy_label)},
-       legacy_secret, false, 0},
+       legacy_secret,
+       false,
+       0},
       {"legacy item newer",
        [](kc::MemoryBackend& b) {
          b.put(legacy_key, readable(legacy_secret, 700000001.0));
          b.put(app_key, readable(app_secret, 700000000.0));
        },
        {legacy_label + ": прочитан без окна", app_label + ": прочитан без окна", used_of_two(legacy_label)},
-       legacy_secret, false, 700000001.0},
+       legacy_secret,
+       false,
+       700000001.0},
       {"a skipped item leaves the other one",
        [](kc::MemoryBackend& b) {
          b.put(legacy_key, readable(legacy_secret));
@@ -190,20 +199,19 @@ std::vector<LookupCase> lookup_cases() {
        },
        {legacy_label + ": прочитан без окна", app_label + ": пропущен — в элементе нет пригодного ключа",
         "используется: " + legacy_label},
-       legacy_secret, false, 700000000.0},
+       legacy_secret,
+       false,
+       700000000.0},
 
       // What the data holds.
       {"key followed by a line break",
-       [](kc::MemoryBackend& b) { b.put(app_key, readable("  " + app_secret + "\r\n")); },
-       app_read, app_secret, true, 700000000.0},
-      {"blank inside the key",
-       [](kc::MemoryBackend& b) { b.put(app_key, readable("akv_abc def")); },
+       [](kc::MemoryBackend& b) { b.put(app_key, readable("  " + app_secret + "\r\n")); }, app_read, app_secret, true,
+       700000000.0},
+      {"blank inside the key", [](kc::MemoryBackend& b) { b.put(app_key, readable("akv_abc def")); },
        only_app_skipped("в элементе нет пригодного ключа")},
-      {"only white space",
-       [](kc::MemoryBackend& b) { b.put(app_key, readable(" \n")); },
+      {"only white space", [](kc::MemoryBackend& b) { b.put(app_key, readable(" \n")); },
        only_app_skipped("в элементе нет пригодного ключа")},
-      {"not UTF-8",
-       [](kc::MemoryBackend& b) { b.put(app_key, readable("akv_\xff\xfe")); },
+      {"not UTF-8", [](kc::MemoryBackend& b) { b.put(app_key, readable("akv_\xff\xfe")); },
        only_app_skipped("в элементе не текст")},
       {"data of another kind",
        [](kc::MemoryBackend& b) {
@@ -243,8 +251,7 @@ std::vector<LookupCase> lookup_cases() {
        {legacy_label + ": пропущен — связка ключей не найдена (код -25307)",
         app_label + ": пропущен — связка ключей не найдена (код -25307)",
         "ключ доступа не найден ни в одном элементе"}},
-      {"unknown status",
-       [](kc::MemoryBackend& b) { b.inject(kc::Call::find_attributes, -34018, "bearer-token-app"); },
+      {"unknown status", [](kc::MemoryBackend& b) { b.inject(kc::Call::find_attributes, -34018, "bearer-token-app"); },
        only_app_skipped("ошибка связки ключей, код -34018")},
       {"attribute search without result",
        [](kc::MemoryBackend& b) {
@@ -302,11 +309,11 @@ std::vector<LookupCase> lookup_cases() {
        app_read, app_secret, true, 700000000.0},
       {"empty partition list", app_with_access(with_partitions({})), app_read, app_secret, true, 700000000.0},
       {"own team among plain partitions",
-       app_with_access(with_partitions({unreadable, entry("apple-tool:, teamid:TEAM123456")})), app_read,
-       app_secret, true, 700000000.0},
+       app_with_access(with_partitions({unreadable, entry("apple-tool:, teamid:TEAM123456")})), app_read, app_secret,
+       true, 700000000.0},
       {"own team in a hex property list",
-       app_with_access(with_partitions(
-           {entry(plist_description(partitions({"apple:", "teamid:TEAM123456"}), false, true))})),
+       app_with_access(
+           with_partitions({entry(plist_description(partitions({"apple:", "teamid:TEAM123456"}), false, true))})),
        app_read, app_secret, true, 700000000.0},
       {"two other partitions",
        app_with_access(with_partitions({entry("teamid:OTHER00001"), entry(" teamid:OTHER00002 ")})),
@@ -319,23 +326,21 @@ std::vector<LookupCase> lookup_cases() {
       {"partitions without names",
        app_with_access(with_partitions({unreadable, entry(" , "), entry(plist_description([](plist_t) {}, false))})),
        only_app_skipped("элемент закреплён за другой подписью (), а программа подписана командой TEAM123456")},
-      {"team name only as prefix",
-       app_with_access(with_partitions({entry("teamid:TEAM1234567")})),
+      {"team name only as prefix", app_with_access(with_partitions({entry("teamid:TEAM1234567")})),
        only_app_skipped("элемент закреплён за другой подписью (teamid:TEAM1234567), "
                         "а программа подписана командой TEAM123456")},
 
       // The decrypt list.
       {"no decrypt list", app_with_access(own_partition), only_app_skipped(untrusted)},
-      {"entry for any application", app_with_access(with_decrypt({any_application()})), app_read, app_secret,
-       true, 700000000.0},
+      {"entry for any application", app_with_access(with_decrypt({any_application()})), app_read, app_secret, true,
+       700000000.0},
       {"entry demanding the password is passed over",
-       app_with_access(with_decrypt({any_application(kc::prompt_requires_passphrase)})),
-       only_app_skipped(untrusted)},
-      {"prompt bit other than the password",
-       app_with_access(with_decrypt({trusting({"arkvel"}, 0x0010)})), app_read, app_secret, true, 700000000.0},
-      {"unreadable entry is passed over",
-       app_with_access(with_decrypt({unreadable, trusting({"other", std::nullopt, "arkvel"})})), app_read,
+       app_with_access(with_decrypt({any_application(kc::prompt_requires_passphrase)})), only_app_skipped(untrusted)},
+      {"prompt bit other than the password", app_with_access(with_decrypt({trusting({"arkvel"}, 0x0010)})), app_read,
        app_secret, true, 700000000.0},
+      {"unreadable entry is passed over",
+       app_with_access(with_decrypt({unreadable, trusting({"other", std::nullopt, "arkvel"})})), app_read, app_secret,
+       true, 700000000.0},
       {"requirement not met", app_with_access(with_decrypt({trusting({"other"})})), only_app_skipped(untrusted)},
       {"empty application list trusts nobody", app_with_access(with_decrypt({trusting({})})),
        only_app_skipped(untrusted)},
@@ -534,8 +539,9 @@ TEST(KeychainDelete, AnswersWhetherTheItemExisted) {
   backend.inject(kc::Call::remove, -25308);
   auto refused = keychain::delete_app_token(backend);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(),
-            "Не удалось удалить ключ из связки ключей: связке ключей понадобилось бы окно, а окна запрещены (код -25308)");
+  EXPECT_EQ(
+      refused.error(),
+      "Не удалось удалить ключ из связки ключей: связке ключей понадобилось бы окно, а окна запрещены (код -25308)");
 }
 
 TEST(KeychainCleanToken, LengthBeforeCharacters) {

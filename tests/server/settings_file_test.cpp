@@ -45,7 +45,7 @@ void spit(const fs::path& p, const std::string& text) {
 }
 
 class EnvVar {
- public:
+public:
   explicit EnvVar(const char* name) : name_(name) {
     if (const char* v = std::getenv(name)) saved_ = v;
   }
@@ -59,13 +59,13 @@ class EnvVar {
   EnvVar(const EnvVar&) = delete;
   EnvVar& operator=(const EnvVar&) = delete;
 
- private:
+private:
   const char* name_;
   std::optional<std::string> saved_;
 };
 
 class SettingsFileTest : public testing::Test {
- protected:
+protected:
   void SetUp() override {
     std::string pattern = testing::TempDir() + "arkvel-settings-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -255,7 +255,7 @@ struct LegacyCase {
 void PrintTo(const LegacyCase& c, std::ostream* os) { *os << c.name; }
 
 class LegacyTakeoverTest : public SettingsFileTest, public testing::WithParamInterface<LegacyCase> {
- protected:
+protected:
   void write_legacy(const std::string& value_xml) {
     const std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -410,7 +410,8 @@ TEST_F(SettingsFileTest, OnlyARegularFileOfBoundedSizeIsRead) {
       const auto id = settings::ensure_install_id();
       return settings::load_base_url() + " | " + (id ? "id " + *id : id.error());
     };
-    EXPECT_EQ(in_child(start, false), kDefault + " | Не удалось сохранить install_id: не удалось прочитать файл настроек: " + c.why);
+    EXPECT_EQ(in_child(start, false),
+              kDefault + " | Не удалось сохранить install_id: не удалось прочитать файл настроек: " + c.why);
     EXPECT_EQ(fs::symlink_status(file()).type(), before);
     EXPECT_TRUE(temporary_files().empty());
   }

@@ -61,7 +61,7 @@ std::shared_ptr<AppState> make_state(platform::runtime::Runtime& runtime,
   return std::make_shared<AppState>(runtime, arkvel_lib::AppStateInit{.base_url = "https://x", .readiness = probe});
 }
 
-} // namespace
+}  // namespace
 
 TEST(Dispatch, UnknownNamesAreNotHandledAndLetterCaseCounts) {
   Fixture f;
@@ -112,10 +112,10 @@ TEST(Dispatch, HeadlessModeKeepsTheWindowHiddenAndTheFirstReadyReport) {
 }
 
 TEST(ReadArgs, TextsOfMissingAndMistypedArguments) {
-  using arkvel_lib::commands::read_args;
-  using arkvel_lib::commands::SettingsSetArgs;
   using arkvel_lib::commands::OpenUrlArgs;
+  using arkvel_lib::commands::read_args;
   using arkvel_lib::commands::RevealFileArgs;
+  using arkvel_lib::commands::SettingsSetArgs;
   auto object = nlohmann::json::parse(R"({"url": 5, "token": null, "baseUrl": "x"})");
   EXPECT_EQ(read_args<RevealFileArgs>("open_url", object).error(),
             "invalid args `path` for command `open_url`: command open_url missing required key path");
@@ -188,9 +188,9 @@ TEST(Startup, HeadlessCheckVariableRule) {
     const char* value;
     bool headless;
   };
-  for (auto [value, headless] : {Case{nullptr, false}, Case{"", false}, Case{"0", false}, Case{"1", true},
-                                 Case{" 0", true}, Case{"00", true}, Case{"false", true}, Case{"no", true},
-                                 Case{"\xff", false}}) {
+  for (auto [value, headless] :
+       {Case{nullptr, false}, Case{"", false}, Case{"0", false}, Case{"1", true}, Case{" 0", true}, Case{"00", true},
+        Case{"false", true}, Case{"no", true}, Case{"\xff", false}}) {
     EXPECT_EQ(headless_check_requested(value), headless) << (value ? value : "(unset)");
   }
 }
@@ -201,8 +201,8 @@ TEST(Headless, SecondsHaveOneDecimalAndADecimalComma) {
     std::chrono::nanoseconds d;
     const char* text;
   };
-  for (auto [d, text] : {Case{0ns, "0,0"}, Case{2400ms, "2,4"}, Case{30s, "30,0"}, Case{2160ms, "2,2"},
-                         Case{59999ms, "60,0"}}) {
+  for (auto [d, text] :
+       {Case{0ns, "0,0"}, Case{2400ms, "2,4"}, Case{30s, "30,0"}, Case{2160ms, "2,2"}, Case{59999ms, "60,0"}}) {
     EXPECT_EQ(arkvel_lib::headless::seconds(d), text);
   }
 }

@@ -73,10 +73,11 @@ struct Fixture {
   std::future<Answer> start(std::string cmd, std::string args) {
     auto promise = std::make_shared<std::promise<Answer>>();
     auto future = promise->get_future();
-    wv::Call c{std::move(cmd), std::move(args), "main",
-               wv::Reply([promise](bool ok, std::string text) { promise->set_value({ok, std::move(text)}); })};
+    wv::Call c{std::move(cmd), std::move(args), "main", wv::Reply([promise](bool ok, std::string text) {
+                 promise->set_value({ok, std::move(text)});
+               })};
     EXPECT_TRUE(arkvel_lib::commands::dispatch({app, state, runtime}, c));
-    c = wv::Call{"", "", "", wv::Reply([](bool, std::string) {})}; // only the dispatcher's copy remains
+    c = wv::Call{"", "", "", wv::Reply([](bool, std::string) {})};  // only the dispatcher's copy remains
     return future;
   }
 
@@ -100,7 +101,7 @@ std::string save_args(const std::string& name, std::size_t size, std::string_vie
   return text + "]}";
 }
 
-} // namespace
+}  // namespace
 
 TEST(ExportSaveLocal, SavesTheWorkbookAndAnswersItsPath) {
   Home home;
@@ -127,13 +128,20 @@ TEST(ExportSaveLocal, RefusesBadArgumentsBeforeWritingAnything) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {R"({"fileName":"a.xlsx","bytes":[80,75,3,4,256]})", prefix + "bytes[4] must be a whole number from 0 to 255, but is 256"},
-      {R"({"fileName":"a.xlsx","bytes":[80,75,3,4,-1]})", prefix + "bytes[4] must be a whole number from 0 to 255, but is -1"},
-      {R"({"fileName":"a.xlsx","bytes":[80,75,3,4.5]})", prefix + "bytes[3] must be a whole number from 0 to 255, but is 4.5"},
-      {R"({"fileName":"a.xlsx","bytes":[80,75,3,1e0]})", prefix + "bytes[3] must be a whole number from 0 to 255, but is 1e0"},
-      {R"({"fileName":"a.xlsx","bytes":[80,"75",3,4]})", prefix + "bytes[1] must be a whole number from 0 to 255, but is a string"},
-      {R"({"fileName":"a.xlsx","bytes":[80,null,3,4]})", prefix + "bytes[1] must be a whole number from 0 to 255, but is null"},
-      {R"({"fileName":"a.xlsx","bytes":[80,[75],3,4]})", prefix + "bytes[1] must be a whole number from 0 to 255, but is an array"},
+      {R"({"fileName":"a.xlsx","bytes":[80,75,3,4,256]})",
+       prefix + "bytes[4] must be a whole number from 0 to 255, but is 256"},
+      {R"({"fileName":"a.xlsx","bytes":[80,75,3,4,-1]})",
+       prefix + "bytes[4] must be a whole number from 0 to 255, but is -1"},
+      {R"({"fileName":"a.xlsx","bytes":[80,75,3,4.5]})",
+       prefix + "bytes[3] must be a whole number from 0 to 255, but is 4.5"},
+      {R"({"fileName":"a.xlsx","bytes":[80,75,3,1e0]})",
+       prefix + "bytes[3] must be a whole number from 0 to 255, but is 1e0"},
+      {R"({"fileName":"a.xlsx","bytes":[80,"75",3,4]})",
+       prefix + "bytes[1] must be a whole number from 0 to 255, but is a string"},
+      {R"({"fileName":"a.xlsx","bytes":[80,null,3,4]})",
+       prefix + "bytes[1] must be a whole number from 0 to 255, but is null"},
+      {R"({"fileName":"a.xlsx","bytes":[80,[75],3,4]})",
+       prefix + "bytes[1] must be a whole number from 0 to 255, but is an array"},
       {R"({"fileName":"a.xlsx","bytes":{"0":80}})", prefix + "type must be array, but is object"},
       {R"({"fileName":"a.xlsx","bytes":"PK"})", prefix + "type must be array, but is string"},
       {R"({"fileName":"a.xlsx"})", prefix + "command export_save_local missing required key bytes"},
@@ -158,7 +166,8 @@ TEST(ExportSaveLocal, RefusesBadArgumentsBeforeWritingAnything) {
   EXPECT_FALSE(fs::exists(home.downloads())) << "nothing was written";
 
   // Extra keys are ignored and a later duplicate key counts, as for every command.
-  auto a = f.call("export_save_local", R"({"x":{"bytes":[300]},"fileName":"a.csv","bytes":[1],"fileName":"a.xlsx","bytes":[80,75,3,4]})");
+  auto a = f.call("export_save_local",
+                  R"({"x":{"bytes":[300]},"fileName":"a.csv","bytes":[1],"fileName":"a.xlsx","bytes":[80,75,3,4]})");
   EXPECT_TRUE(a.ok) << a.text;
 }
 
@@ -213,8 +222,8 @@ TEST(OpenUrl, AllowedLinksReachTheHandlerExactly) {
   auto a = f.call("open_url", nlohmann::json{{"url", link}}.dump());
   EXPECT_TRUE(a.ok) << a.text;
   EXPECT_EQ(a.text, "null");
-  for (const char* refused : {"file:///etc/hosts", "https://example.com:8080/", "https://example.com/?q=1",
-                              "https://user@example.com/"}) {
+  for (const char* refused :
+       {"file:///etc/hosts", "https://example.com:8080/", "https://example.com/?q=1", "https://user@example.com/"}) {
     a = f.call("open_url", nlohmann::json{{"url", refused}}.dump());
     EXPECT_EQ(a.text, "Эту ссылку приложение не открывает") << refused;
   }
@@ -225,7 +234,7 @@ TEST(OpenUrl, AllowedLinksReachTheHandlerExactly) {
   f.app.desktop_answer = wv::DesktopResult{"No application is registered as handling this file"};
   EXPECT_EQ(f.call("open_url", nlohmann::json{{"url", link}}.dump()).text,
             "Не удалось открыть 2ГИС: No application is registered as handling this file");
-  f.app.desktop_answer.reset(); // the handler never answers
+  f.app.desktop_answer.reset();  // the handler never answers
   EXPECT_EQ(f.call("open_url", R"({"url":"https://example-shop.ru/"})").text, "Не удалось открыть сайт");
 }
 
@@ -269,7 +278,8 @@ TEST(PickImportFile, RemembersTheAcceptedChoiceWithItsIdentity) {
   f.app.dialog_answer = wv::FileChoice{data.string()};
   auto a = f.call("pick_import_file", "{}");
   ASSERT_TRUE(a.ok) << a.text;
-  EXPECT_EQ(a.text, nlohmann::ordered_json({{"path", data.string()}, {"fileName", "Клиенты.CSV"}, {"sizeBytes", 15}}).dump());
+  EXPECT_EQ(a.text,
+            nlohmann::ordered_json({{"path", data.string()}, {"fileName", "Клиенты.CSV"}, {"sizeBytes", 15}}).dump());
   ASSERT_EQ(f.app.dialogs.size(), 1u);
   const auto& d = f.app.dialogs[0];
   EXPECT_EQ(d.title, "Файл для импорта");

@@ -59,9 +59,9 @@ std::vector<std::string> wait_lines(const fs::path& path, std::size_t n) {
 
 // The handler's desktop entry: it appends each argument to `log`.
 void install_handler(const fs::path& root, const std::string& id, const std::string& mime, const fs::path& log) {
-  write(root / "data/applications" / (id + ".desktop"),
-        "[Desktop Entry]\nType=Application\nName=" + id + "\nNoDisplay=true\nExec=" + (root / "record.sh").string() +
-            " " + log.string() + " %u\nMimeType=" + mime + ";\n");
+  write(root / "data/applications" / (id + ".desktop"), "[Desktop Entry]\nType=Application\nName=" + id +
+                                                            "\nNoDisplay=true\nExec=" + (root / "record.sh").string() +
+                                                            " " + log.string() + " %u\nMimeType=" + mime + ";\n");
 }
 
 // The file manager on the bus: records the URIs of every ShowItems call.
@@ -71,8 +71,8 @@ struct FileManager {
   GDBusConnection* bus = nullptr;
   guint registration = 0;
 
-  static void on_call(GDBusConnection*, const char*, const char*, const char*, const char* method,
-                      GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+  static void on_call(GDBusConnection*, const char*, const char*, const char*, const char* method, GVariant* parameters,
+                      GDBusMethodInvocation* invocation, gpointer data) {
     auto* self = static_cast<FileManager*>(data);
     if (std::string_view(method) == "ShowItems") {
       GVariantIter* uris = nullptr;
@@ -96,8 +96,8 @@ struct FileManager {
     if (!bus) return false;
     GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(xml, nullptr);
     static const GDBusInterfaceVTable vtable = {on_call, nullptr, nullptr, {}};
-    registration = g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1", info->interfaces[0],
-                                                     &vtable, this, nullptr, nullptr);
+    registration = g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1", info->interfaces[0], &vtable,
+                                                     this, nullptr, nullptr);
     g_dbus_node_info_unref(info);
     return request("RequestName", g_variant_new("(su)", "org.freedesktop.FileManager1", 4u)) == 1;
   }
@@ -140,8 +140,9 @@ struct Answer {
 std::future<Answer> start_call(const arkvel_lib::commands::Context& ctx, std::string cmd, const nlohmann::json& args) {
   auto promise = std::make_shared<std::promise<Answer>>();
   auto future = promise->get_future();
-  wv::Call c{std::move(cmd), args.dump(), "main",
-             wv::Reply([promise](bool ok, std::string text) { promise->set_value({ok, std::move(text)}); })};
+  wv::Call c{std::move(cmd), args.dump(), "main", wv::Reply([promise](bool ok, std::string text) {
+               promise->set_value({ok, std::move(text)});
+             })};
   if (!arkvel_lib::commands::dispatch(ctx, c)) promise->set_value({false, "not dispatched"});
   return future;
 }
@@ -161,7 +162,7 @@ GtkWindow* file_dialog() {
   GListModel* toplevels = gtk_window_get_toplevels();
   for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
     auto* window = static_cast<GtkWindow*>(g_list_model_get_item(toplevels, i));
-    g_object_unref(window); // the list keeps it
+    g_object_unref(window);  // the list keeps it
     if (GTK_IS_FILE_CHOOSER_DIALOG(window) && gtk_widget_get_visible(GTK_WIDGET(window))) return window;
   }
   return nullptr;
@@ -258,10 +259,10 @@ void scenario(wv::App& app, std::shared_ptr<arkvel_lib::AppState> state, platfor
     check(!a.ok && a.text == "Эту ссылку приложение не открывает", std::string("refused: ") + refused);
   }
   auto seen = wait_lines(web_log, 1);
-  std::this_thread::sleep_for(1s); // room for anything that should not arrive
+  std::this_thread::sleep_for(1s);  // room for anything that should not arrive
   seen = lines_of(web_log);
-  check(seen == std::vector<std::string>{allowed}, "the handler got exactly the allowed link (" +
-                                                       std::to_string(seen.size()) + " line(s))");
+  check(seen == std::vector<std::string>{allowed},
+        "the handler got exactly the allowed link (" + std::to_string(seen.size()) + " line(s))");
 
   const fs::path report = root / "home/Downloads/Отчёт.xlsx";
   FileManager manager;
@@ -289,7 +290,7 @@ void scenario(wv::App& app, std::shared_ptr<arkvel_lib::AppState> state, platfor
   pick_import(app, ctx, root);
 }
 
-} // namespace
+}  // namespace
 
 int main() {
   std::string pattern = (fs::temp_directory_path() / "arkvel-desktop-XXXXXX").string();
@@ -302,8 +303,9 @@ int main() {
   fs::permissions(root / "record.sh", fs::perms::owner_all);
   install_handler(root, "tesmara-test-web", "x-scheme-handler/https", root / "web.log");
   install_handler(root, "tesmara-test-folder", "inode/directory", root / "folder.log");
-  write(root / "config/mimeapps.list", "[Default Applications]\nx-scheme-handler/https=tesmara-test-web.desktop\n"
-                                       "inode/directory=tesmara-test-folder.desktop\n");
+  write(root / "config/mimeapps.list",
+        "[Default Applications]\nx-scheme-handler/https=tesmara-test-web.desktop\n"
+        "inode/directory=tesmara-test-folder.desktop\n");
   ::setenv("HOME", (root / "home").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
   ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
@@ -326,8 +328,8 @@ int main() {
   spec.origin = "arkvel://localhost";
   spec.data_dir = (root / "webdata").string();
   spec.cache_dir = (root / "cache").string();
-  spec.main_window = wv::WindowSpec{.label = "main", .title = "test", .url = "arkvel://localhost/index.html",
-                                    .width = 200, .height = 200};
+  spec.main_window = wv::WindowSpec{
+      .label = "main", .title = "test", .url = "arkvel://localhost/index.html", .width = 200, .height = 200};
   spec.headless = true;
   spec.serve = [](std::string_view) {
     return wv::SchemeAnswer{200, "text/html", {}, "<!doctype html><title>test</title>"};

@@ -37,7 +37,7 @@ bool has_part_file(const fs::path& folder) {
   return std::any_of(names.begin(), names.end(), [](const std::string& n) { return n.ends_with(".arkvel-part"); });
 }
 
-} // namespace
+}  // namespace
 
 TEST(Names, NumberedFormsKeepTheExtension) {
   struct Case {
@@ -69,16 +69,20 @@ TEST(Names, LocalExportNameCleansTheTitle) {
       {"export.xlsx", "a/b:c\\d", "a b c d.xlsx"},
       {"export.xlsx", "..  Итоги   мая ", "Итоги мая.xlsx"},
       {"export.xlsx", "report.final", "report.final.xlsx"},
-      {"export.xlsx", "ab\x01\x7f" "c\u0085d\u00a0e\u3000f", "ab c d e f.xlsx"},
+      {"export.xlsx",
+       "ab\x01\x7f"
+       "c\u0085d\u00a0e\u3000f",
+       "ab c d e f.xlsx"},
       // Direction controls would make a file manager show another extension.
       {"export.xlsx", "\u202Eslx.exe", "slx.exe.xlsx"},
-      {"export.xlsx", "a\u202Ab\u202Bc\u202Cd\u202De\u2066f\u2067g\u2068h\u2069i\u200Ej\u200Fk\u061Cl", "abcdefghijkl.xlsx"},
+      {"export.xlsx", "a\u202Ab\u202Bc\u202Cd\u202De\u2066f\u2067g\u2068h\u2069i\u200Ej\u200Fk\u061Cl",
+       "abcdefghijkl.xlsx"},
       {"export.xlsx", "\u200F\u2067", "export.xlsx"},
       // Never hidden: dots and blanks go from the front until none are left.
       {"export.xlsx", ". .x", "x.xlsx"},
       {"export.xlsx", " . . . ", "export.xlsx"},
       {"export.xlsx", ".\t.hidden", "hidden.xlsx"},
-      {"README", "title", "README"}, // no extension to give
+      {"README", "title", "README"},  // no extension to give
       {"export.xlsx", repeat("a", 200), repeat("a", 120) + ".xlsx"},
       {"export.xlsx", repeat("a", 119) + " b", repeat("a", 119) + ".xlsx"},
       {"export.xlsx", cyrillic120, cyrillic120 + ".xlsx"},
@@ -110,7 +114,7 @@ TEST(Names, WorkbookRuleInOrder) {
     std::string file_name;
     std::uint64_t size;
     std::vector<std::uint8_t> head;
-    std::string expected; // the name, or the failure text
+    std::string expected;  // the name, or the failure text
   };
   const std::vector<Case> cases = {
       {"Отчёт.XLSX", 8, zip, "Отчёт.xlsx"},
@@ -126,7 +130,7 @@ TEST(Names, WorkbookRuleInOrder) {
       {"book.xlsx", files::kMaxLocalExport + 1, zip, "Файл слишком большой"},
       {"book.xlsx", 3, bytes_of("PK\x03"), "Это не книга Excel"},
       {"book.xlsx", 8, bytes_of("PK\x05\x06rest"), "Это не книга Excel"},
-      {"book.csv", 0, {}, "Такой файл приложение не сохраняет"}, // the name is judged first
+      {"book.csv", 0, {}, "Такой файл приложение не сохраняет"},  // the name is judged first
   };
   for (const auto& c : cases) {
     auto head = std::span<const std::uint8_t>(c.head).first(std::min<std::size_t>(4, c.head.size()));
@@ -159,7 +163,7 @@ TEST(DownloadsFolder, FollowsHomeAndTheUserDirsConfiguration) {
       {"XDG_DOWNLOAD_DIR=\"$HOME/Загрузки\"", h / "Загрузки"},
       {"  XDG_DOWNLOAD_DIR = \"$HOME/My \\\"Files\\\"/\"", h / "My \"Files\""},
       {"XDG_DOWNLOAD_DIR=\"/srv/downloads\"", "/srv/downloads"},
-      {"XDG_DOWNLOAD_DIR=\"$HOME/\"", h / "Downloads"}, // switched off
+      {"XDG_DOWNLOAD_DIR=\"$HOME/\"", h / "Downloads"},  // switched off
       {"XDG_DOWNLOAD_DIR=\"relative\"", h / "Downloads"},
       {"# XDG_DOWNLOAD_DIR=\"$HOME/x\"", h / "Downloads"},
       {"XDG_DESKTOP_DIR=\"$HOME/Стол\"\nXDG_DOWNLOAD_DIR=\"$HOME/a\"\nXDG_DOWNLOAD_DIR=\"$HOME/b\"", h / "b"},
@@ -187,13 +191,13 @@ TEST(DownloadsFolder, AConfigurationThatIsNoSmallRegularFileCountsAsAbsent) {
     files_test::Fifo fifo(config);
     auto looking = std::async(std::launch::async, [] { return files::downloads_dir(); });
     const bool prompt = looking.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-    if (!prompt) fifo.release(); // lets the stuck look-up end, so the test ends too
+    if (!prompt) fifo.release();  // lets the stuck look-up end, so the test ends too
     ASSERT_TRUE(prompt) << "the look-up waited on the FIFO";
     EXPECT_EQ(looking.get().value(), h / "Downloads");
   }
   fs::remove(config);
 
-  fs::create_directories(config); // a folder in its place
+  fs::create_directories(config);  // a folder in its place
   EXPECT_EQ(files::downloads_dir().value(), h / "Downloads");
   fs::remove(config);
 
@@ -268,7 +272,8 @@ TEST(Saving, TitlesThatCouldHideOrOverflowStillSaveVisibly) {
   Home home;
   const fs::path dl = home.downloads();
   const auto zip = bytes_of("PK\x03\x04 workbook");
-  for (const std::string& file_name : {std::string(". .x.xlsx"), repeat("ж", 120) + ".xlsx", repeat("😀", 120) + ".xlsx"}) {
+  for (const std::string& file_name :
+       {std::string(". .x.xlsx"), repeat("ж", 120) + ".xlsx", repeat("😀", 120) + ".xlsx"}) {
     auto name = files::check_local_export(file_name, zip.size(), std::span(zip).first(4));
     ASSERT_TRUE(name) << name.error();
     auto saved = files::save_bytes_to_downloads(zip, dl, *name);
@@ -303,7 +308,7 @@ TEST(Saving, RenameFallbackNeverReplaces) {
   fs::create_directories(part);
   write_file(part / "inside", "moved whole");
   write_file(dir.path() / "Отчёт.xlsx", "existing");
-  fs::create_symlink("nowhere", dir.path() / "Отчёт 2.xlsx"); // a dangling link still takes the name
+  fs::create_symlink("nowhere", dir.path() / "Отчёт 2.xlsx");  // a dangling link still takes the name
   auto claimed = files::claim_name(part, dir.path(), "Отчёт.xlsx");
   ASSERT_TRUE(claimed) << claimed.error();
   EXPECT_EQ(*claimed, dir.path() / "Отчёт 3.xlsx");
@@ -328,7 +333,7 @@ TEST(Reveal, OnlyRegularFilesInsideDownloads) {
   const std::string outside = "Показать можно только файл из «Загрузок»";
   struct Case {
     std::string path;
-    std::string expected; // canonical path, or the failure text
+    std::string expected;  // canonical path, or the failure text
   };
   const std::vector<Case> cases = {
       {(dl / "x.xlsx").string(), (dl / "x.xlsx").string()},
@@ -354,6 +359,9 @@ TEST(Reveal, OnlyRegularFilesInsideDownloads) {
 
 TEST(Paths, TextReplacesIllFormedBytes) {
   EXPECT_EQ(files::path_text("/home/u/Загрузки/a.xlsx"), "/home/u/Загрузки/a.xlsx");
-  EXPECT_EQ(files::path_text("/tmp/a\xff" "b\xd0"), "/tmp/a\uFFFD" "b\uFFFD");
+  EXPECT_EQ(files::path_text("/tmp/a\xff"
+                             "b\xd0"),
+            "/tmp/a\uFFFD"
+            "b\uFFFD");
   EXPECT_EQ(files::path_text("/tmp/\xe0\x80\xaf"), "/tmp/\uFFFD\uFFFD\uFFFD");
 }

@@ -32,7 +32,7 @@ TEST(ImportRule, NamesExtensionsAndKinds) {
 
   struct Case {
     fs::path path;
-    std::string expected; // file name, or the failure text
+    std::string expected;  // file name, or the failure text
   };
   const std::string only = "Для импорта подходят только CSV, XLSX и SQLite";
   const std::vector<Case> cases = {
@@ -63,7 +63,7 @@ TEST(ImportIdentity, OpensOnlyThePickedFile) {
   const fs::path picked = dir.path() / "data.csv";
   const fs::path other = dir.path() / "other.csv";
   write_file(picked, "inn\n7707083893\n");
-  write_file(other, "inn\n0000000000\n"); // the same size
+  write_file(other, "inn\n0000000000\n");  // the same size
   auto rule = files::check_import_file(picked);
   ASSERT_TRUE(rule);
   const files::FileIdentity id = rule->identity;

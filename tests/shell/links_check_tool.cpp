@@ -5,7 +5,6 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    std::puts(arkvel_lib::links::is_allowed_external_url(argv[i]) ? "open" : "refuse");
+  for (int i = 1; i < argc; ++i) std::puts(arkvel_lib::links::is_allowed_external_url(argv[i]) ? "open" : "refuse");
   return 0;
 }

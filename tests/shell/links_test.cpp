@@ -20,7 +20,7 @@ std::string repeat(std::string_view piece, std::size_t n) {
 
 std::string s(std::string_view v) { return std::string(v); }
 
-} // namespace
+}  // namespace
 
 // Each accepted kind with its label, and the texts each rule refuses. The hosts are the build's.
 TEST(Links, KindsLabelsAndRefusals) {
@@ -36,7 +36,7 @@ TEST(Links, KindsLabelsAndRefusals) {
 
   struct Case {
     std::string url;
-    std::string label; // empty: refused
+    std::string label;  // empty: refused
   };
   const std::vector<Case> cases = {
       // lookup bot
@@ -55,7 +55,7 @@ TEST(Links, KindsLabelsAndRefusals) {
       {ya + "/maps/org/Kofe/1234567890/", ""},
       {ya + "/maps/org/kofe/" + repeat("1", 21) + "/", ""},
       {ya + "/maps/org/%d0%ba/1/", ""},
-      {ya + "/maps/org/кофе/1/", ""}, // the parser would escape it
+      {ya + "/maps/org/кофе/1/", ""},  // the parser would escape it
       {"http://" + s(h.yandex_maps[0]) + "/maps/org/kofe/1/", ""},
       // 2GIS cards
       {gis + "/moscow/firm/12345", "2ГИС"},

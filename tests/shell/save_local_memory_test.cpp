@@ -23,7 +23,7 @@ void note(std::size_t size) {
   }
 }
 
-} // namespace
+}  // namespace
 
 // The replacements below pair operator new with malloc and operator delete with free; g++ sees
 // only the free and warns.

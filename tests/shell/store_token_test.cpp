@@ -64,7 +64,11 @@ TEST(StoreToken, ExitCodesAndStreams) {
        .exit_code = 2,
        .err = "arkvel --store-token: передайте ключ через stdin, например: printf %s \"$KEY\" | arkvel "
               "--store-token\n"},
-      {.name = "good key with white space", .input = "  " + key + "\n", .exit_code = 0, .out = confirmation, .stored = key},
+      {.name = "good key with white space",
+       .input = "  " + key + "\n",
+       .exit_code = 0,
+       .out = confirmation,
+       .stored = key},
       {.name = "signed out: the mark is cleared",
        .input = key,
        .signed_out = true,

@@ -112,4 +112,4 @@ inline void write_file(const fs::path& path, const std::string& content) {
   out << content;
 }
 
-} // namespace files_test
+}  // namespace files_test

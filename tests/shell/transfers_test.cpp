@@ -43,11 +43,12 @@ struct Fixture {
 
   explicit Fixture(const json& routes) : server(routes) {
     arkvel_lib::KeyStore keys{
-        .load = [] {
-          arkvel_lib::keychain::Lookup lookup;
-          lookup.access_key = std::string(kKey);
-          return lookup;
-        },
+        .load =
+            [] {
+              arkvel_lib::keychain::Lookup lookup;
+              lookup.access_key = std::string(kKey);
+              return lookup;
+            },
         .store = [](std::string_view) -> std::expected<void, std::string> { return {}; },
         .remove = []() -> std::expected<bool, std::string> { return true; },
     };
@@ -58,8 +59,9 @@ struct Fixture {
   Answer call(std::string cmd, const json& args) {
     auto promise = std::make_shared<std::promise<Answer>>();
     auto future = promise->get_future();
-    wv::Call c{std::move(cmd), args.dump(), "main",
-               wv::Reply([promise](bool ok, std::string text) { promise->set_value({ok, std::move(text)}); })};
+    wv::Call c{std::move(cmd), args.dump(), "main", wv::Reply([promise](bool ok, std::string text) {
+                 promise->set_value({ok, std::move(text)});
+               })};
     EXPECT_TRUE(arkvel_lib::commands::dispatch({app, state, runtime}, c));
     c = wv::Call{"", "", "", wv::Reply([](bool, std::string) {})};
     if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return {false, "no answer"};
@@ -96,15 +98,20 @@ std::string base64(const std::string& bytes) {
   return out;
 }
 
-std::set<std::string> left_in(const fs::path& folder) { return fs::exists(folder) ? names_in(folder) : std::set<std::string>{}; }
+std::set<std::string> left_in(const fs::path& folder) {
+  return fs::exists(folder) ? names_in(folder) : std::set<std::string>{};
+}
 
-} // namespace
+}  // namespace
 
 TEST(ExportDownload, SavesUnderNumberedNamesByteForByte) {
   Home home;
   const std::string bytes = export_bytes();
-  Fixture f(json::array({{{"method", "GET"}, {"path", "/v1/exports/exp_1-A/files/contacts.csv"},
-                          {"body_base64", base64(bytes)}, {"chunked", true}, {"chunk_size", 5000}}}));
+  Fixture f(json::array({{{"method", "GET"},
+                          {"path", "/v1/exports/exp_1-A/files/contacts.csv"},
+                          {"body_base64", base64(bytes)},
+                          {"chunked", true},
+                          {"chunk_size", 5000}}}));
   const json args = {{"exportId", "exp_1-A"}, {"fileName", "contacts.csv"}};
 
   auto first = f.call("export_download", args);
@@ -116,7 +123,8 @@ TEST(ExportDownload, SavesUnderNumberedNamesByteForByte) {
   EXPECT_EQ(read_file(home.downloads() / "contacts.csv"), bytes);
   EXPECT_EQ(read_file(home.downloads() / "contacts 2.csv"), bytes);
 
-  auto titled = f.call("export_download", {{"exportId", "exp_1-A"}, {"fileName", "contacts.csv"}, {"saveAs", "Клиенты / март"}});
+  auto titled =
+      f.call("export_download", {{"exportId", "exp_1-A"}, {"fileName", "contacts.csv"}, {"saveAs", "Клиенты / март"}});
   EXPECT_EQ(titled.text, json_text((home.downloads() / "Клиенты март.csv").string()));
   EXPECT_EQ(names_in(home.downloads()), (std::set<std::string>{"contacts.csv", "contacts 2.csv", "Клиенты март.csv"}));
 
@@ -203,11 +211,13 @@ void pick(AppState& state, const fs::path& path) {
   state.add_picked_import(path, file->identity);
 }
 
-} // namespace
+}  // namespace
 
 TEST(ImportStage, UploadsThePickedFileAsItsOwnName) {
   Home home;
-  Fixture f(json::array({{{"method", "POST"}, {"path", "/v1/imports/stage"}, {"status", 201},
+  Fixture f(json::array({{{"method", "POST"},
+                          {"path", "/v1/imports/stage"},
+                          {"status", 201},
                           {"headers", json::array({json::array({"Content-Type", "application/json"})})},
                           {"body", R"({"staging_object_id":"s1"})"}}}));
   const fs::path data = home.dir.path() / "data.csv";
@@ -257,19 +267,22 @@ TEST(ImportStage, RefusesWhatWasNotPickedOrHasChangedAndSendsNothing) {
   const fs::path data = home.dir.path() / "data.csv";
   const fs::path other = home.dir.path() / "other.csv";
   write_file(data, "inn\n1\n");
-  write_file(other, "inn\n2\n"); // the same size
-  EXPECT_EQ(f.call("import_stage", {{"path", data.string()}}).text, "Файл для импорта нужно выбрать в окне выбора файла");
+  write_file(other, "inn\n2\n");  // the same size
+  EXPECT_EQ(f.call("import_stage", {{"path", data.string()}}).text,
+            "Файл для импорта нужно выбрать в окне выбора файла");
 
   pick(*f.state, data);
   f.state->server->signed_out = true;
-  EXPECT_EQ(f.call("import_stage", {{"path", data.string()}}).text,
-            R"({"status":401,"body":"{\"error\":{\"code\":\"token_missing\",\"message\":\"Ключ доступа не сохранён в приложении\"}}"})");
+  EXPECT_EQ(
+      f.call("import_stage", {{"path", data.string()}}).text,
+      R"({"status":401,"body":"{\"error\":{\"code\":\"token_missing\",\"message\":\"Ключ доступа не сохранён в приложении\"}}"})");
   f.state->server->signed_out = false;
 
   // The picked path now leads elsewhere through a symbolic link.
   fs::rename(data, home.dir.path() / "moved.csv");
   fs::create_symlink(other, data);
-  EXPECT_EQ(f.call("import_stage", {{"path", data.string()}}).text, "Файл был заменён после выбора — выберите его снова");
+  EXPECT_EQ(f.call("import_stage", {{"path", data.string()}}).text,
+            "Файл был заменён после выбора — выберите его снова");
   fs::remove(data);
   EXPECT_EQ(f.call("import_stage", {{"path", data.string()}}).text, "Файл не найден");
   fs::create_directory(data);

@@ -24,4 +24,4 @@ struct QuietApp : platform::webview::App {
   void open_uri(std::string, std::function<void(platform::webview::DesktopResult)>) override {}
 };
 
-} // namespace test_support
+}  // namespace test_support

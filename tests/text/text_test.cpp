@@ -29,8 +29,8 @@ TEST(Utf8, DecodesScalarValuesAndMaximalInvalidSubparts) {
       {"\xEF\xBF\xBF", 0xFFFF, 3, true},
       {"\xF0\x90\x80\x80", 0x10000, 4, true},
       {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4, true},
-      {"\x80", 0xFFFD, 1, false},              // continuation byte alone
-      {"\xC0\xAF", 0xFFFD, 1, false},          // overlong lead
+      {"\x80", 0xFFFD, 1, false},      // continuation byte alone
+      {"\xC0\xAF", 0xFFFD, 1, false},  // overlong lead
       {"\xC1\xBF", 0xFFFD, 1, false},
       {"\xE0\x80\x80", 0xFFFD, 1, false},      // overlong three-byte form
       {"\xED\xA0\x80", 0xFFFD, 1, false},      // surrogate
@@ -39,8 +39,10 @@ TEST(Utf8, DecodesScalarValuesAndMaximalInvalidSubparts) {
       {"\xF5\x80\x80\x80", 0xFFFD, 1, false},
       {"\xF8\x90\x80\x80", 0xFFFD, 1, false},
       {"\xFF", 0xFFFD, 1, false},
-      {"\xE2\x82", 0xFFFD, 2, false},          // cut short at the end
-      {"\xE2\x82" "A", 0xFFFD, 2, false},      // cut short by a new character
+      {"\xE2\x82", 0xFFFD, 2, false},  // cut short at the end
+      {"\xE2\x82"
+       "A",
+       0xFFFD, 2, false},  // cut short by a new character
       {"\xF0\x9F\x94", 0xFFFD, 3, false},
   };
   for (const Case& c : cases) {
@@ -60,7 +62,9 @@ TEST(Utf8, LossyFormReplacesEachInvalidSubpartOnce) {
       {"\xC0\xAF", kReplacement + kReplacement},
       {"\xED\xA0\x80", kReplacement + kReplacement + kReplacement},
       {"\xF0\x9F\x94", kReplacement},
-      {"a\xF0\x9F\x94" "b", "a" + kReplacement + "b"},
+      {"a\xF0\x9F\x94"
+       "b",
+       "a" + kReplacement + "b"},
       {"\xE2\x82\xE2\x82\xAC", kReplacement + "€"},
       {"\xFF\xFE", kReplacement + kReplacement},
   };
@@ -81,9 +85,9 @@ TEST(Utf8, EncodesEveryLengthBoundary) {
 }
 
 TEST(WhiteSpace, UnicodePropertyExactly) {
-  const std::u32string white = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x2001,
-                                0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A,
-                                0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+  const std::u32string white = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,   0x1680,
+                                0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008,
+                                0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
   for (char32_t c : white) EXPECT_TRUE(is_white_space(c)) << std::hex << static_cast<unsigned>(c);
   // Near misses: format characters and controls that are not White_Space.
   for (char32_t c : std::u32string{0x08, 0x0E, 0x1C, 0x1F, 0x84, 0x180E, 0x200B, 0x200E, 0x2060, 0xFEFF, 0x3001, U'a'})
@@ -96,9 +100,9 @@ TEST(WhiteSpace, TrimsBothEndsAndStopsAtInvalidBytes) {
       {" \t\r\n", ""},
       {"\u3000\u00A0 akv_1 \u2029\u202F", "akv_1"},
       {" a b ", "a b"},
-      {"\xA0x\xA0", "\xA0x\xA0"},         // a lone 0xA0 byte is no U+00A0
+      {"\xA0x\xA0", "\xA0x\xA0"},  // a lone 0xA0 byte is no U+00A0
       {"\xC2x \xC2", "\xC2x \xC2"},
-      {" \xE3\x80 ", "\xE3\x80"},          // a cut U+3000 is not white space
+      {" \xE3\x80 ", "\xE3\x80"},  // a cut U+3000 is not white space
       {"\x80\x80\x80\x80 ", "\x80\x80\x80\x80"},
       {"\u3001", "\u3001"},
   };

@@ -57,9 +57,16 @@ protected:
   }
 
   std::string sign(bool legacy) {
-    std::vector<std::string> argv = {ARKVEL_MINISIGN, "-S", "-s", (dir / "key.key").string(), "-m",
-                                     (dir / "arkvel.tar.gz").string(), "-x", (dir / "made.minisig").string(),
-                                     "-t", "timestamp:1714564800\tfile:arkvel.tar.gz"};
+    std::vector<std::string> argv = {ARKVEL_MINISIGN,
+                                     "-S",
+                                     "-s",
+                                     (dir / "key.key").string(),
+                                     "-m",
+                                     (dir / "arkvel.tar.gz").string(),
+                                     "-x",
+                                     (dir / "made.minisig").string(),
+                                     "-t",
+                                     "timestamp:1714564800\tfile:arkvel.tar.gz"};
     if (legacy) argv.push_back("-l");
     EXPECT_EQ(run(argv), 0);
     return read_file(dir / "made.minisig");
@@ -106,8 +113,8 @@ TEST_F(Minisign, AgreesWithMinisignOnEveryCase) {
          edit_line(signature, 2, [](std::string& line) { line.replace(line.find("1714564800"), 10, "1714564801"); }),
          "key.pub", false},
         {"another key", archive, signature, "other.pub", false},
-        {"signature line not base64", archive,
-         edit_line(signature, 1, [](std::string& line) { line[10] = '*'; }), "key.pub", false},
+        {"signature line not base64", archive, edit_line(signature, 1, [](std::string& line) { line[10] = '*'; }),
+         "key.pub", false},
         {"trusted comment's signature not base64", archive,
          edit_line(signature, 3, [](std::string& line) { line.insert(5, "!"); }), "key.pub", false},
     };
@@ -123,8 +130,8 @@ TEST_F(Minisign, RefusesSignaturesThatAreNotBase64Text) {
   const std::string signature = sign(false);
   const std::string pubkey = base64(read_file(dir / "key.pub"));
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(archive.data()), archive.size());
-  for (const std::string& outer : {base64(signature) + "*", base64(signature).substr(1), base64("\xff\xfe" + signature),
-                                   std::string()}) {
+  for (const std::string& outer :
+       {base64(signature) + "*", base64(signature).substr(1), base64("\xff\xfe" + signature), std::string()}) {
     const auto verified = verify_signature(bytes, outer, pubkey);
     ASSERT_FALSE(verified);
     EXPECT_EQ(verified.error().kind, ErrorKind::Signature);

@@ -30,22 +30,38 @@ using json = nlohmann::ordered_json;
 
 const char* kind_name(ErrorKind kind) {
   switch (kind) {
-    case ErrorKind::Config: return "Config";
-    case ErrorKind::NoEndpoint: return "NoEndpoint";
-    case ErrorKind::BadUrl: return "BadUrl";
-    case ErrorKind::InsecureUrl: return "InsecureUrl";
-    case ErrorKind::Http: return "Http";
-    case ErrorKind::Network: return "Network";
-    case ErrorKind::FeedUnavailable: return "FeedUnavailable";
-    case ErrorKind::FeedInvalid: return "FeedInvalid";
-    case ErrorKind::NoPlatform: return "NoPlatform";
-    case ErrorKind::TooLarge: return "TooLarge";
-    case ErrorKind::Cancelled: return "Cancelled";
-    case ErrorKind::Signature: return "Signature";
-    case ErrorKind::ArchiveInvalid: return "ArchiveInvalid";
-    case ErrorKind::ArchiveNoProgram: return "ArchiveNoProgram";
-    case ErrorKind::Io: return "Io";
-    case ErrorKind::Restart: return "Restart";
+    case ErrorKind::Config:
+      return "Config";
+    case ErrorKind::NoEndpoint:
+      return "NoEndpoint";
+    case ErrorKind::BadUrl:
+      return "BadUrl";
+    case ErrorKind::InsecureUrl:
+      return "InsecureUrl";
+    case ErrorKind::Http:
+      return "Http";
+    case ErrorKind::Network:
+      return "Network";
+    case ErrorKind::FeedUnavailable:
+      return "FeedUnavailable";
+    case ErrorKind::FeedInvalid:
+      return "FeedInvalid";
+    case ErrorKind::NoPlatform:
+      return "NoPlatform";
+    case ErrorKind::TooLarge:
+      return "TooLarge";
+    case ErrorKind::Cancelled:
+      return "Cancelled";
+    case ErrorKind::Signature:
+      return "Signature";
+    case ErrorKind::ArchiveInvalid:
+      return "ArchiveInvalid";
+    case ErrorKind::ArchiveNoProgram:
+      return "ArchiveNoProgram";
+    case ErrorKind::Io:
+      return "Io";
+    case ErrorKind::Restart:
+      return "Restart";
   }
   return "?";
 }

@@ -15,15 +15,16 @@ Version v(const std::string& text) {
 }
 
 TEST(Version, ParsesStrictSyntaxAndWritesNormalForm) {
-  for (const std::string text : {"2.4.2", "0.0.0", "1.0.0-rc.1+build.5", "1.0.0-x-y.7.z-0", "1.0.0-alpha-beta.0.x", "10.20.30", "1.0.0+001.exp-sha.5114f85",
-                                 "18446744073709551615.0.0"}) {
+  for (const std::string text : {"2.4.2", "0.0.0", "1.0.0-rc.1+build.5", "1.0.0-x-y.7.z-0", "1.0.0-alpha-beta.0.x",
+                                 "10.20.30", "1.0.0+001.exp-sha.5114f85", "18446744073709551615.0.0"}) {
     auto parsed = parse_version(text);
     ASSERT_TRUE(parsed) << text << ": " << parsed.error();
     EXPECT_EQ(to_string(*parsed), text);
   }
-  for (const std::string text : {"", "2.4", "2.4.2.1", "02.4.2", "2.04.2", "2.4.2-", "2.4.2-01", "2.4.2+", "2.4.2-a..b",
-                                 "2.4.2-a_b", "2.4.2+é", " 2.4.2", "2.4.2 ", "v2.4.2", "2.4.x",
-                                 "18446744073709551616.0.0", "-1.0.0", "2..2", "2.4.2-rc.", "2.4.2+b..7"}) {
+  for (const std::string text :
+       {"",           "2.4",       "2.4.2.1",   "02.4.2",    "2.04.2", "2.4.2-", "2.4.2-01", "2.4.2+",
+        "2.4.2-a..b", "2.4.2-a_b", "2.4.2+é",   " 2.4.2",    "2.4.2 ", "v2.4.2", "2.4.x",    "18446744073709551616.0.0",
+        "-1.0.0",     "2..2",      "2.4.2-rc.", "2.4.2+b..7"}) {
     const auto parsed = parse_version(text);
     ASSERT_FALSE(parsed) << text;
     EXPECT_NE(parsed.error().find('"' + text + '"'), std::string::npos) << parsed.error();
@@ -58,10 +59,10 @@ TEST(Version, OrderAgainstRunningVersion) {
 // Each version is less than every one after it.
 TEST(Version, TotalOrder) {
   const std::vector<std::string> chain = {
-      "1.0.0-1",          "1.0.0-2",         "1.0.0-10",       "1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta",
-      "1.0.0-beta",       "1.0.0-beta.2",    "1.0.0-beta.11",  "1.0.0-rc.1",  "1.0.0",         "1.0.0+1",
-      "1.0.0+01",         "1.0.0+2",         "1.0.0+10",       "1.0.0+a",     "1.0.0+a.1",     "1.0.0+b",
-      "1.0.1-0",          "1.0.1",           "1.1.0",          "2.0.0",       "10.0.0",
+      "1.0.0-1",    "1.0.0-2",      "1.0.0-10",      "1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta",
+      "1.0.0-beta", "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",  "1.0.0",         "1.0.0+1",
+      "1.0.0+01",   "1.0.0+2",      "1.0.0+10",      "1.0.0+a",     "1.0.0+a.1",     "1.0.0+b",
+      "1.0.1-0",    "1.0.1",        "1.1.0",         "2.0.0",       "10.0.0",
   };
   for (std::size_t i = 0; i < chain.size(); ++i) {
     EXPECT_TRUE(compare(v(chain[i]), v(chain[i])) == 0) << chain[i];

@@ -23,10 +23,10 @@ struct Fixture {
   platform::runtime::Runtime runtime;
   FakeApp app;
   std::shared_ptr<Server> server = std::make_shared<Server>();
-  std::shared_ptr<up::UpdateState> updates = std::make_shared<up::UpdateState>(
-      runtime, up::UpdateStateInit{.mode = up::UpdateMode::Enabled,
-                                   .component = component(server),
-                                   .events = std::make_shared<Recorder>()});
+  std::shared_ptr<up::UpdateState> updates =
+      std::make_shared<up::UpdateState>(runtime, up::UpdateStateInit{.mode = up::UpdateMode::Enabled,
+                                                                     .component = component(server),
+                                                                     .events = std::make_shared<Recorder>()});
 
   // Dispatches `cmd`; answers whether the answer came before the dispatcher returned, and it.
   std::pair<bool, std::pair<bool, std::string>> call(std::string cmd) {
@@ -57,4 +57,4 @@ TEST(UpdateCommands, InstallRejectsWithTheRussianText) {
   EXPECT_EQ(f.call("updates_install").second, std::make_pair(false, std::string("Обновление ещё не скачано")));
 }
 
-} // namespace
+}  // namespace

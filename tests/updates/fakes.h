@@ -25,7 +25,7 @@ namespace updates_test {
 namespace pu = platform::updater;
 namespace up = arkvel_lib::updates;
 
-using Event = std::pair<std::string, std::string>; // name, payload JSON
+using Event = std::pair<std::string, std::string>;  // name, payload JSON
 
 class Recorder final : public up::EventSink {
 public:
@@ -84,19 +84,19 @@ inline pu::Error failure(pu::ErrorKind kind, std::string description, bool timed
 
 // The release server and the installer, as the test sets them up.
 struct Server {
-  std::optional<pu::Release> offered;       // none: the feed offers nothing
+  std::optional<pu::Release> offered;  // none: the feed offers nothing
   std::optional<pu::Error> check_failure;
-  std::vector<std::size_t> chunks = {100};  // how the archive arrives
-  std::optional<std::uint64_t> total = 100; // the announced size
+  std::vector<std::size_t> chunks = {100};   // how the archive arrives
+  std::optional<std::uint64_t> total = 100;  // the announced size
   std::optional<pu::Error> download_failure;
-  std::function<void()> during_check;       // runs inside the check (to hold it)
+  std::function<void()> during_check;  // runs inside the check (to hold it)
   std::function<void(std::stop_token)> during_download;
   std::function<std::expected<std::filesystem::path, pu::Error>()> install = [] {
     return std::filesystem::path("/opt/tesmara/arkvel");
   };
 
   std::atomic<int> checks{0}, downloads{0}, installs{0};
-  std::mutex mutex; // guards the records below
+  std::mutex mutex;  // guards the records below
   std::vector<std::string> endpoints_read;
   std::vector<std::chrono::steady_clock::time_point> check_starts;
   std::optional<std::chrono::milliseconds> download_limit;
@@ -150,7 +150,7 @@ inline std::shared_ptr<const up::Component> component(std::shared_ptr<Server> se
   c.restart = [server](const std::filesystem::path& program) -> std::expected<void, pu::Error> {
     std::lock_guard lock(server->mutex);
     server->restarts.push_back(program);
-    return {}; // a real restart never comes back
+    return {};  // a real restart never comes back
   };
   return std::make_shared<const up::Component>(std::move(c));
 }
@@ -161,4 +161,4 @@ T finish(platform::runtime::Runtime& runtime, asio::awaitable<T> task) {
   return asio::co_spawn(runtime.executor(), std::move(task), asio::use_future).get();
 }
 
-} // namespace updates_test
+}  // namespace updates_test

@@ -40,15 +40,16 @@ public:
   }
 
 private:
-  mutable std::mutex mutex_; // guards list_
+  mutable std::mutex mutex_;  // guards list_
   json list_ = json::array();
 };
 
-template <class T> T finish(platform::runtime::Runtime& runtime, asio::awaitable<T> task) {
+template <class T>
+T finish(platform::runtime::Runtime& runtime, asio::awaitable<T> task) {
   return asio::co_spawn(runtime.executor(), std::move(task), asio::use_future).get();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
   component.install = [installed](std::span<const std::uint8_t> archive) {
     return up::install_over(archive, installed);
   };
-  auto restarted = std::make_shared<std::string>(); // written by the install task, read after it ended
+  auto restarted = std::make_shared<std::string>();  // written by the install task, read after it ended
   component.restart = [restarted](const std::filesystem::path& program) -> std::expected<void, pu::Error> {
     *restarted = program.string();
     return {};

@@ -100,9 +100,8 @@ TEST(UpdateProbe, TimeLimitStopsTheTransfer) {
 
 TEST(UpdateProbe, Megabytes) {
   const std::vector<std::pair<std::uint64_t, const char*>> cases = {
-      {0, "0,0 МБ"},        {1048576, "1,0 МБ"}, {5242880, "5,0 МБ"},
-      {1048575, "1,0 МБ"},  {52428, "0,0 МБ"},   {kArchive, "1,5 МБ"},
-      {53000000, "50,5 МБ"}};
+      {0, "0,0 МБ"},     {1048576, "1,0 МБ"},  {5242880, "5,0 МБ"},  {1048575, "1,0 МБ"},
+      {52428, "0,0 МБ"}, {kArchive, "1,5 МБ"}, {53000000, "50,5 МБ"}};
   for (const auto& [bytes, text] : cases) EXPECT_EQ(up::megabytes(bytes), text) << bytes;
 }
 
@@ -114,7 +113,7 @@ TEST(UpdateProbe, EndpointFromTheEnvironment) {
       {nullptr, std::nullopt},
       {"", std::nullopt},
       {" \t\n", std::nullopt},
-      {"\xff\xfe", std::nullopt}, // not UTF-8: counts as unset
+      {"\xff\xfe", std::nullopt},  // not UTF-8: counts as unset
       {"https://127.0.0.1:8443/latest.json", "https://127.0.0.1:8443/latest.json"},
       {"  HTTPS://Feed.Example.com  ", "https://feed.example.com/"},
       {"\u00a0https://feed.example.com:443/a/../latest.json\u3000", "https://feed.example.com/latest.json"},
@@ -128,4 +127,4 @@ TEST(UpdateProbe, EndpointFromTheEnvironment) {
   }
 }
 
-} // namespace
+}  // namespace

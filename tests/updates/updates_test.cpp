@@ -73,7 +73,7 @@ TEST(UpdateCheck, ProgressRule) {
     const char* name;
     std::vector<std::uint64_t> chunks;
     std::optional<std::uint64_t> total;
-    std::vector<std::string> events; // payloads
+    std::vector<std::string> events;  // payloads
   };
   constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
   const std::vector<Case> cases = {
@@ -103,7 +103,7 @@ TEST(UpdateCheck, ProgressRule) {
 
 TEST(UpdateCheck, NothingNewerIsToldOnlyToAManualCheck) {
   Fixture f;
-  f.server->offered = release("2.4.2", kNotes); // the running version
+  f.server->offered = release("2.4.2", kNotes);  // the running version
   auto state = f.state();
   f.check(state, false);
   EXPECT_TRUE(f.sink->events().empty());
@@ -120,7 +120,8 @@ TEST(UpdateCheck, WaitingReleaseIsAnsweredWithoutReadingTheFeed) {
   f.check(state, false);
   EXPECT_TRUE(f.sink->events().empty());
   f.check(state, true);
-  EXPECT_THAT(f.sink->events(), ElementsAre(Event{"updates://ready", R"({"version":"2.4.3","notes":null,"manual":true})"}));
+  EXPECT_THAT(f.sink->events(),
+              ElementsAre(Event{"updates://ready", R"({"version":"2.4.3","notes":null,"manual":true})"}));
   EXPECT_EQ(f.server->checks.load(), 0);
 }
 
@@ -136,7 +137,7 @@ TEST(UpdateCheck, SecondCheckWhileOneRunsEndsSilently) {
   auto first = asio::co_spawn(f.runtime.executor(), up::check(state, true), asio::use_future);
   ASSERT_TRUE(inside.wait());
 
-  for (bool manual : {true, false}) f.check(state, manual); // both end at once
+  for (bool manual : {true, false}) f.check(state, manual);  // both end at once
   EXPECT_TRUE(f.sink->events().empty());
   EXPECT_TRUE(state->checking.load()) << "the flag belongs to the running check";
 
@@ -158,29 +159,36 @@ TEST(UpdateCheck, FailuresGoToStandardErrorAndThePage) {
   const auto no_connection = failure(pu::ErrorKind::Http, "request to https://feed.invalid failed: refused");
   const auto bad_signature = failure(pu::ErrorKind::Signature, "the signature does not verify");
   const std::vector<Case> cases = {
-      {"manual check fails", true, [&](Fixture& f) { f.server->check_failure = no_connection; },
+      {"manual check fails",
+       true,
+       [&](Fixture& f) { f.server->check_failure = no_connection; },
        {{"updates://failed", R"({"message":"Нет связи с сервером обновлений","visible":true})"}},
        "Tesmara: проверка обновлений не прошла: request to https://feed.invalid failed: refused\n"},
-      {"automatic check fails: the page is told to show nothing", false,
+      {"automatic check fails: the page is told to show nothing",
+       false,
        [&](Fixture& f) { f.server->check_failure = no_connection; },
        {{"updates://failed", R"({"message":"Нет связи с сервером обновлений","visible":false})"}},
        "Tesmara: проверка обновлений не прошла: request to https://feed.invalid failed: refused\n"},
-      {"check time-out", true,
+      {"check time-out",
+       true,
        [&](Fixture& f) { f.server->check_failure = failure(pu::ErrorKind::Http, "timed out", true); },
        {{"updates://failed", R"({"message":"Сервер обновлений отвечает слишком долго","visible":true})"}},
        "Tesmara: проверка обновлений не прошла: timed out\n"},
-      {"the check job breaks off", true,
+      {"the check job breaks off",
+       true,
        [&](Fixture& f) { f.server->during_check = [] { throw std::runtime_error("libcurl failed to initialise"); }; },
        {{"updates://failed", R"({"message":"Не удалось обновиться","visible":true})"}},
        "Tesmara: проверка обновлений не прошла: the update job broke off: libcurl failed to initialise\n"},
-      {"download of an automatic check fails: always shown", false,
+      {"download of an automatic check fails: always shown",
+       false,
        [&](Fixture& f) {
          f.server->offered = release("2.4.3");
          f.server->download_failure = bad_signature;
        },
        {{"updates://available", announce("2.4.3", nullptr, false)},
         {"updates://progress", progress(100, 100, 100)},
-        {"updates://failed", R"({"message":"Подпись обновления не сошлась — такое обновление не ставится","visible":true})"}},
+        {"updates://failed",
+         R"({"message":"Подпись обновления не сошлась — такое обновление не ставится","visible":true})"}},
        "Tesmara: обновление 2.4.3 не скачалось: the signature does not verify\n"},
   };
   for (const Case& c : cases) {
@@ -224,7 +232,8 @@ TEST(UpdateCheck, CheckNowByMode) {
   const std::vector<Case> cases = {
       {UpdateMode::Enabled, true, {{"updates://none", "null"}}, 1},
       {UpdateMode::Disabled, true, {}, 0},
-      {UpdateMode::DevBuild, true,
+      {UpdateMode::DevBuild,
+       true,
        {{"updates://failed",
          R"({"message":"Отладочная сборка не обновляется — обновления приходят только в установленное приложение","visible":true})"}},
        0},
@@ -237,7 +246,7 @@ TEST(UpdateCheck, CheckNowByMode) {
     if (!c.events.empty()) {
       ASSERT_TRUE(f.sink->wait_for(c.events.size()));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // time for anything more to arrive
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // time for anything more to arrive
     EXPECT_EQ(f.sink->events(), c.events);
     EXPECT_EQ(f.server->checks.load(), c.checks);
   }
@@ -302,14 +311,15 @@ TEST(UpdateSchedule, FirstCheckAfterTheDelayThenStartToStart) {
 
 TEST(UpdateSchedule, OffWhenUpdatesAreOff) {
   ScheduleClock clock;
-  platform::runtime::Runtime runtime(1, 1); // one task thread: tasks run in the order they start
+  platform::runtime::Runtime runtime(1, 1);  // one task thread: tasks run in the order they start
   auto server = std::make_shared<Server>();
   for (UpdateMode mode : {UpdateMode::Disabled, UpdateMode::DevBuild}) {
     auto state = std::make_shared<up::UpdateState>(
-        runtime, up::UpdateStateInit{.mode = mode, .component = component(server), .events = std::make_shared<Recorder>()});
+        runtime,
+        up::UpdateStateInit{.mode = mode, .component = component(server), .events = std::make_shared<Recorder>()});
     up::schedule(state, {.first = std::chrono::milliseconds(1), .period = std::chrono::milliseconds(1)}, clock.wait());
   }
-  finish(runtime, []() -> asio::awaitable<int> { co_return 0; }()); // whatever started before has begun
+  finish(runtime, []() -> asio::awaitable<int> { co_return 0; }());  // whatever started before has begun
   EXPECT_TRUE(clock.first(0).empty());
   EXPECT_EQ(server->checks.load(), 0);
 }
@@ -330,10 +340,9 @@ TEST(UpdateInstall, Outcomes) {
   const auto installed = [] { return std::filesystem::path("/opt/tesmara/arkvel"); };
   const std::vector<InstallCase> cases = {
       {"installed and restarted", UpdateMode::Enabled, true, installed, {}, false, ""},
-      {"updates off", UpdateMode::Disabled, true, installed,
-       std::unexpected("В этом запуске обновления выключены"), true, ""},
-      {"nothing waits", UpdateMode::Enabled, false, installed, std::unexpected("Обновление ещё не скачано"), false,
-       ""},
+      {"updates off", UpdateMode::Disabled, true, installed, std::unexpected("В этом запуске обновления выключены"),
+       true, ""},
+      {"nothing waits", UpdateMode::Enabled, false, installed, std::unexpected("Обновление ещё не скачано"), false, ""},
       {"failed installation puts the release back", UpdateMode::Enabled, true,
        [] { return std::unexpected(failure(pu::ErrorKind::Io, "cannot write /opt/tesmara")); },
        std::unexpected("Не удалось записать обновление на диск"), true,
@@ -417,4 +426,4 @@ TEST(UpdateComponent, BuiltFromTheCompiledInSettings) {
   EXPECT_EQ(up::Component::system(config).settings.error().kind, pu::ErrorKind::Config);
 }
 
-} // namespace
+}  // namespace

@@ -21,9 +21,9 @@ TEST(TitleBar, InkReadableOnEachThemeAndOnMidGrounds) {
     Rgb ground;
     bool dark;
   };
-  for (const Case& c : {Case{bytes(9, 12, 19), true}, Case{bytes(237, 239, 243), false},
-                        Case{bytes(150, 150, 150), false}, Case{bytes(60, 60, 200), true},
-                        Case{bytes(255, 255, 0), false}}) {
+  for (const Case& c :
+       {Case{bytes(9, 12, 19), true}, Case{bytes(237, 239, 243), false}, Case{bytes(150, 150, 150), false},
+        Case{bytes(60, 60, 200), true}, Case{bytes(255, 255, 0), false}}) {
     auto look = title_bar_look(c.ground);
     EXPECT_EQ(look.dark, c.dark);
     Rgb ink = look.dark ? bytes(255, 255, 255) : bytes(14, 18, 27);
@@ -39,4 +39,4 @@ TEST(TitleBar, StyleNamesTheGroundAndTheInk) {
   EXPECT_NE(look.css.find("window.arkvel-page { background-color: rgb(9,12,19); }"), std::string::npos) << look.css;
 }
 
-} // namespace
+}  // namespace
