@@ -164,28 +164,31 @@ TEST(HumanNetworkError, ThreeSentences) {
 // a time-out or a redirect is no such failure.
 TEST(FailureOf, KindOfTheClientsFailure) {
   using Kind = api::FailureKind;
+  // The failure's parts stand apart so that GCC's -O3 sees each text built (a nested aggregate
+  // in a table of cases reads to it as possibly uninitialised).
   struct Case {
-    api::ClientError error;
+    int code;
+    int os_errno;
+    const char* detail;
     Kind kind;
-    std::string text;
+    const char* text;
   };
-  const std::vector<Case> cases = {
-      {{CURLE_OPERATION_TIMEDOUT, 0, "Operation timed out after 1000 milliseconds"}, Kind::TimedOut, "timed out"},
-      {{CURLE_COULDNT_CONNECT, ETIMEDOUT, "Failed to connect to 10.0.0.1 port 443"},
-       Kind::TimedOut,
+  const Case cases[] = {
+      {CURLE_OPERATION_TIMEDOUT, 0, "Operation timed out after 1000 milliseconds", Kind::TimedOut, "timed out"},
+      {CURLE_COULDNT_CONNECT, ETIMEDOUT, "Failed to connect to 10.0.0.1 port 443", Kind::TimedOut,
        "connect failed: Connection timed out"},
-      {{CURLE_RECV_ERROR, ETIMEDOUT, "Recv failure: Connection timed out"},
-       Kind::TimedOut,
+      {CURLE_RECV_ERROR, ETIMEDOUT, "Recv failure: Connection timed out", Kind::TimedOut,
        "request failed: Recv failure: Connection timed out"},
-      {{CURLE_COULDNT_CONNECT, ECONNREFUSED, "Failed to connect to 127.0.0.1 port 9"},
-       Kind::Other,
+      {CURLE_COULDNT_CONNECT, ECONNREFUSED, "Failed to connect to 127.0.0.1 port 9", Kind::Other,
        "connect failed: Connection refused"},
-      {{CURLE_RECV_ERROR, 0, "redirect refused"}, Kind::Other, "request failed: redirect refused"},
-      {{CURLE_FILESIZE_EXCEEDED, 0, "the answer is larger than 1000 bytes"},
-       Kind::Other,
+      {CURLE_RECV_ERROR, 0, "redirect refused", Kind::Other, "request failed: redirect refused"},
+      {CURLE_FILESIZE_EXCEEDED, 0, "the answer is larger than 1000 bytes", Kind::Other,
        "request failed: the answer is larger than 1000 bytes"},
   };
-  for (const auto& c : cases) EXPECT_EQ(api::failure_of(c.error), (api::Failure{c.kind, c.text})) << c.text;
+  for (const auto& c : cases) {
+    const api::ClientError error{c.code, c.os_errno, c.detail};
+    EXPECT_EQ(api::failure_of(error), (api::Failure{c.kind, c.text})) << c.text;
+  }
 }
 
 TEST(DecodeText, ByTheCharsetOfTheContentType) {
