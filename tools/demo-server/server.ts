@@ -116,7 +116,8 @@ export async function startDemoServer(options: DemoServerOptions): Promise<Runni
     }
     const filePath = /^\/v1\/exports\/([^/]+)\/files\/([^/]+)$/.exec(url.pathname);
     if (method === "GET" && filePath) {
-      const file = exportFile(decodeURIComponent(filePath[1]!), decodeURIComponent(filePath[2]!));
+      const [, exportId = "", name = ""] = filePath;
+      const file = exportFile(decodeURIComponent(exportId), decodeURIComponent(name));
       if (!file) throw new HttpFailure(404, { detail: "Export file not found" });
       response.writeHead(200, {
         "Content-Type": file.contentType,
@@ -135,10 +136,7 @@ export async function startDemoServer(options: DemoServerOptions): Promise<Runni
     };
     let answer: unknown;
     try {
-      answer = await fixture.answer(
-        { scenario: options.scenario, switches, methodPage: true, testKey: null },
-        fixtureRequest,
-      );
+      answer = await fixture.answer({ scenario: options.scenario, switches, methodPage: true, testKey: null }, fixtureRequest);
     } catch (failure) {
       if (failure instanceof ApiError) {
         // No HTTP answer at all: the connection just goes away.

@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// @ts-check
 // Loads every page shell of the embedded interface in Chromium, served by the
 // program's own serving function behind a loopback port, and fails on any
 // security-policy violation, console error or page error, or when a page does
@@ -26,14 +27,17 @@ const FLAGS = [
   '--disable-sync',
 ];
 
+/** @param {string} message @returns {never} */
 function fail(message) {
   process.stderr.write(`csp-check: ${message}\n`);
   process.exit(1);
 }
 
 // "/" for index.html, "/registry" for registry.html, ...; and "/404".
+/** @param {string} dist */
 function routes(dist) {
   const found = new Set(['/404']);
+  /** @param {string} dir */
   const walk = (dir) => {
     for (const entry of readdirSync(dir, { withFileTypes: true })) {
       const path = join(dir, entry.name);
@@ -50,12 +54,16 @@ function routes(dist) {
 }
 
 // Starts the loopback server and waits for its "port N" line.
+/** @param {string} executable */
 function startServer(executable) {
   const server = spawn(executable, [], { stdio: ['ignore', 'pipe', 'inherit'] });
+  /** @type {Promise<number>} */
   const port = new Promise((resolvePort, reject) => {
     const timer = setTimeout(() => reject(new Error('the server did not report its port within 10 s')), 10_000);
     server.once('error', reject);
-    server.once('exit', (code) => reject(new Error(`the server exited with status ${code}`)));
+    server.once('exit', (code) =>
+      reject(new Error(`the server exited ${code === null ? 'on a signal' : `with status ${code}`}`)),
+    );
     createInterface({ input: server.stdout }).once('line', (line) => {
       clearTimeout(timer);
       const match = /^port (\d+)$/.exec(line);
@@ -68,19 +76,27 @@ function startServer(executable) {
 
 // Records violations from the first moment of every document, before any page script.
 function watchViolations() {
-  window.__cspViolations = [];
+  /** @type {string[]} */
+  const seen = [];
+  window.__cspViolations = seen;
   document.addEventListener(
     'securitypolicyviolation',
     (e) => {
       const where = e.sourceFile ? ` at ${e.sourceFile}:${e.lineNumber}` : '';
       const sample = e.sample ? ` (sample: ${e.sample})` : '';
-      window.__cspViolations.push(`${e.effectiveDirective} refused ${e.blockedURI || 'inline'}${where}${sample}`);
+      seen.push(`${e.effectiveDirective} refused ${e.blockedURI || 'inline'}${where}${sample}`);
     },
     true,
   );
 }
 
+/**
+ * @param {import('playwright-core').BrowserContext} context
+ * @param {string} origin
+ * @param {string} route
+ */
 async function checkRoute(context, origin, route) {
+  /** @type {string[]} */
   const problems = [];
   const page = await context.newPage();
   page.on('console', (message) => {
@@ -94,7 +110,7 @@ async function checkRoute(context, origin, route) {
     // The demo data answers inside the page: outside the shell a page may reach no server at all
     // under this policy, which is the point of it.
     const response = await page.goto(`${origin}${route}?fixture=demo`, { waitUntil: 'load', timeout: 20_000 });
-    if (response?.status() !== 200) problems.push(`status ${response?.status()} for the page`);
+    if (response?.status() !== 200) problems.push(`status ${response?.status() ?? 'none'} for the page`);
     await page
       .waitForFunction((root) => (document.querySelector(root)?.childElementCount ?? 0) > 0, ROOT, {
         timeout: 10_000,
@@ -106,7 +122,7 @@ async function checkRoute(context, origin, route) {
     const violations = await page.evaluate(() => window.__cspViolations ?? ['the violation listener never ran']);
     for (const v of violations) problems.push(`policy violation: ${v}`);
   } catch (error) {
-    problems.push(`could not load: ${error.message}`);
+    problems.push(`could not load: ${error instanceof Error ? error.message : String(error)}`);
   } finally {
     await page.close();
   }
@@ -118,17 +134,25 @@ async function main() {
   if (!executable || !dist) fail('usage: csp-check.mjs <arkvel_serve_loopback> <interface build folder>');
 
   const require = createRequire(new URL('../../web/package.json', import.meta.url));
+  /** @type {import('playwright-core').BrowserType} */
   let chromium;
   try {
-    ({ chromium } = require('playwright-core'));
+    // The package lives in web/node_modules; its own types come in through the cast.
+    /** @type {unknown} */
+    const playwright = require('playwright-core');
+    ({ chromium } = /** @type {typeof import('playwright-core')} */ (playwright));
   } catch (error) {
-    fail(`playwright-core is not installed in web/node_modules (${error.message})`);
+    fail(
+      `playwright-core is not installed in web/node_modules (${error instanceof Error ? error.message : String(error)})`,
+    );
   }
 
   const pages = routes(dist);
   const { server, port } = startServer(executable);
   const userDataDir = mkdtempSync(join(tmpdir(), 'arkvel-csp-check-'));
+  /** @type {import('playwright-core').BrowserContext | undefined} */
   let context;
+  /** @type {string[]} */
   const failures = [];
   try {
     const origin = `http://127.0.0.1:${await port}`;
@@ -144,7 +168,7 @@ async function main() {
       process.stdout.write(`${problems.length === 0 ? 'ok  ' : 'FAIL'} ${route}\n`);
     }
   } catch (error) {
-    failures.push(error.message);
+    failures.push(error instanceof Error ? error.message : String(error));
   } finally {
     await context?.close().catch(() => {});
     server.kill('SIGTERM');

@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// @ts-check
 // Packs the interface build into sources that the config library compiles:
 //   embedded_data.bin   every file as one raw Brotli stream, back to back
 //   embedded_data.S     pulls the .bin into the program's read-only data
@@ -17,26 +18,33 @@ import { inlineScripts } from './html-scripts.mjs';
 const SCRIPT = /\.m?js$/i;
 const PAGE = /\.html$/i;
 
+/** @param {string} message @returns {never} */
 function fail(message) {
   process.stderr.write(`embed: ${message}\n`);
   process.exit(1);
 }
 
+/** @param {string[]} argv */
 function parseArgs(argv) {
   let name = 'app';
+  /** @type {string[]} */
   const rest = [];
   for (let i = 0; i < argv.length; i++) {
     if (argv[i] === '--name') name = argv[++i] ?? '';
-    else rest.push(argv[i]);
+    else rest.push(argv[i] ?? '');
   }
   if (rest.length !== 2) fail('usage: embed.mjs [--name NAME] <interface build folder> <output folder>');
   if (!/^[a-z][a-z0-9_]*$/.test(name)) fail(`the name "${name}" is not a C identifier in lower case`);
-  return { name, dist: resolve(rest[0]), out: resolve(rest[1]) };
+  const [dist = '', out = ''] = rest;
+  return { name, dist: resolve(dist), out: resolve(out) };
 }
 
 // Every regular file below root as [key, path]; keys are "/" + the relative path.
+/** @param {string} root */
 function listFiles(root) {
+  /** @type {[string, string][]} */
   const found = [];
+  /** @param {string} dir @param {string} prefix */
   const walk = (dir, prefix) => {
     for (const entry of readdirSync(dir, { withFileTypes: true })) {
       const path = join(dir, entry.name);
@@ -51,8 +59,10 @@ function listFiles(root) {
   return found.sort(([a], [b]) => Buffer.compare(Buffer.from(a), Buffer.from(b)));
 }
 
+/** @param {Buffer} bytes */
 const hashText = (bytes) => `'sha256-${createHash('sha256').update(bytes).digest('base64')}'`;
 
+/** @param {Buffer} bytes */
 function compress(bytes) {
   return brotliCompressSync(bytes, {
     params: {
@@ -66,6 +76,7 @@ function compress(bytes) {
 
 // A C++ string literal; anything but printable ASCII becomes an octal escape
 // (three digits, so it never swallows the next character).
+/** @param {string} text */
 function cppString(text) {
   let out = '"';
   for (const byte of Buffer.from(text, 'utf8')) {
@@ -76,13 +87,16 @@ function cppString(text) {
   return `${out}"`;
 }
 
+/** @param {string} text */
 const gasString = (text) => `"${text.replaceAll('\\', '\\\\').replaceAll('"', '\\"')}"`;
 
+/** @param {string} type @param {string} name @param {string[]} items */
 function cppArray(type, name, items) {
   if (items.length === 0) return `constexpr std::array<${type}, 0> ${name}{};\n`;
   return `constexpr std::array<${type}, ${items.length}> ${name}{{\n${items.map((i) => `    ${i},\n`).join('')}}};\n`;
 }
 
+/** @param {string} path @param {Buffer | string} content */
 function writeIfChanged(path, content) {
   const bytes = Buffer.isBuffer(content) ? content : Buffer.from(content, 'utf8');
   if (existsSync(path) && readFileSync(path).equals(bytes)) return;
@@ -95,9 +109,13 @@ function main() {
   const files = listFiles(dist);
   if (!files.some(([key]) => key === '/index.html')) fail(`${dist} holds no index.html`);
 
+  /** @type {Buffer[]} */
   const blobs = [];
+  /** @type {string[]} */
   const entries = [];
+  /** @type {string[]} */
   const globalHashes = [];
+  /** @type {string[]} */
   const pageHashes = [];
   let offset = 0;
   for (const [key, path] of files) {

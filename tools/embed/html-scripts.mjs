@@ -1,24 +1,28 @@
+// @ts-check
 // Finds the inline script elements of an HTML page the way a browser's parser
 // does, so that the hashes we put into the security policy match what the web
 // view computes: newlines normalised, comments and raw-text elements skipped,
 // attributes in any order and quote style, and the script-data escape states
 // (`<!--` ... `<script>` ... `-->`) honoured when looking for the end tag.
 
-const RAW_TEXT = new Set([
-  'style', 'textarea', 'title', 'xmp', 'iframe', 'noembed', 'noframes', 'noscript',
-]);
+const RAW_TEXT = new Set(['style', 'textarea', 'title', 'xmp', 'iframe', 'noembed', 'noframes', 'noscript']);
 
+/** @param {string | undefined} c */
 const isSpace = (c) => c === ' ' || c === '\t' || c === '\n' || c === '\f';
+/** @param {string} c */
 const isAlpha = (c) => (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 // A tag name ends at white space, "/" or ">" (or the end of the input).
+/** @param {string | undefined} c */
 const endsName = (c) => c === undefined || isSpace(c) || c === '/' || c === '>';
 
 // The browser normalises CR LF and lone CR to LF before tokenising.
+/** @param {string} text */
 export function normaliseNewlines(text) {
   return text.replace(/\r\n?/g, '\n');
 }
 
 // True when s has the tag `<name` (or `</name` when closing) at i, followed by a delimiter.
+/** @param {string} s @param {number} i @param {string} name @param {boolean} closing */
 function tagAt(s, i, name, closing) {
   const open = closing ? '</' : '<';
   if (!s.startsWith(open, i)) return false;
@@ -28,7 +32,9 @@ function tagAt(s, i, name, closing) {
 
 // Parses the attributes and the closing ">" of a tag whose name ends at i.
 // Answers the lower-cased attribute names (first occurrence wins) and the index after ">".
+/** @param {string} s @param {number} i @returns {{ names: Set<string>, next: number }} */
 function parseAttributes(s, i) {
+  /** @type {Set<string>} */
   const names = new Set();
   for (;;) {
     while (i < s.length && (isSpace(s[i]) || s[i] === '/')) i++;
@@ -54,6 +60,7 @@ function parseAttributes(s, i) {
 
 // Index of the "<" of the end tag that closes a script whose text starts at i
 // (s.length when the page ends first).
+/** @param {string} s @param {number} i */
 function scriptEnd(s, i) {
   let state = 'data';
   let dashes = 0;
@@ -87,6 +94,7 @@ function scriptEnd(s, i) {
 }
 
 // Index just after the end tag of a raw-text element whose text starts at i.
+/** @param {string} s @param {number} i @param {string} name */
 function rawTextEnd(s, i, name) {
   for (let lt = s.indexOf('<', i); lt >= 0; lt = s.indexOf('<', lt + 1)) {
     if (tagAt(s, lt, name, true)) return parseAttributes(s, lt + 2 + name.length).next;
@@ -96,8 +104,10 @@ function rawTextEnd(s, i, name) {
 
 // The texts of the page's inline scripts (script elements without a "src"
 // attribute), in document order, exactly as the browser hashes them.
+/** @param {string} html */
 export function inlineScripts(html) {
   const s = normaliseNewlines(html);
+  /** @type {string[]} */
   const scripts = [];
   let i = 0;
   while (i < s.length) {

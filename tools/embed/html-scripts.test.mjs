@@ -1,8 +1,10 @@
+// @ts-check
 // Which texts of a page count as inline scripts, as the browser sees them.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { inlineScripts } from './html-scripts.mjs';
 
+/** @type {[string, string, string[]][]} */
 const cases = [
   ['plain inline script', '<script>a()</script>', ['a()']],
   ['module inline script', '<script type="module">import "/x.js"</script>', ['import "/x.js"']],
@@ -21,7 +23,11 @@ const cases = [
   ['scripts inside comments are skipped', '<!-- <script>no()</script> --><script>yes()</script>', ['yes()']],
   ['short comments end at once', '<!--><script>a()</script><!---><script>b()</script>', ['a()', 'b()']],
   ['doctype and bogus comments', '<!doctype html><?xml x?><script>a()</script>', ['a()']],
-  ['raw-text elements hide tags', '<title><script>no()</script></title><style>p{}</style><textarea><script>no()</script></textarea><script>yes()</script>', ['yes()']],
+  [
+    'raw-text elements hide tags',
+    '<title><script>no()</script></title><style>p{}</style><textarea><script>no()</script></textarea><script>yes()</script>',
+    ['yes()'],
+  ],
   ['"<" that opens no tag', '<p>1 < 2</p><script>a()</script>', ['a()']],
   ['tag name must end after "script"', '<scriptx>no()</scriptx><script>yes()</script>', ['yes()']],
   [

@@ -223,6 +223,13 @@ export function pageByOffset<T>(items: readonly T[], cursor: string | null, limi
   return { items: slice, next_cursor: end < items.length ? String(end) : null };
 }
 
+// The item at `index` of a fixed list, counting round it: demo rows cycle through samples.
+export function cycled<T>(items: readonly T[], index: number): T {
+  const item = items[index % items.length];
+  if (item === undefined) throw new Error("no samples to cycle through");
+  return item;
+}
+
 export const clampLimit = (value: number | null, fallback: number, max: number) =>
   value === null ? fallback : Math.min(max, Math.max(1, Math.trunc(value)));
 

@@ -1,5 +1,5 @@
 import type { DatasetMethodRow, EnrichmentState, MethodCode, Overview, OverviewDataset, Pipeline, PipelineJob, SystemStatus } from "../lib/records";
-import { areaState, clampLimit, dayMs, fail, iso, minuteMs, type Ctx } from "./context";
+import { areaState, clampLimit, cycled, dayMs, fail, iso, minuteMs, type Ctx } from "./context";
 import { datasetList, extraBothubLaunches, overviewLaunch, viewLaunches } from "./launches";
 import { lookupMethods, telegramLive } from "./methods";
 import { placesCollections } from "./places";
@@ -121,9 +121,9 @@ export function samplePipeline(ctx: Ctx): Pipeline {
     if (ctx.scenario === "empty") return { total: 0, items: [] };
     const [count, total] = pipelineSizes[name];
     const items = Array.from({ length: count }, (_, i): PipelineJob => {
-      const company = companies[(job * 7) % companies.length] ?? companies[0]!;
+      const company = cycled(companies, job * 7);
       const method: MethodCode = job % 3 === 0 ? "telegram" : "bothub";
-      const result = name === "done" ? doneResults[i % doneResults.length]! : null;
+      const result = name === "done" ? cycled(doneResults, i) : null;
       const state = name === "queued" ? "queued" : name === "working" ? "running" : doneStates[result ?? "found"];
       const updated = now - (i + 1) * 37000;
       return {

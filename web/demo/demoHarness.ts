@@ -21,13 +21,14 @@ export interface CallOptions {
 
 // Moves the clock timer by timer until the promise settles.
 export async function settle<T>(promise: Promise<T>): Promise<T> {
-  let settled = false;
+  // Set from the promise's callbacks, which run between the timer steps.
+  const state = { settled: false };
   promise.then(
-    () => (settled = true),
-    () => (settled = true),
+    () => (state.settled = true),
+    () => (state.settled = true),
   );
-  for (let step = 0; step < 50 && !settled; step++) await vi.advanceTimersToNextTimerAsync();
-  if (!settled) throw new Error("the demo server gave no answer");
+  for (let step = 0; step < 50 && !state.settled; step++) await vi.advanceTimersToNextTimerAsync();
+  if (!state.settled) throw new Error("the demo server gave no answer");
   return promise;
 }
 

@@ -31,7 +31,8 @@ describe("generators", () => {
 
   it("builds the same company from its number on every run", () => {
     const company = companyByNumber(4321);
-    expect(company?.org).toMatchObject({ id: 4321, inn: expect.stringMatching(/^00\d{8}(\d{2})?$/) });
+    expect(company?.org).toMatchObject({ id: 4321 });
+    expect(company?.org.inn).toMatch(/^00\d{8}(\d{2})?$/);
     // The universe covers 1000…13479 once each.
     const numbers = new Set(universe().map((c) => c.n));
     expect(numbers.size).toBe(12480);
@@ -115,7 +116,7 @@ describe("identity and access keys", () => {
     const issued = await h.post<IssuedAccessKey>("/access-keys", { name: "  Новый   ноутбук " });
     expect(issued).toMatchObject({ id: 10, name: "Новый ноутбук", role: "member", revoked_at: null });
     expect(isAccessKey(issued.key)).toBe(true);
-    expect([...issued.key.slice(4)].every((c) => demoKeyAlphabet.includes(c))).toBe(true);
+    expect(Array.from(issued.key.slice(4)).every((c) => demoKeyAlphabet.includes(c))).toBe(true);
     expect(demoKeyAlphabet).toHaveLength(56);
     expect(issued.key).toBe(demoAccessKey(10, "Новый ноутбук"));
     expect(issued.prefix).toBe(issued.key.slice(0, 8));

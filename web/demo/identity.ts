@@ -12,7 +12,7 @@ export const demoKeyAlphabet = "23456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqr
 export function demoAccessKey(id: number, name: string): string {
   const next = parkMiller((id * 104729 + textSeed(name)) % 2147483647);
   let key = "akv_";
-  for (let i = 0; i < 46; i++) key += demoKeyAlphabet[Math.floor(next() * demoKeyAlphabet.length)];
+  for (let i = 0; i < 46; i++) key += demoKeyAlphabet.charAt(Math.floor(next() * demoKeyAlphabet.length));
   return key;
 }
 

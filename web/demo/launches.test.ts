@@ -34,7 +34,9 @@ describe("dataset builds", () => {
     const after = h.request("GET", "/datasets/9001");
     await vi.advanceTimersByTimeAsync(200);
     expect(((await before) as Dataset).state).toBe("building");
-    expect(((await after) as Dataset)).toMatchObject({ state: "ready", member_count: expect.any(Number) });
+    const ready = (await after) as Dataset;
+    expect(ready).toMatchObject({ state: "ready" });
+    expect(typeof ready.member_count).toBe("number");
     const moscow = await h.get<CursorPage<Organization>>("/registry", { region: ["77"], limit: 500 });
     const inDataset = await h.get<CursorPage<Organization>>("/registry", { dataset_id: 9001, limit: 500 });
     expect(inDataset.items.map((o) => o.id)).toEqual(moscow.items.map((o) => o.id));

@@ -1,5 +1,5 @@
 // @vitest-environment node
-import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { demoAccessKey } from "./identity";
 
 // The loopback demo server (tools/demo-server) on a free port, over real HTTP.
@@ -11,7 +11,7 @@ interface RunningDemoServer {
 }
 
 interface DemoServerModule {
-  startDemoServer(options: { port: number; scenario: string; switches?: ReadonlyMap<string, string> }): Promise<RunningDemoServer>;
+  startDemoServer: (options: { port: number; scenario: string; switches?: ReadonlyMap<string, string> }) => Promise<RunningDemoServer>;
 }
 
 // Real time here: the server builds the sample register on its first register call.

@@ -1,5 +1,5 @@
 import type { LookupMethod, MethodCounters, TelegramLive, TelegramLogEntry, TelegramRuntime } from "../lib/records";
-import { areaState, fail, hourMs, iso, minuteMs, moscowMoment, type Ctx } from "./context";
+import { areaState, cycled, fail, hourMs, iso, minuteMs, moscowMoment, type Ctx } from "./context";
 import { displayName, universe } from "./registry";
 
 // The two lookup methods: their state by scenario and switches, and the
@@ -271,7 +271,7 @@ export function telegramLogs(ctx: Ctx) {
     const problem = ctx.scenario === "problem" && id === count;
     const [severity, title, message] = problem
       ? (["error", "Нужен вход в Telegram", "Telegram не принял сессию бота"] as const)
-      : (logSamples[id % logSamples.length] ?? logSamples[0]!);
+      : cycled(logSamples, id);
     entries.push({
       id,
       severity,

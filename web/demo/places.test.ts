@@ -102,9 +102,10 @@ describe("lookups on a place", () => {
   it("answers no_data for every fourth place", async () => {
     const h = new DemoHarness();
     const place = (await allPlaces(h, { target_id: 1 })).find((r) => r.inn && r.id % 4 === 0 && r.id % 5 !== 0 && r.id % 11 !== 0);
-    await h.post(`/places/${place?.id}/enrich`, { method_code: "bothub" });
+    if (!place) throw new Error("no place of that kind in the demo world");
+    await h.post(`/places/${place.id}/enrich`, { method_code: "bothub" });
     await vi.advanceTimersByTimeAsync(4000);
-    expect(methodState(await h.get(`/places/${place?.id}/enrichment`), "bothub")).toBe("no_data");
+    expect(methodState(await h.get(`/places/${place.id}/enrichment`), "bothub")).toBe("no_data");
   });
 
   it("runs Dukhless: queued until 15000 ms, running until 18000 ms, then found", async () => {

@@ -605,8 +605,8 @@ function overview(ctx: Ctx): PlacesOverview {
         code,
         label,
         state: !robot.enabled ? "off" : paused ? "paused" : code === "sites" ? "waiting" : "ok",
-        reason: paused ? (pause?.reason ?? null) : null,
-        paused_until: paused && pause?.until != null ? iso(pause.until) : null,
+        reason: paused ? pause.reason : null,
+        paused_until: paused && pause.until != null ? iso(pause.until) : null,
         requests_today: robot.enabled ? requests : 0,
       };
     }),
@@ -871,7 +871,7 @@ function placesSummary(ctx: Ctx) {
   for (const place of places) {
     const district = place.district;
     if (!district) continue;
-    const okrug = okrugs.get(district.okrugShort) ?? { name: district.okrugName, districts: new Map() };
+    const okrug = okrugs.get(district.okrugShort) ?? { name: district.okrugName, districts: new Map<number, Place[]>() };
     okrugs.set(district.okrugShort, okrug);
     okrug.districts.set(district.id, [...(okrug.districts.get(district.id) ?? []), place]);
   }

@@ -149,13 +149,15 @@ describe("look-ups and cards", () => {
   it("gives a card with one or two officers, contacts by state, 404 for an unknown id", async () => {
     const h = new DemoHarness();
     const found = universe().find((c) => c.org.enrichment_state === "found" && c.n % 9 === 0 && c.org.entity_type === "legal_entity");
-    const card = await h.get<OrganizationCard>(`/organizations/${found?.n}`);
+    if (!found) throw new Error("no such company in the demo world");
+    const card = await h.get<OrganizationCard>(`/organizations/${found.n}`);
     expect(card.officers).toHaveLength(2);
     expect(card.contacts.some((c) => c.contact_kind === "mobile_phone")).toBe(true);
     expect(card.activities[0]).toMatchObject({ is_primary: true });
     expect(card.activities.length).toBeLessThanOrEqual(3);
     const untouched = universe().find((c) => c.org.enrichment_state === "not_searched");
-    expect((await h.get<OrganizationCard>(`/organizations/${untouched?.n}`)).enrichment).toEqual([]);
+    if (!untouched) throw new Error("no untouched company in the demo world");
+    expect((await h.get<OrganizationCard>(`/organizations/${untouched.n}`)).enrichment).toEqual([]);
     expect(errorParts(await h.failure(h.request("GET", "/organizations/999")))).toMatchObject({ status: 404 });
   });
 });

@@ -172,7 +172,7 @@ function generateCompany(n: number): SampleCompany {
     legalForm = { code: form.code, name: form.name };
   }
   const revenue = draw.chance(0.75) ? Math.round(10 ** (5 + draw.next() * 4.3)) : null;
-  const profit = revenue === null ? null : Math.round(revenue * (draw.next() * 0.3 - 0.08));
+  const finance = revenue === null ? null : { revenue, profit: Math.round(revenue * (draw.next() * 0.3 - 0.08)) };
   const employees = draw.chance(0.8) ? (individual ? draw.int(0, 5) : Math.round(10 ** (draw.next() * 2.7))) : null;
   const mobile = state === "found" || (state === "review" && draw.chance(0.3));
   const email = state === "email_only" || (state === "found" && draw.chance(0.5));
@@ -204,7 +204,10 @@ function generateCompany(n: number): SampleCompany {
       primary_okved: { code: okved.code, name: okved.name },
       address: inventedStreet(draw, cityOf(regionCode)),
       authorized_capital: individual ? null : `${draw.pick([10000, 10000, 20000, 100000, 500000])}.00`,
-      latest_finance: revenue === null ? null : { year: 2024, revenue: `${revenue}.00`, profit: `${profit}.00`, company_value: null },
+      latest_finance:
+        finance === null
+          ? null
+          : { year: 2024, revenue: `${finance.revenue}.00`, profit: `${finance.profit}.00`, company_value: null },
       latest_staff: employees === null ? null : { year: 2024, employee_count: employees },
       sme,
       contacts_coverage: { mobile, email, telegram: false },

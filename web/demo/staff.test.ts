@@ -135,6 +135,7 @@ describe("validation", () => {
   it("refuses a caller whose user name is already taken", async () => {
     const h = new DemoHarness();
     const taken = (await callers(h))[0]?.username;
+    if (!taken) throw new Error("the first caller has no user name");
     const error = await h.failure(h.request("POST", "/staff/callers", { body: { telegram: `https://t.me/${taken}` } }));
     expect(errorParts(error)).toEqual({ status: 409, code: null, detail: `@${taken} уже есть среди сотрудников` });
   });
@@ -218,6 +219,7 @@ describe("giving packs", () => {
     expect(errorParts(error)).toEqual({ status: 409, code: null, detail: "Выдавать нечего: у выбранных нет свободных номеров" });
     await h.post("/staff/callers/11/block", { confirmation: "BLOCK" });
     const name = (await callers(h))[1]?.name;
+    if (name === undefined) throw new Error("no second caller");
     const blocked = await h.failure(h.request("POST", "/staff/packs/preview", { body: { source: registrySource(without), caller_ids: [11] } }));
     expect(errorParts(blocked)).toEqual({ status: 409, code: null, detail: `${name}: доступ закрыт — базу выдать нельзя` });
   });

@@ -641,7 +641,7 @@ const inviteAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789
 
 function inviteFor(world: StaffWorld, caller: StaffCaller) {
   let code = "";
-  for (let i = 0; i < 24; i++) code += world.draw.pick([...inviteAlphabet]);
+  for (let i = 0; i < 24; i++) code += world.draw.pick(Array.from(inviteAlphabet));
   const link = `https://t.me/${botUsername}?start=${code}`;
   return { link, text: callerInviteText(link, caller.name) };
 }

@@ -88,7 +88,8 @@ describe("review queue", () => {
     expect(before.groups).toHaveLength(8);
     expect(before.open_jobs).toBe(Math.round(0.75 * before.open_items));
     const first = (await h.get<CursorPage<ReviewItem>>("/reviews", { reason_code: "identity_conflict" })).items[0];
-    await h.post(`/reviews/${first?.id}/resolve`, { action: "resolved", resolution: "ok" });
+    if (!first) throw new Error("no review item to resolve");
+    await h.post(`/reviews/${first.id}/resolve`, { action: "resolved", resolution: "ok" });
     await h.post("/reviews/bulk-resolve", { reason_code: "report_fetch_failed", resolution: "x", action: "dismissed", confirmation: "RESOLVE_ALL" });
     const after = await h.get<ReviewSummary>("/reviews/summary");
     const count = (summary: ReviewSummary, code: string) => summary.groups.find((g) => g.reason_code === code)?.open_count;
@@ -97,7 +98,7 @@ describe("review queue", () => {
     expect(after.open_items).toBe(before.open_items - 1 - (count(before, "report_fetch_failed") ?? 0));
     expect(after.open_jobs).toBe(Math.round(0.75 * after.open_items));
     const listed = await h.get<CursorPage<ReviewItem>>("/reviews", { reason_code: "identity_conflict" });
-    expect(listed.items.map((i) => i.id)).not.toContain(first?.id);
+    expect(listed.items.map((i) => i.id)).not.toContain(first.id);
   });
 
   it.each([
@@ -158,7 +159,8 @@ describe("exports", () => {
     const [running, done] = await answersAt<ExportTask>(h, "/exports/700", [created + 2199, created + 2200]);
     expect(running?.state).toBe("running");
     if (!done) throw new Error("no answer");
-    expect(done).toMatchObject({ state: "complete", export_id: expect.any(String), files });
+    expect(done).toMatchObject({ state: "complete", files });
+    expect(typeof done.export_id).toBe("string");
     expect(Object.keys(done.row_counts)).toEqual(files.map((f) => f.split(".")[1]));
     expect(Object.values(done.row_counts).every((n) => n === 412)).toBe(true);
   });

@@ -1,5 +1,5 @@
 import type { ImportRun, ReviewItem, ReviewSummary } from "../lib/records";
-import { areaState, clampLimit, dayMs, fail, get, iso, minuteMs, pageByOffset, post, router, type Ctx } from "./context";
+import { areaState, clampLimit, cycled, dayMs, fail, get, iso, minuteMs, pageByOffset, post, router, type Ctx } from "./context";
 import { datasetMethodRows, overview, pipelineFor, systemStatus } from "./dashboard";
 import { exportTask, isExportKind, startExport } from "./exportsStore";
 import { campaignList, datasetList } from "./launches";
@@ -45,7 +45,7 @@ function groupItems(ctx: Ctx, groupIndex: number): SampleReview[] {
   const companies = universe();
   const madeAt = reviewsState(ctx).madeAt;
   return Array.from({ length: Math.min(count, maxItemsPerGroup) }, (_, k) => {
-    const company = companies[(groupIndex * 131 + k * 17) % companies.length] ?? companies[0]!;
+    const company = cycled(companies, groupIndex * 131 + k * 17);
     const createdMs = madeAt - (groupIndex * 7 + k) * 53 * minuteMs;
     return {
       id: (groupIndex + 1) * 1000 + k + 1,

@@ -30,15 +30,11 @@ const sourceTexts = (page) =>
  * @returns {Promise<Record<string, unknown>[]>}
  */
 const placesQueries = (page) =>
-  page.evaluate(() =>
-    (/** @type {any} */ (window).__fixtureQueries ?? [])
-      .filter((/** @type {{ path: string }} */ call) => call.path === "/places")
-      .map((/** @type {{ query: Record<string, unknown> }} */ call) => call.query),
-  );
+  page.evaluate(() => (window.__fixtureQueries ?? []).filter((call) => call.path === "/places").map((call) => call.query ?? {}));
 
 /** @param {import("playwright-core").Page} page */
 const rowTitles = (page) =>
-  page.locator("[data-slot=place-row] td:nth-child(2) button").evaluateAll((buttons) => buttons.map((b) => b.textContent ?? ""));
+  page.locator("[data-slot=place-row] td:nth-child(2) button").evaluateAll((buttons) => buttons.map((b) => b.textContent));
 
 /** @param {import("playwright-core").Page} page */
 const toolbar = (page) => page.getByRole("toolbar", { name: "Выбранные места" });
@@ -408,7 +404,7 @@ export function collectTests() {
       assert.match(await legal.locator("p").first().innerText(), /^ООО «[^"«»]+»/);
 
       const sheet = await drawer.boundingBox();
-      assert.ok(sheet && sheet.width <= 416, `sheet ${sheet?.width} px wide`);
+      assert.ok(sheet && sheet.width <= 416, `sheet ${sheet?.width ?? "missing"} px wide`);
       assert.equal(Math.round(viewport.width - sheet.x - sheet.width), 8);
       const look = await bar.evaluate((el) => {
         const style = getComputedStyle(el);

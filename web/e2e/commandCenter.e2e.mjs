@@ -122,7 +122,7 @@ export function commandCenterTests() {
         const nav = page.getByRole("navigation");
         await nav.locator("[data-slot=nav-badge]").nth(1).waitFor();
         for (const name of [/^Дни рождения, Дней рождения сегодня: \d+$/, /^Сотрудники, Предупреждений по сотрудникам: [\d\s]+$/]) {
-          assert.equal(await nav.getByRole("link", { name }).count(), 1, `an entry named ${name}`);
+          assert.equal(await nav.getByRole("link", { name }).count(), 1, `an entry named ${name.source}`);
         }
         for (const badge of await page.evaluate(contrastOf, "nav [data-slot=nav-badge]")) {
           assert.ok(badge.ratio >= 4.5, `${badge.name}: ${badge.text} on ${badge.ground} is ${badge.ratio.toFixed(2)}:1`);
@@ -149,14 +149,15 @@ export function themeColorTests() {
       // With the light theme stored, the element is light by the time the body exists.
       await context.addInitScript(() => {
         new MutationObserver((_, observer) => {
-          if (!document.body) return;
-          /** @type {any} */ (window).__colourAtBody = document.querySelector('meta[name="theme-color"]')?.getAttribute("content");
+          // Typed as always there, the body is missing until the parser reaches it.
+          if (!document.querySelector("body")) return;
+          window.__colourAtBody = document.querySelector('meta[name="theme-color"]')?.getAttribute("content");
           observer.disconnect();
         }).observe(document, { childList: true, subtree: true });
       });
       await page.reload();
       await page.locator("header").waitFor();
-      assert.equal(await page.evaluate(() => /** @type {any} */ (window).__colourAtBody), "#edeff3");
+      assert.equal(await page.evaluate(() => window.__colourAtBody), "#edeff3");
     });
   });
 }

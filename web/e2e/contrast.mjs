@@ -46,7 +46,7 @@ export function contrastOf(selector) {
     for (const layer of layers.reverse()) ground = over(layer, ground);
     const text = over(parse(getComputedStyle(element).color), ground);
     const [light, dark] = [luminance(text), luminance(ground)].sort((x, y) => y - x);
-    const name = `${element.getAttribute("data-color") ?? ""} ${element.getAttribute("data-variant") ?? ""} «${element.textContent?.trim()}»`;
+    const name = `${element.getAttribute("data-color") ?? ""} ${element.getAttribute("data-variant") ?? ""} «${element.textContent.trim()}»`;
     return { name, text: show(text), ground: show(ground), ratio: ((light ?? 0) + 0.05) / ((dark ?? 0) + 0.05) };
   });
 }

@@ -19,7 +19,7 @@ const textOf = async (locator) => (await locator.innerText()).replace(/\u00a0/g,
 
 /** @param {import("playwright-core").Page} page */
 const columnNames = (page) =>
-  page.getByRole("table", { name: "Базы" }).locator("thead th").evaluateAll((cells) => cells.map((c) => c.textContent?.trim()));
+  page.getByRole("table", { name: "Базы" }).locator("thead th").evaluateAll((cells) => cells.map((c) => c.textContent.trim()));
 
 /** @param {import("playwright-core").Page} page */
 const datasetNames = (page) =>

@@ -16,7 +16,7 @@
  * @param {Answers} initial
  */
 function installFakeShell(initial) {
-  /** @type {{ cmd: string, args: unknown }[]} */
+  /** @type {{ cmd: string, args: Record<string, unknown> }[]} */
   const calls = [];
   /** @type {Record<string, Answer[]>} */
   const answers = {};
@@ -43,21 +43,23 @@ function installFakeShell(initial) {
 
   /** @param {string} cmd @param {Record<string, unknown>} [args] */
   const invoke = (cmd, args) => {
-    const given = args === undefined ? {} : JSON.parse(JSON.stringify(args));
+    const given = args === undefined ? {} : /** @type {Record<string, unknown>} */ (JSON.parse(JSON.stringify(args)));
     calls.push({ cmd, args: given });
     if (cmd === "plugin:event|listen") {
+      const { event, handler } = /** @type {{ event: string, handler: number }} */ (given);
       const id = nextListener++;
-      const byId = listeners.get(given.event) ?? new Map();
-      byId.set(id, given.handler);
-      listeners.set(given.event, byId);
+      const byId = listeners.get(event) ?? /** @type {Map<number, number>} */ (new Map());
+      byId.set(id, handler);
+      listeners.set(event, byId);
       return Promise.resolve(id);
     }
     if (cmd === "plugin:event|unlisten") {
-      unregisterListener(given.event, given.eventId);
+      const { event, eventId } = /** @type {{ event: string, eventId: number }} */ (given);
+      unregisterListener(event, eventId);
       return Promise.resolve(null);
     }
-    const queue = answers[cmd];
-    const answer = queue && queue.length > 1 ? queue.shift() : queue?.[0];
+    const queue = answers[cmd] ?? [];
+    const answer = queue.length > 1 ? queue.shift() : queue[0];
     if (!answer) return Promise.resolve(null);
     if (answer.hang) return new Promise(() => {});
     if (answer.error !== undefined) return Promise.reject(answer.error);

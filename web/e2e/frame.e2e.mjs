@@ -17,7 +17,7 @@ async function navigation(page) {
     [...document.querySelectorAll("nav [data-slot=nav-link]")].map((link) => {
       const copy = /** @type {Element} */ (link.cloneNode(true));
       copy.querySelectorAll("[data-slot=nav-badge]").forEach((badge) => badge.remove());
-      return { label: copy.textContent?.trim(), current: link.getAttribute("aria-current") === "page" };
+      return { label: copy.textContent.trim(), current: link.getAttribute("aria-current") === "page" };
     }),
   );
 }
@@ -44,6 +44,7 @@ export function frameTests() {
         ["Обзор"],
       );
       // Each path as the shell serves it: its own HTML file, or index.html for an unknown one.
+      /** @type {[string, string | null][]} */
       const cases = [
         ["/registry/", "Реестр"],
         ["/bases/detail?id=3", "Базы"],
@@ -51,7 +52,7 @@ export function frameTests() {
         ["/registr", null],
       ];
       for (const [path, current] of cases) {
-        await page.goto(url(demo(/** @type {string} */ (path))));
+        await page.goto(url(demo(path)));
         const entries = await navigation(page);
         assert.deepEqual(
           entries.filter((entry) => entry.current).map((entry) => entry.label),
@@ -105,7 +106,8 @@ export function frameTests() {
         const seen = /** @type {Record<string, string>} */ ({});
         Object.defineProperty(window, "__firstLook", { value: seen });
         new MutationObserver((_, observer) => {
-          if (!document.body) return;
+          // Typed as always there, the body is missing until the parser reaches it.
+          if (!document.querySelector("body")) return;
           seen.classAtBody = document.documentElement.className;
           observer.disconnect();
         }).observe(document, { childList: true, subtree: true });
@@ -116,17 +118,18 @@ export function frameTests() {
       await page.reload();
       await page.getByRole("navigation").waitFor();
       // The navigation can be in place before the first frame is drawn.
-      await page.waitForFunction(() => /** @type {any} */ (window).__firstLook.groundAtFirstFrame !== undefined);
-      const look = await page.evaluate(() => /** @type {any} */ (window).__firstLook);
+      await page.waitForFunction(() => window.__firstLook.groundAtFirstFrame !== undefined);
+      const look = await page.evaluate(() => window.__firstLook);
       assert.equal(look.classAtBody, "bg-bg-canvas font-sans antialiased light");
       // The light canvas (the dark one is near black).
-      const channels = look.groundAtFirstFrame.match(/\d+/g).map(Number);
-      assert.ok(channels.length === 3 && channels.every((c) => c > 200), `first frame ground ${look.groundAtFirstFrame}`);
+      const channels = (look.groundAtFirstFrame?.match(/\d+/g) ?? []).map(Number);
+      assert.ok(channels.length === 3 && channels.every((c) => c > 200), `first frame ground ${look.groundAtFirstFrame ?? "none"}`);
       assert.equal(await page.evaluate(() => document.documentElement.style.colorScheme), "light");
     });
   });
 
   // Three groups, so they load side by side.
+  /** @type {[string, string | RegExp][]} */
   const routes = [
     ["/", "Обзор"],
     ["/registry", "Реестр"],
@@ -154,7 +157,7 @@ export function frameTests() {
     it(`renders ${mine.map(([path]) => path).join(", ")} inside the frame without a console error`, async () => {
       await withPage(demo(mine[0]?.[0] ?? "/"), {}, async ({ page, url }) => {
         for (const [path, heading] of mine) {
-          await page.goto(url(demo(/** @type {string} */ (path))));
+          await page.goto(url(demo(path)));
           await page.getByRole("heading", { name: heading, level: 1 }).waitFor();
           await page.locator("[data-slot=command-center]").waitFor();
           assert.equal(await page.getByRole("main").count(), 1, `one page area on ${path}`);

@@ -123,7 +123,7 @@ export async function withPage(path, options, body) {
 /**
  * Waits until `read` answers what `expected` says, and fails with the last answer.
  * @template T
- * @param {() => Promise<T>} read
+ * @param {() => T | Promise<T>} read
  * @param {T} expected
  * @param {string} what
  */
@@ -147,4 +147,4 @@ export async function eventually(read, expected, what, timeoutMs = 15_000) {
  * @param {import("playwright-core").Page} page
  * @returns {Promise<{ cmd: string, args: Record<string, unknown> }[]>}
  */
-export const shellCalls = (page) => page.evaluate(() => /** @type {any} */ (window).__fakeShell.calls.slice());
+export const shellCalls = (page) => page.evaluate(() => window.__fakeShell.calls.slice());

@@ -8,7 +8,7 @@ const cardTitles = ["Духлес", "Найдено контактов", "Пок
 
 /** @param {import("playwright-core").Page} page */
 const cardHeadings = (page) =>
-  page.evaluate(() => [...document.querySelectorAll("[data-slot=dashboard-card] h2")].map((h) => h.textContent?.trim()));
+  page.evaluate(() => [...document.querySelectorAll("[data-slot=dashboard-card] h2")].map((h) => h.textContent.trim()));
 
 /** @param {import("playwright-core").Page} page */
 const pathOf = (page) => {
@@ -94,7 +94,7 @@ export function overviewTests() {
       await page.goBack();
       await card(page, "Покрытие. Компании с телефоном в реестре").focus();
       await page.keyboard.press("Enter");
-      await eventually(async () => pathOf(page), "/registry?state=found", "the coverage card's route");
+      await eventually(() => pathOf(page), "/registry?state=found", "the coverage card's route");
     });
   });
 
@@ -139,7 +139,7 @@ export function overviewTests() {
       const job = board.locator("[data-slot=pipeline-job] button").first();
       // Read the name and click in one step: the board may still be swapping columns after the filter change.
       const company = await job.evaluate((button) => {
-        const name = button.querySelector(".line-clamp-2")?.textContent?.trim() ?? "";
+        const name = button.querySelector(".line-clamp-2")?.textContent.trim() ?? "";
         /** @type {HTMLElement} */ (button).click();
         return name;
       });
@@ -371,6 +371,7 @@ export function overviewTests() {
     });
   });
 
+  /** @param {import("./fakeBridge.mjs").Answer} openUrl */
   const shell = (openUrl) => ({
     settings_get: { value: { baseUrl: "https://control.tesmara.invalid/", hasToken: true } },
     updates_pending: { value: null },

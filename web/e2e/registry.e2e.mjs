@@ -21,7 +21,7 @@ const launchDialog = (page) => page.locator("[data-slot=launch-dialog]");
  * @param {import("playwright-core").Page} page
  * @returns {Promise<string[]>}
  */
-const fixtureCalls = (page) => page.evaluate(() => /** @type {any} */ (window).__fixtureCalls?.slice() ?? []);
+const fixtureCalls = (page) => page.evaluate(() => window.__fixtureCalls?.slice() ?? []);
 
 /**
  * Drops one page parameter without a reload, as a switch turned off.
@@ -179,7 +179,11 @@ export function registryTests() {
       await box.fill("Тен");
       await box.press("Control+KeyA");
       assert.deepEqual(await chosenRows(page), []);
-      assert.equal(await box.evaluate((el) => /** @type {HTMLInputElement} */ (el).selectionEnd - /** @type {HTMLInputElement} */ (el).selectionStart), 3);
+      const selected = await box.evaluate((el) => {
+        const input = /** @type {HTMLInputElement} */ (el);
+        return (input.selectionEnd ?? 0) - (input.selectionStart ?? 0);
+      });
+      assert.equal(selected, 3);
     });
   });
 

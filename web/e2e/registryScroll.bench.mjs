@@ -89,7 +89,7 @@ await withStandIn(answer, async ({ page, url, api }) => {
     await scroller.evaluate((el) => {
       el.scrollTop = el.scrollHeight;
     });
-    await page.waitForFunction(() => !document.querySelector("[data-slot=registry-more]")?.textContent?.includes("Загружаю"));
+    await page.waitForFunction(() => !document.querySelector("[data-slot=registry-more]")?.textContent.includes("Загружаю"));
   }
 
   const { deltas, longTasks } = await scrollFrames(page, "[data-slot=registry-scroller]", 1200);

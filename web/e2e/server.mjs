@@ -9,6 +9,7 @@ import { readFile, stat } from "node:fs/promises";
 import { createServer } from "node:http";
 import { extname, join, normalize, sep } from "node:path";
 
+/** @type {Record<string, string>} */
 const contentTypes = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript; charset=utf-8",
@@ -23,6 +24,7 @@ const contentTypes = {
 };
 
 // The shell's policy, with each page's inline-script hashes added to script-src.
+/** @type {[string, string][]} */
 const policy = [
   ["default-src", "'self'"],
   ["img-src", "'self' data: blob:"],
@@ -73,22 +75,26 @@ async function lookup(root, rawPath) {
  * @returns {Promise<{ origin: string, close: () => Promise<void> }>}
  */
 export async function serveBuilt(root) {
-  const server = createServer(async (request, response) => {
+  /** @param {import("node:http").IncomingMessage} request @param {import("node:http").ServerResponse} response */
+  const answer = async (request, response) => {
     try {
       const file = await lookup(root, new URL(request.url ?? "/", "http://localhost").pathname);
       if (!file) {
         response.writeHead(500, { "content-type": "text/plain; charset=utf-8" }).end("no file");
         return;
       }
-      const type = contentTypes[/** @type {keyof typeof contentTypes} */ (extname(file))] ?? "application/octet-stream";
+      const type = contentTypes[extname(file)] ?? "application/octet-stream";
       const body = await readFile(file);
+      /** @type {Record<string, string>} */
       const headers = { "content-type": type, "cache-control": "no-store" };
       if (type.startsWith("text/html")) headers["content-security-policy"] = policyFor(body.toString("utf8"));
       response.writeHead(200, headers).end(body);
     } catch {
       response.writeHead(500).end();
     }
-  });
+  };
+  // The answer settles on its own: every failure becomes a 500.
+  const server = createServer((request, response) => void answer(request, response));
   await new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(undefined)));
   const address = server.address();
   if (!address || typeof address === "string") throw new Error("the page server has no port");

@@ -88,12 +88,14 @@ export function shellTests() {
       await page.getByRole("navigation").waitFor();
       await page.waitForFunction(() =>
         ["available", "progress", "ready", "none", "failed"].every((kind) =>
-          /** @type {any} */ (window).__fakeShell.listening(`updates://${kind}`),
+          window.__fakeShell.listening(`updates://${kind}`),
         ),
       );
       /** @param {string} event @param {unknown} payload */
       const emit = (event, payload) =>
-        page.evaluate(([name, value]) => /** @type {any} */ (window).__fakeShell.emit(name, value), [event, payload]);
+        page.evaluate(([name, value]) => {
+          window.__fakeShell.emit(String(name), value);
+        }, [event, payload]);
 
       await emit("updates://available", { version: "2.5.0" });
       await eventually(() => noticeText(page), "Доступно обновление 2.5.0\nЗагружаю в фоне…", "downloading");

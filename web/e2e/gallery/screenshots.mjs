@@ -46,6 +46,7 @@ const chromiumFlags = [
   "--font-render-hinting=none",
 ];
 
+/** @type {Record<string, string>} */
 const contentTypes = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript; charset=utf-8",
@@ -73,20 +74,23 @@ async function buildGallery(outDir) {
  * @returns {Promise<{ origin: string, close: () => Promise<void> }>}
  */
 async function serve(root) {
-  const server = createServer(async (request, response) => {
+  /** @param {import("node:http").IncomingMessage} request @param {import("node:http").ServerResponse} response */
+  const answer = async (request, response) => {
     try {
       const path = decodeURIComponent(new URL(request.url ?? "/", "http://localhost").pathname);
       const file = normalize(join(root, path === "/" ? "index.html" : path));
       if (!file.startsWith(root + sep)) throw new Error("outside");
       const body = await readFile(file);
       response.writeHead(200, {
-        "content-type": contentTypes[/** @type {keyof typeof contentTypes} */ (extname(file))] ?? "application/octet-stream",
+        "content-type": contentTypes[extname(file)] ?? "application/octet-stream",
       });
       response.end(body);
     } catch {
       response.writeHead(404).end();
     }
-  });
+  };
+  // The answer settles on its own: every failure becomes a 404.
+  const server = createServer((request, response) => void answer(request, response));
   await new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(undefined)));
   const address = server.address();
   if (!address || typeof address === "string") throw new Error("the gallery server has no port");
@@ -107,14 +111,16 @@ function compare(expected, actual) {
   }
   const diff = new PNG({ width: expected.width, height: expected.height });
   let differing = 0;
+  /** @param {PNG} png @param {number} k */
+  const at = (png, k) => png.data[k] ?? 0;
   for (let i = 0; i < expected.data.length; i += 4) {
     const moved = Math.max(
-      Math.abs(expected.data[i] - actual.data[i]),
-      Math.abs(expected.data[i + 1] - actual.data[i + 1]),
-      Math.abs(expected.data[i + 2] - actual.data[i + 2]),
-      Math.abs(expected.data[i + 3] - actual.data[i + 3]),
+      Math.abs(at(expected, i) - at(actual, i)),
+      Math.abs(at(expected, i + 1) - at(actual, i + 1)),
+      Math.abs(at(expected, i + 2) - at(actual, i + 2)),
+      Math.abs(at(expected, i + 3) - at(actual, i + 3)),
     );
-    const grey = (expected.data[i] + expected.data[i + 1] + expected.data[i + 2]) / 3;
+    const grey = (at(expected, i) + at(expected, i + 1) + at(expected, i + 2)) / 3;
     if (moved > channelSlack) {
       differing += 1;
       diff.data.set([255, 0, 0, 255], i);

@@ -1,0 +1,18 @@
+// What the page tests leave on the page's window and read back inside page.evaluate: the fake
+// shell (fakeBridge.mjs), the demo fixture's call log (demo/pageFixture.ts) and the marks the
+// theme tests' init scripts set.
+export {};
+
+declare global {
+  interface Window {
+    __fakeShell: {
+      calls: { cmd: string; args: Record<string, unknown> }[];
+      listening: (event: string) => boolean;
+      emit: (event: string, payload: unknown) => void;
+    };
+    __fixtureCalls?: string[];
+    __fixtureQueries?: { method: string; path: string; query: Record<string, unknown> | null }[];
+    __firstLook: { classAtBody?: string; groundAtFirstFrame?: string };
+    __colourAtBody?: string | null;
+  }
+}
