@@ -40,10 +40,7 @@ function page(module: string): Deferred<object> {
   return deferred(fetched, module.slice(module.lastIndexOf("/") + 1, -".tsx".length));
 }
 
-const pages = Object.fromEntries(routePaths.map((path) => [path, page(pageModules[path])])) as Record<
-  RoutePath,
-  Deferred<object>
->;
+const pages = Object.fromEntries(routePaths.map((path) => [path, page(pageModules[path])])) as Record<RoutePath, Deferred<object>>;
 const notFound = page("pages/not-found/NotFoundPage.tsx");
 
 // The sign-in gate waits on the server before it opens; the page behind it

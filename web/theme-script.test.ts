@@ -37,7 +37,6 @@ describe("pre-paint theme script", () => {
     expect(meta.content).toBe(themeColor[theme as "light" | "dark"]);
   });
 
-
   it("does not throw and changes nothing when storage cannot be read", () => {
     root.className = "dark";
     vi.spyOn(window, "localStorage", "get").mockImplementation(() => {

@@ -33,7 +33,12 @@ export default defineConfig({
           groups: [
             { name: "react", test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/, tags: ["$initial"], priority: 4 },
             { name: "router", test: /node_modules[\\/]react-router[\\/]/, tags: ["$initial"], priority: 4 },
-            { name: "tools", test: /node_modules[\\/](@tanstack|tailwind-merge|tailwind-variants|lucide-react)[\\/]/, tags: ["$initial"], priority: 4 },
+            {
+              name: "tools",
+              test: /node_modules[\\/](@tanstack|tailwind-merge|tailwind-variants|lucide-react)[\\/]/,
+              tags: ["$initial"],
+              priority: 4,
+            },
             { name: "controls", test: /node_modules[\\/]/, tags: ["$initial"], priority: 3 },
             { name: "frame", test: /[\\/]web[\\/](frame|lib)[\\/]/, tags: ["$initial"], priority: 2 },
             // What several pages share, one chunk per set of pages that use it.

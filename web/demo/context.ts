@@ -250,10 +250,7 @@ export function moscowDate(ms: number): string {
 // The moment of a Moscow wall-clock time on the Moscow date of `ms`, shifted by whole days.
 export function moscowMoment(ms: number, hours: number, minutes = 0, dayShift = 0): number {
   const local = new Date(ms + moscowOffsetMs);
-  return (
-    Date.UTC(local.getUTCFullYear(), local.getUTCMonth(), local.getUTCDate() + dayShift, hours, minutes) -
-    moscowOffsetMs
-  );
+  return Date.UTC(local.getUTCFullYear(), local.getUTCMonth(), local.getUTCDate() + dayShift, hours, minutes) - moscowOffsetMs;
 }
 
 // Minutes since Moscow midnight.

@@ -1,4 +1,13 @@
-import type { DatasetMethodRow, EnrichmentState, MethodCode, Overview, OverviewDataset, Pipeline, PipelineJob, SystemStatus } from "../lib/records";
+import type {
+  DatasetMethodRow,
+  EnrichmentState,
+  MethodCode,
+  Overview,
+  OverviewDataset,
+  Pipeline,
+  PipelineJob,
+  SystemStatus,
+} from "../lib/records";
 import { areaState, clampLimit, cycled, dayMs, fail, iso, minuteMs, type Ctx } from "./context";
 import { datasetList, extraBothubLaunches, overviewLaunch, viewLaunches } from "./launches";
 import { lookupMethods, telegramLive } from "./methods";

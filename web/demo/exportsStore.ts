@@ -13,8 +13,7 @@ const filesOf: Record<ExportKind, readonly string[]> = {
   places: ["places.xlsx"],
 };
 
-export const isExportKind = (value: unknown): value is ExportKind =>
-  typeof value === "string" && Object.hasOwn(filesOf, value);
+export const isExportKind = (value: unknown): value is ExportKind => typeof value === "string" && Object.hasOwn(filesOf, value);
 
 export const exportRunMs = 2200;
 export const demoExportId = "demo-export-0001";
@@ -32,8 +31,7 @@ interface ExportsState {
   nextId: number;
 }
 
-const exportsState = (ctx: Ctx) =>
-  areaState<ExportsState>(ctx.world, "exports", () => ({ tasks: new Map(), nextId: 700 }));
+const exportsState = (ctx: Ctx) => areaState<ExportsState>(ctx.world, "exports", () => ({ tasks: new Map(), nextId: 700 }));
 
 export function startExport(ctx: Ctx, kind: ExportKind, rows = defaultRows) {
   const state = exportsState(ctx);

@@ -128,7 +128,12 @@ describe("identity and access keys", () => {
 
   it.each([
     ["POST", "/access-keys", { name: "   " }, { status: 409, code: "conflict", detail: "Access key name must be 1-80 characters" }],
-    ["POST", "/access-keys", { name: "к".repeat(81) }, { status: 409, code: "conflict", detail: "Access key name must be 1-80 characters" }],
+    [
+      "POST",
+      "/access-keys",
+      { name: "к".repeat(81) },
+      { status: 409, code: "conflict", detail: "Access key name must be 1-80 characters" },
+    ],
     ["POST", "/access-keys/99/revoke", undefined, { status: 404, code: "not_found", detail: "Access key not found" }],
     ["POST", "/access-keys/1/revoke", undefined, { status: 409, code: "conflict", detail: "Owner keys cannot be revoked from the app" }],
   ] as const)("%s %s %j fails", async (method, path, body, expected) => {

@@ -1,15 +1,6 @@
 import { ApiError } from "../lib/apiError";
 import { birthdaysArea } from "./birthdays";
-import {
-  Ctx,
-  FixtureNoDataError,
-  systemClock,
-  type Area,
-  type Clock,
-  type FixtureCall,
-  type FixtureRequest,
-  type World,
-} from "./context";
+import { Ctx, FixtureNoDataError, systemClock, type Area, type Clock, type FixtureCall, type FixtureRequest, type World } from "./context";
 import { dashboardArea } from "./dashboard";
 import { identityArea } from "./identity";
 import { launchFlowArea } from "./launches";

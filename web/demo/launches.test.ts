@@ -1,6 +1,16 @@
 // @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Campaign, CampaignAction, CampaignPreview, CursorPage, Dataset, DatasetBuild, Organization, Overview, TaskAccepted } from "../lib/records";
+import type {
+  Campaign,
+  CampaignAction,
+  CampaignPreview,
+  CursorPage,
+  Dataset,
+  DatasetBuild,
+  Organization,
+  Overview,
+  TaskAccepted,
+} from "../lib/records";
 import { DemoHarness, errorParts } from "./demoHarness";
 import { companyByNumber } from "./registry";
 
@@ -135,7 +145,10 @@ describe("launch previews", () => {
   it("answers Dukhless after 900 ms and BotHub after 500 ms", async () => {
     const h = new DemoHarness();
     const id = await readyDataset(h);
-    for (const [method, ms] of [["telegram", 900], ["bothub", 500]] as const) {
+    for (const [method, ms] of [
+      ["telegram", 900],
+      ["bothub", 500],
+    ] as const) {
       const call = h.request("POST", "/campaigns/preview", { body: { dataset_id: id, method_code: method } });
       expect(await h.stillPending(call, 120 + ms - 1)).toBe(true);
       expect(await h.stillPending(call, 1)).toBe(false);
@@ -165,7 +178,9 @@ describe("launch previews", () => {
     const error = await h.failure(h.request("POST", "/campaigns/preview", { body: { dataset_id: dataset.id, method_code: "bothub" } }));
     expect(errorParts(error)).toMatchObject({ status: 409, detail: "Dataset is not ready" });
     h.switches.set("demo-launch", "hang-preview");
-    expect(await h.stillPending(h.request("POST", "/campaigns/preview", { body: { dataset_id: 301, method_code: "bothub" } }), 60000)).toBe(true);
+    expect(await h.stillPending(h.request("POST", "/campaigns/preview", { body: { dataset_id: 301, method_code: "bothub" } }), 60000)).toBe(
+      true,
+    );
   });
 });
 

@@ -106,9 +106,7 @@ export function readyDatasetMembers(ctx: Ctx, id: number): SampleCompany[] {
   if (!dataset) fail(404, "Dataset not found");
   if (dataset.state !== "ready") fail(409, "Dataset is not ready");
   const built = datasetsState(ctx).built.get(id);
-  const companies = built
-    ? built.members.map(companyByNumber)
-    : universe().filter((c) => c.n % 7 === id % 7);
+  const companies = built ? built.members.map(companyByNumber) : universe().filter((c) => c.n % 7 === id % 7);
   return companies.filter((c): c is SampleCompany => c !== undefined);
 }
 
@@ -396,9 +394,7 @@ const heldBack = (launch: StoredLaunch): StoredLaunch =>
 export function viewLaunches(ctx: Ctx, stateful: boolean): StoredLaunch[] {
   const now = ctx.now();
   const state = launchesState(ctx);
-  const launches = stateful
-    ? [...state.launches.values()].map((l) => effective(l, now))
-    : sampleLaunches(ctx, state.samplesMadeAt);
+  const launches = stateful ? [...state.launches.values()].map((l) => effective(l, now)) : sampleLaunches(ctx, state.samplesMadeAt);
   const fresh = ctx.switch("demo-bothub") === "fresh" || ctx.switch("demo-dash") === "fresh-bothub";
   return launches.map((l) => (fresh ? heldBack(l) : l)).sort((a, b) => b.createdAt - a.createdAt || b.id - a.id);
 }
@@ -535,8 +531,7 @@ function resumeLaunch(ctx: Ctx, id: number) {
   if (ctx.body.confirmation !== "RESUME") fail(422, "Confirmation RESUME is required");
   const launch = settle(ctx, id);
   if (launch.state !== "paused") fail(409, "Campaign is not paused");
-  const resumed: StoredLaunch =
-    launch.rate > 0 ? { ...launch, state: "queued", runsFrom: ctx.now() } : { ...launch, state: "running" };
+  const resumed: StoredLaunch = launch.rate > 0 ? { ...launch, state: "queued", runsFrom: ctx.now() } : { ...launch, state: "running" };
   launchesState(ctx).launches.set(id, resumed);
   return actionAnswer(ctx, id);
 }

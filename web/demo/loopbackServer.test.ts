@@ -92,17 +92,24 @@ describe("loopback demo server", () => {
       }).then((r) => r.json() as Promise<{ dataset: { id: number } }>);
     const first = await build();
     expect((await build()).dataset.id).toBe(first.dataset.id);
-    const page = await call("/v1/registry?region=77&region=78&limit=3").then((r) => r.json() as Promise<{ items: { region: { code: string } }[] }>);
+    const page = await call("/v1/registry?region=77&region=78&limit=3").then(
+      (r) => r.json() as Promise<{ items: { region: { code: string } }[] }>,
+    );
     expect(page.items).toHaveLength(3);
     expect(page.items.every((o) => ["77", "78"].includes(o.region.code))).toBe(true);
   });
 
   it("takes an import upload as the raw file and answers its staging record", async () => {
     const bytes = new TextEncoder().encode("ИНН;Название\n7701234567;Ромашка\n");
-    const response = await call("/v1/imports/stage?file_name=%D0%BA%D0%BB%D0%B8%D0%B5%D0%BD%D1%82%D1%8B.csv", { method: "POST", body: bytes });
+    const response = await call("/v1/imports/stage?file_name=%D0%BA%D0%BB%D0%B8%D0%B5%D0%BD%D1%82%D1%8B.csv", {
+      method: "POST",
+      body: bytes,
+    });
     expect(response.status).toBe(200);
     const staged = (await response.json()) as { staging_object_id: string; file_hash: string; file_name: string };
-    const digest = Array.from(new Uint8Array(await crypto.subtle.digest("SHA-256", bytes)), (b) => b.toString(16).padStart(2, "0")).join("");
+    const digest = Array.from(new Uint8Array(await crypto.subtle.digest("SHA-256", bytes)), (b) => b.toString(16).padStart(2, "0")).join(
+      "",
+    );
     expect(staged).toMatchObject({ file_hash: digest, file_name: "клиенты.csv" });
     expect(staged.staging_object_id).not.toBe("");
     expect((await call("/v1/imports/stage?file_name=a.csv", { method: "POST", body: "" })).status).toBe(422);
@@ -141,7 +148,9 @@ describe("loopback demo server", () => {
 
   it("closes with hanging requests still open", async () => {
     const hanging = await start("demo", new Map([["demo-me", "hang"]]));
-    const pending = fetch(`http://127.0.0.1:${hanging.port}/v1/me`, { headers: { Authorization: `Bearer ${goodKey}` } }).catch(() => "closed");
+    const pending = fetch(`http://127.0.0.1:${hanging.port}/v1/me`, { headers: { Authorization: `Bearer ${goodKey}` } }).catch(
+      () => "closed",
+    );
     // The server takes connections in order: once a later one is answered, the hanging one is in.
     expect((await fetch(`http://127.0.0.1:${hanging.port}/health/live`)).status).toBe(200);
     await hanging.close();

@@ -160,7 +160,10 @@ describe("installed in the page", () => {
       ["unblockCaller", () => api.unblockCaller(13)],
       ["listCallerTouches", () => api.listCallerTouches(10, "talk")],
       ["previewPacks", () => api.previewPacks({ source: { kind: "places", target_id: 1, phone: "found" }, caller_ids: [10] })],
-      ["createPacks", () => api.createPacks({ ...pack, source: { kind: "dataset", dataset_id: 302 }, name: "База", reason: "Новая" }, "arkvel-staff-x")],
+      [
+        "createPacks",
+        () => api.createPacks({ ...pack, source: { kind: "dataset", dataset_id: 302 }, name: "База", reason: "Новая" }, "arkvel-staff-x"),
+      ],
       ["listPacks", () => api.listPacks({ pool: true })],
       ["transferPack", () => api.transferPack(104, 10)],
       ["closePack", () => api.closePack(105)],

@@ -78,7 +78,10 @@ function logCall(page: Window, call: ApiCall): void {
 
 export function answerFromPage(server: FixtureServer, page: Window, call: ApiCall): Promise<unknown> {
   logCall(page, call);
-  const scenario = pageScenario(page.location.search, storageOf(() => page.localStorage));
+  const scenario = pageScenario(
+    page.location.search,
+    storageOf(() => page.localStorage),
+  );
   if (scenario === null) return Promise.reject(new ApiError(0, "offline", "offline"));
   const answer = server.answer(
     {
@@ -102,7 +105,11 @@ export function answerFromPage(server: FixtureServer, page: Window, call: ApiCal
 export function installPageFixture(page: Window = window): void {
   const server = createFixtureServer();
   installDemoServer({
-    active: () => pageScenario(page.location.search, storageOf(() => page.localStorage)) !== null,
+    active: () =>
+      pageScenario(
+        page.location.search,
+        storageOf(() => page.localStorage),
+      ) !== null,
     answer: (call) => answerFromPage(server, page, call),
   });
 }

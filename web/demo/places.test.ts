@@ -1,6 +1,15 @@
 // @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { HandoffResult, PilotRun, PlaceEnrichment, PlaceRow, PlacesOverview, PlacesPage, PlacesSummary, PlacesTarget } from "../lib/records";
+import type {
+  HandoffResult,
+  PilotRun,
+  PlaceEnrichment,
+  PlaceRow,
+  PlacesOverview,
+  PlacesPage,
+  PlacesSummary,
+  PlacesTarget,
+} from "../lib/records";
 import { DemoHarness, errorParts } from "./demoHarness";
 
 // Each test file builds the 12480 sample companies afresh; a busy machine needs the time.

@@ -12,20 +12,7 @@ import type {
   PlacesTarget,
   PlacesTargetCounts,
 } from "../lib/records";
-import {
-  areaState,
-  clampLimit,
-  dayMs,
-  fail,
-  get,
-  hourMs,
-  iso,
-  minuteMs,
-  moscowMoment,
-  post,
-  router,
-  type Ctx,
-} from "./context";
+import { areaState, clampLimit, dayMs, fail, get, hourMs, iso, minuteMs, moscowMoment, post, router, type Ctx } from "./context";
 import { startExport } from "./exportsStore";
 import { demoCityPhone, demoMobile, inventedPerson, inventedStreet, inventedWord, latinSlug, phoneDisplay } from "./inventedNames";
 import { telegramLive } from "./methods";
@@ -208,9 +195,11 @@ interface District {
   weight: number;
 }
 
-const moscowDistricts: readonly District[] = moscowOkrugs.flatMap(([short, name, districts]) =>
-  districts.map(([district, weight]) => ({ id: 0, name: district, okrugShort: short, okrugName: name, weight })),
-).map((district, index) => ({ ...district, id: index + 1 }));
+const moscowDistricts: readonly District[] = moscowOkrugs
+  .flatMap(([short, name, districts]) =>
+    districts.map(([district, weight]) => ({ id: 0, name: district, okrugShort: short, okrugName: name, weight })),
+  )
+  .map((district, index) => ({ ...district, id: index + 1 }));
 
 const stageNames = ["reviews", "site", "egrul", "extract", "search"] as const;
 
@@ -291,13 +280,16 @@ function generatePlace(draw: Draw, spec: TargetSpec, index: number): Place {
   const district =
     spec.cityCode === "moscow" && draw.chance(0.97) ? draw.weighted(moscowDistricts.map((d) => [d, d.weight] as const)) : null;
   const position = index / spec.size;
-  const level =
-    spec.progress >= 1 || position < spec.progress - 0.1 ? 5 : position < spec.progress + 0.1 ? draw.int(1, 4) : draw.int(0, 1);
+  const level = spec.progress >= 1 || position < spec.progress - 0.1 ? 5 : position < spec.progress + 0.1 ? draw.int(1, 4) : draw.int(0, 1);
   const slug = latinSlug(draw) + String(index % 97);
   const site = draw.chance(0.85) ? `https://${slug}.example/` : null;
   const person = inventedPerson(draw);
   const hasDirector = level >= 4 && draw.chance(0.82);
-  const phoneKind = draw.weighted([["mobile", 55], ["direct", 25], ["general", 20]] as const);
+  const phoneKind = draw.weighted([
+    ["mobile", 55],
+    ["direct", 25],
+    ["general", 20],
+  ] as const);
   const hasPhone = draw.chance(0.65);
   const directorPhone = !hasPhone
     ? null
@@ -312,7 +304,11 @@ function generatePlace(draw: Draw, spec: TargetSpec, index: number): Place {
         phone_kind: hasPhone ? phoneKind : null,
         phone_shared: hasPhone && (phoneKind === "general" || draw.chance(0.1)),
         email: draw.chance(0.4) ? `director@${slug}.example` : null,
-        reliability: draw.weighted([["A", 40], ["B", 35], ["C", 25]] as const),
+        reliability: draw.weighted([
+          ["A", 40],
+          ["B", 35],
+          ["C", 25],
+        ] as const),
         handle: person.handle,
       }
     : null;
@@ -1116,7 +1112,13 @@ function enrichment(ctx: Ctx, place: Place): PlaceEnrichment {
     if (method.state !== "found" || method.finished_at === null) continue;
     const phone = demoMobile(600000 + place.id * 2 + (method.method_code === "bothub" ? 0 : 1));
     const observedAt = method.finished_at;
-    contacts.push({ kind: "mobile_phone", value: phoneDisplay(phone), normalized: phone, source: method.method_code, observed_at: observedAt });
+    contacts.push({
+      kind: "mobile_phone",
+      value: phoneDisplay(phone),
+      normalized: phone,
+      source: method.method_code,
+      observed_at: observedAt,
+    });
     if (method.method_code === "telegram" && place.director) {
       const handle = place.director.handle;
       contacts.push({ kind: "telegram", value: `@${handle}`, normalized: handle, source: "telegram", observed_at: observedAt });
@@ -1259,4 +1261,3 @@ export function placesArea(ctx: Ctx) {
   if (ctx.isGet && ctx.switch("demo-collect") === "hang" && /^\/places(\/|$)/.test(ctx.request.path)) return ctx.hang();
   return routes(ctx);
 }
-

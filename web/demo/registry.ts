@@ -9,19 +9,7 @@ import type {
   RegistrySummary,
 } from "../lib/records";
 import { federalDistrict, okvedCodes, okvedLeaves, type OkvedCode } from "./classifiers";
-import {
-  areaState,
-  clampLimit,
-  dayMs,
-  fail,
-  get,
-  iso,
-  isRecord,
-  post,
-  router,
-  type Ctx,
-  type Query,
-} from "./context";
+import { areaState, clampLimit, dayMs, fail, get, iso, isRecord, post, router, type Ctx, type Query } from "./context";
 import { datasetMemberTest } from "./datasetStore";
 import { demoMobile, inventedPerson, inventedStreet, inventedWord, latinSlug, type InventedPerson } from "./inventedNames";
 import { parkMillerDraw, type Draw } from "./random";
@@ -205,9 +193,7 @@ function generateCompany(n: number): SampleCompany {
       address: inventedStreet(draw, cityOf(regionCode)),
       authorized_capital: individual ? null : `${draw.pick([10000, 10000, 20000, 100000, 500000])}.00`,
       latest_finance:
-        finance === null
-          ? null
-          : { year: 2024, revenue: `${finance.revenue}.00`, profit: `${finance.profit}.00`, company_value: null },
+        finance === null ? null : { year: 2024, revenue: `${finance.revenue}.00`, profit: `${finance.profit}.00`, company_value: null },
       latest_staff: employees === null ? null : { year: 2024, employee_count: employees },
       sme,
       contacts_coverage: { mobile, email, telegram: false },
@@ -299,9 +285,7 @@ const textOrNull = (value: unknown) => (typeof value === "string" && value.trim(
 
 export function filterFromObject(value: unknown): RegistryFilter {
   const filter = isRecord(value) ? value : {};
-  const ids = Array.isArray(filter.organization_ids)
-    ? filter.organization_ids.map(Number).filter(Number.isFinite)
-    : null;
+  const ids = Array.isArray(filter.organization_ids) ? filter.organization_ids.map(Number).filter(Number.isFinite) : null;
   return {
     q: textOrNull(filter.q),
     states: texts(filter.enrichment_state),

@@ -100,7 +100,9 @@ describe("the staff world", () => {
     expect(created).toEqual([...created].sort((a, b) => b - a));
     h.switches.set("demo-staff", "hang");
     expect(await h.stillPending(h.request("GET", "/staff/callers"), 60000)).toBe(true);
-    expect(await new DemoHarness({ switches: { "demo-staff": "empty" } }).get<{ items: Caller[] }>("/staff/callers")).toEqual({ items: [] });
+    expect(await new DemoHarness({ switches: { "demo-staff": "empty" } }).get<{ items: Caller[] }>("/staff/callers")).toEqual({
+      items: [],
+    });
   });
 });
 
@@ -119,7 +121,13 @@ describe("validation", () => {
     ["POST", "/staff/callers/10/unblock", undefined, 409, "Сотрудник не заблокирован"],
     ["POST", "/staff/callers/99/resume", undefined, 404, "Caller not found"],
     ["POST", "/staff/packs/preview", { caller_ids: [] }, 422, "source is required"],
-    ["POST", "/staff/packs/preview", { source: { kind: "archive", lead_ids: [] }, caller_ids: [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11] }, 422, "caller_ids: at most 10"],
+    [
+      "POST",
+      "/staff/packs/preview",
+      { source: { kind: "archive", lead_ids: [] }, caller_ids: [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11] },
+      422,
+      "caller_ids: at most 10",
+    ],
     ["POST", "/staff/packs/999/close", undefined, 404, "Pack not found"],
     ["POST", "/staff/packs/100/transfer", { caller_id: 10 }, 409, "База уже у этого сотрудника"],
     ["POST", "/staff/alerts/600/resolve", { action: "later" }, 422, "action: ok, pause or block"],
@@ -153,7 +161,11 @@ describe("validation", () => {
 describe("callers", () => {
   it("binds a user who pressed start within seven days at once; invites anyone else", async () => {
     const h = new DemoHarness();
-    const pressed = await h.post<{ caller: Caller; invite: Invite }>("/staff/callers", { telegram: "@Kirill_Tarnor_Demo", name: "Кирилл", max_touches: 20 });
+    const pressed = await h.post<{ caller: Caller; invite: Invite }>("/staff/callers", {
+      telegram: "@Kirill_Tarnor_Demo",
+      name: "Кирилл",
+      max_touches: 20,
+    });
     expect(pressed.caller).toMatchObject({ id: 14, state: "active", bound: true, username: "kirill_tarnor_demo" });
     const late = await h.post<{ caller: Caller; invite: Invite }>("/staff/callers", { telegram: "olga_sevkar_demo", name: "" });
     expect(late.caller).toMatchObject({ state: "invited", bound: false, max_touches: 20 });
@@ -205,28 +217,41 @@ const registrySource = (ids: number[]) => ({ kind: "registry", filter: { organiz
 describe("giving packs", () => {
   it("reports too_many above 5000 selected, and creating it fails naming 5000", async () => {
     const h = new DemoHarness();
-    const ids = universe().slice(0, 5001).map((c) => c.n);
+    const ids = universe()
+      .slice(0, 5001)
+      .map((c) => c.n);
     const preview = await h.post<PackPreview>("/staff/packs/preview", { source: registrySource(ids), caller_ids: [10] });
     expect(preview).toMatchObject({ selected: 5001, too_many: true });
-    const error = await h.failure(h.request("POST", "/staff/packs", { body: { source: registrySource(ids), caller_ids: [10], name: "x", reason: "y" }, key: "k" }));
+    const error = await h.failure(
+      h.request("POST", "/staff/packs", { body: { source: registrySource(ids), caller_ids: [10], name: "x", reason: "y" }, key: "k" }),
+    );
     expect(errorParts(error)).toEqual({ status: 409, code: null, detail: "Слишком много за раз — больше 5000. Сузьте выбор." });
   });
 
   it("refuses to give when nobody has a free number, and refuses a blocked receiver", async () => {
     const h = new DemoHarness();
-    const without = universe().filter((c) => !c.org.contacts_coverage.mobile).slice(0, 5).map((c) => c.n);
-    const error = await h.failure(h.request("POST", "/staff/packs", { body: { source: registrySource(without), caller_ids: [] }, key: "k" }));
+    const without = universe()
+      .filter((c) => !c.org.contacts_coverage.mobile)
+      .slice(0, 5)
+      .map((c) => c.n);
+    const error = await h.failure(
+      h.request("POST", "/staff/packs", { body: { source: registrySource(without), caller_ids: [] }, key: "k" }),
+    );
     expect(errorParts(error)).toEqual({ status: 409, code: null, detail: "Выдавать нечего: у выбранных нет свободных номеров" });
     await h.post("/staff/callers/11/block", { confirmation: "BLOCK" });
     const name = (await callers(h))[1]?.name;
     if (name === undefined) throw new Error("no second caller");
-    const blocked = await h.failure(h.request("POST", "/staff/packs/preview", { body: { source: registrySource(without), caller_ids: [11] } }));
+    const blocked = await h.failure(
+      h.request("POST", "/staff/packs/preview", { body: { source: registrySource(without), caller_ids: [11] } }),
+    );
     expect(errorParts(blocked)).toEqual({ status: 409, code: null, detail: `${name}: доступ закрыт — базу выдать нельзя` });
   });
 
   it("deals the numbers to the receivers in turn, once per key, and skips numbers already given", async () => {
     const h = new DemoHarness();
-    const ids = withMobile().slice(0, 7).map((c) => c.n);
+    const ids = withMobile()
+      .slice(0, 7)
+      .map((c) => c.n);
     const request = { source: registrySource(ids), caller_ids: [10, 11], name: "Реестр", reason: "Новые" };
     const created = await h.post<PacksCreated>("/staff/packs", request, "arkvel-staff-1");
     expect(created.preview).toMatchObject({ selected: 7, will_add: 7, by_kind: { director_mobile: 7 } });

@@ -161,7 +161,11 @@ function planLead(draw: Draw): LeadPlan {
   if (roll < 0.3) return { outcomes: [], archive: null };
   if (roll < 0.6) return { outcomes: misses(1, 4), archive: null };
   if (roll < 0.8) return { outcomes: [...misses(0, 2), "talk"], archive: null };
-  const reason = draw.weighted<ArchiveReason>([["no_answer", 50], ["not_target", 25], ["not_exists", 25]]);
+  const reason = draw.weighted<ArchiveReason>([
+    ["no_answer", 50],
+    ["not_target", 25],
+    ["not_exists", 25],
+  ]);
   if (reason === "no_answer") return { outcomes: misses(4, 6), archive: reason };
   return { outcomes: [...misses(0, 2), reason === "not_target" ? "not_target" : "not_exists"], archive: reason };
 }
@@ -173,7 +177,12 @@ function phoneFor(kind: PhoneKind, index: number): string {
 function newLead(world: StaffWorld, packId: number, dueAt: number): Lead {
   const id = world.next.lead++;
   const draw = world.draw;
-  const kind = draw.weighted<PhoneKind>([["director_mobile", 40], ["person_mobile", 20], ["director_direct", 20], ["office", 20]]);
+  const kind = draw.weighted<PhoneKind>([
+    ["director_mobile", 40],
+    ["person_mobile", 20],
+    ["director_direct", 20],
+    ["office", 20],
+  ]);
   const person = inventedPerson(draw);
   return {
     id,
@@ -571,7 +580,10 @@ function callerStats(ctx: Ctx, world: StaffWorld, caller: StaffCaller, period: S
   const from = periodStart(period, now);
   const touches = world.touches.filter((t) => t.callerId === caller.id && t.at >= from && t.at <= now).sort((a, b) => a.at - b.at);
   const count = (outcome: TouchOutcome) => touches.filter((t) => t.outcome === outcome).length;
-  const gaps = touches.slice(1).map((t, i) => (t.at - (touches[i]?.at ?? t.at)) / 1000).filter((g) => g < 15 * 60);
+  const gaps = touches
+    .slice(1)
+    .map((t, i) => (t.at - (touches[i]?.at ?? t.at)) / 1000)
+    .filter((g) => g < 15 * 60);
   const exhausted = [...world.leads.values()].filter(
     (l) => l.archived?.reason === "no_answer" && l.archived.at >= from && world.packs.get(l.packId)?.callerId === caller.id,
   ).length;
@@ -1047,7 +1059,11 @@ function overview(ctx: Ctx) {
   const world = staffWorld(ctx);
   const now = ctx.now();
   const callers = world.callers.map((c) => callerRecord(ctx, world, c));
-  const working = openPacks(world).flatMap((p) => leadsOfPack(world, p).filter(inWork).map((l) => ({ l, pool: p.callerId === null })));
+  const working = openPacks(world).flatMap((p) =>
+    leadsOfPack(world, p)
+      .filter(inWork)
+      .map((l) => ({ l, pool: p.callerId === null })),
+  );
   const offline = ctx.switch("demo-staff") === "offline";
   return {
     totals: {

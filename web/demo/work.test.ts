@@ -1,6 +1,17 @@
 // @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { CursorPage, DatasetMethodRow, ExportTask, Overview, ImportRun, PlacesTarget, ReviewItem, ReviewSummary, TaskAccepted, TelegramRuntime } from "../lib/records";
+import type {
+  CursorPage,
+  DatasetMethodRow,
+  ExportTask,
+  Overview,
+  ImportRun,
+  PlacesTarget,
+  ReviewItem,
+  ReviewSummary,
+  TaskAccepted,
+  TelegramRuntime,
+} from "../lib/records";
 import { DemoHarness, errorParts } from "./demoHarness";
 
 // Each test file builds the 12480 sample companies afresh; a busy machine needs the time.
@@ -34,10 +45,7 @@ describe("Dukhless schedule", () => {
     expect((await h.get<TelegramRuntime>("/telegram/runtime/status")).live.phase).toBe("problem");
     await h.post("/telegram/runtime/schedule", { enabled: true });
     const switchedOn = elapsed();
-    const [starting, running] = await answersAt<TelegramRuntime>(h, "/telegram/runtime/status", [
-      switchedOn + 2499,
-      switchedOn + 2500,
-    ]);
+    const [starting, running] = await answersAt<TelegramRuntime>(h, "/telegram/runtime/status", [switchedOn + 2499, switchedOn + 2500]);
     expect(starting?.live).toMatchObject({ phase: "starting", pause_reason: "starting" });
     if (!running) throw new Error("no answer");
     expect(running.live.phase).toBe("running");
@@ -72,7 +80,12 @@ describe("review queue", () => {
     let cursor: string | null = null;
     let total: number | null | undefined;
     do {
-      const page: CursorPage<ReviewItem> = await h.get("/reviews", { reason_code: "telegram_timeout", cursor, limit: 50, include_total: cursor === null });
+      const page: CursorPage<ReviewItem> = await h.get("/reviews", {
+        reason_code: "telegram_timeout",
+        cursor,
+        limit: 50,
+        include_total: cursor === null,
+      });
       if (cursor === null) total = page.total;
       ids.push(...page.items.map((i) => i.id));
       cursor = page.next_cursor;
@@ -90,7 +103,12 @@ describe("review queue", () => {
     const first = (await h.get<CursorPage<ReviewItem>>("/reviews", { reason_code: "identity_conflict" })).items[0];
     if (!first) throw new Error("no review item to resolve");
     await h.post(`/reviews/${first.id}/resolve`, { action: "resolved", resolution: "ok" });
-    await h.post("/reviews/bulk-resolve", { reason_code: "report_fetch_failed", resolution: "x", action: "dismissed", confirmation: "RESOLVE_ALL" });
+    await h.post("/reviews/bulk-resolve", {
+      reason_code: "report_fetch_failed",
+      resolution: "x",
+      action: "dismissed",
+      confirmation: "RESOLVE_ALL",
+    });
     const after = await h.get<ReviewSummary>("/reviews/summary");
     const count = (summary: ReviewSummary, code: string) => summary.groups.find((g) => g.reason_code === code)?.open_count;
     expect(count(after, "identity_conflict")).toBe((count(before, "identity_conflict") ?? 0) - 1);
@@ -122,7 +140,11 @@ describe("imports", () => {
     });
     expect(id).toBe(900);
     const created = elapsed();
-    const runs = await answersAt<ImportRun>(h, `/imports/${id}`, [1199, 1200, 3199, 3200].map((at) => created + at));
+    const runs = await answersAt<ImportRun>(
+      h,
+      `/imports/${id}`,
+      [1199, 1200, 3199, 3200].map((at) => created + at),
+    );
     expect(runs.map((r) => r.state)).toEqual(["queued", "running", "running", "complete"]);
     const done = await h.get<ImportRun>(`/imports/${id}`);
     expect(done).toMatchObject({ new_count: 128, updated_count: 14, duplicate_count: 6, conflict_count: 2, quarantined_count: 3 });

@@ -158,8 +158,7 @@ interface ImportsState {
   madeAt: number;
 }
 
-const importsState = (ctx: Ctx) =>
-  areaState<ImportsState>(ctx.world, "imports", () => ({ runs: [], nextId: 900, madeAt: ctx.now() }));
+const importsState = (ctx: Ctx) => areaState<ImportsState>(ctx.world, "imports", () => ({ runs: [], nextId: 900, madeAt: ctx.now() }));
 
 function runRecord(run: StoredRun, now: number): ImportRun {
   const age = now - run.createdAt;
@@ -310,4 +309,3 @@ export const plainTable = router([
   get("/reviews", (ctx) => reviewList(ctx, false)),
   get("/imports", (ctx) => importList(ctx, false)),
 ]);
-

@@ -22,7 +22,9 @@ const robotStatus = (page) => page.locator("[data-slot=robot-status]").innerText
 const robotCaption = (page) => page.locator("[data-slot=robot-caption]").innerText();
 /** @param {import("playwright-core").Page} page */
 const sourceTexts = (page) =>
-  page.locator("[data-slot=source]").evaluateAll((items) => items.map((item) => /** @type {HTMLElement} */ (item).innerText.replace(/\s+/g, " ").trim()));
+  page
+    .locator("[data-slot=source]")
+    .evaluateAll((items) => items.map((item) => /** @type {HTMLElement} */ (item).innerText.replace(/\s+/g, " ").trim()));
 
 /**
  * What the page asked for the places list, newest last.
@@ -248,7 +250,9 @@ export function collectTests() {
       await eventually(() => toolbar(page).locator("[data-slot=selection-count]").innerText(), "Выбрано 50 из 640", "all shown");
       await toolbar(page).getByRole("button", { name: "Все 640" }).click();
       await eventually(() => toolbar(page).locator("[data-slot=selection-count]").innerText(), "Все по фильтру 640", "whole");
-      await toolbar(page).getByRole("button", { name: /^Снять/ }).click();
+      await toolbar(page)
+        .getByRole("button", { name: /^Снять/ })
+        .click();
       await toolbar(page).waitFor({ state: "detached" });
       await page.getByRole("button", { name: "Показать ещё" }).click();
       await eventually(() => page.locator("[data-slot=places-shown]").innerText(), "Показано 100 из 640", "second page");
@@ -290,7 +294,10 @@ export function collectTests() {
       );
       const sheet = entries[5]?.text ?? "";
       assert.ok(sheet.includes('<autoFilter ref="A1:G3"/>'));
-      const names = [...sheet.matchAll(/<c r="A(\d+)" t="inlineStr"[^>]*><is><t xml:space="preserve">([^<]*)<\/t>/g)].map((m) => [m[1], m[2]]);
+      const names = [...sheet.matchAll(/<c r="A(\d+)" t="inlineStr"[^>]*><is><t xml:space="preserve">([^<]*)<\/t>/g)].map((m) => [
+        m[1],
+        m[2],
+      ]);
       const escape = (/** @type {string} */ text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
       assert.deepEqual(names, [
         ["1", "Название"],
@@ -332,7 +339,11 @@ export function collectTests() {
         const drawer = page.locator("[data-slot=side-drawer]");
         await drawer.locator("[data-slot=enrichment-block], [data-slot=site-button]").first().waitFor();
         const button = drawer.getByRole("button", { name: "Найти в BotHub" });
-        await drawer.locator("[data-slot=enrich-method]").first().waitFor().catch(() => {});
+        await drawer
+          .locator("[data-slot=enrich-method]")
+          .first()
+          .waitFor()
+          .catch(() => {});
         if ((await button.count()) > 0) {
           await button.click();
           started = true;
@@ -355,7 +366,11 @@ export function collectTests() {
       const focused = () =>
         page.evaluate(() => {
           const el = document.activeElement;
-          return { inBar: Boolean(el?.closest("[role=toolbar]")), label: el?.getAttribute("aria-label") ?? null, text: el?.textContent ?? "" };
+          return {
+            inBar: Boolean(el?.closest("[role=toolbar]")),
+            label: el?.getAttribute("aria-label") ?? null,
+            text: el?.textContent ?? "",
+          };
         });
       await rows.nth(2).locator("button[role=checkbox]").focus();
       await page.keyboard.press("Space");
@@ -438,8 +453,14 @@ export function collectTests() {
           }),
         ),
       );
-      assert.ok(cells.some((links) => links[2]?.empty), "a row without 2ГИС");
-      assert.ok(cells.some((links) => links[2] && !links[2].empty), "a row with 2ГИС");
+      assert.ok(
+        cells.some((links) => links[2]?.empty),
+        "a row without 2ГИС",
+      );
+      assert.ok(
+        cells.some((links) => links[2] && !links[2].empty),
+        "a row with 2ГИС",
+      );
       const first = cells[0] ?? [];
       for (const links of cells) {
         assert.equal(links.length, 4);
@@ -448,7 +469,10 @@ export function collectTests() {
           first.map(({ x }) => ({ x, width: 24, height: 24 })),
         );
       }
-      const cell = await page.locator("[data-slot=place-row] td").last().evaluate((td) => td.scrollWidth <= td.clientWidth);
+      const cell = await page
+        .locator("[data-slot=place-row] td")
+        .last()
+        .evaluate((td) => td.scrollWidth <= td.clientWidth);
       assert.ok(cell, "the links fit their column");
     });
   });

@@ -14,7 +14,10 @@ export function contrastOf(selector) {
   const parse = (css) => {
     const match = /^rgba?\(([^)]+)\)$/.exec(css.trim());
     if (!match) throw new Error(`not an sRGB colour: ${css}`);
-    const parts = /** @type {string} */ (match[1]).split(/[\s,/]+/).filter(Boolean).map(Number);
+    const parts = /** @type {string} */ (match[1])
+      .split(/[\s,/]+/)
+      .filter(Boolean)
+      .map(Number);
     return { r: parts[0] ?? 0, g: parts[1] ?? 0, b: parts[2] ?? 0, a: parts[3] ?? 1 };
   };
   /** @param {{ r: number, g: number, b: number, a: number }} top @param {{ r: number, g: number, b: number, a: number }} under */

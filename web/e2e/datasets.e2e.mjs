@@ -19,11 +19,17 @@ const textOf = async (locator) => (await locator.innerText()).replace(/\u00a0/g,
 
 /** @param {import("playwright-core").Page} page */
 const columnNames = (page) =>
-  page.getByRole("table", { name: "Базы" }).locator("thead th").evaluateAll((cells) => cells.map((c) => c.textContent.trim()));
+  page
+    .getByRole("table", { name: "Базы" })
+    .locator("thead th")
+    .evaluateAll((cells) => cells.map((c) => c.textContent.trim()));
 
 /** @param {import("playwright-core").Page} page */
 const datasetNames = (page) =>
-  page.getByRole("table", { name: "Базы" }).locator("tbody tr a").evaluateAll((links) => links.map((a) => a.textContent));
+  page
+    .getByRole("table", { name: "Базы" })
+    .locator("tbody tr a")
+    .evaluateAll((links) => links.map((a) => a.textContent));
 
 export function datasetsTests() {
   it("bases: lists the datasets and searches them trimmed and case-blind", async () => {
@@ -100,7 +106,9 @@ export function datasetsTests() {
           if (!scroller || !row) return "no cursor";
           const box = scroller.getBoundingClientRect();
           const own = row.getBoundingClientRect();
-          return own.top >= box.top - 0.5 && own.bottom <= box.bottom + 0.5 ? `row ${row.getAttribute("aria-rowindex")} in view` : "out of view";
+          return own.top >= box.top - 0.5 && own.bottom <= box.bottom + 0.5
+            ? `row ${row.getAttribute("aria-rowindex")} in view`
+            : "out of view";
         });
       // Once with the tab's list still to load, once with it cached.
       for (const round of [1, 2]) {
@@ -108,7 +116,13 @@ export function datasetsTests() {
         await grid.waitFor();
         await grid.focus();
         await page.keyboard.press("End");
-        await eventually(async () => (await cursorInView()) !== "no cursor" && (await page.locator("[data-slot=companies-scroller]").evaluate((el) => el.scrollTop)) > 0, true, `round ${round}: at the end`);
+        await eventually(
+          async () =>
+            (await cursorInView()) !== "no cursor" &&
+            (await page.locator("[data-slot=companies-scroller]").evaluate((el) => el.scrollTop)) > 0,
+          true,
+          `round ${round}: at the end`,
+        );
         await page.getByRole("radio", { name: "Телефон" }).click();
         await grid.waitFor();
         await page.keyboard.press("Tab");
@@ -207,7 +221,10 @@ export function datasetsTests() {
       await dialog.getByRole("button", { name: "Применить" }).click();
       await page.getByText("Готово: добавлено 128, обновлено 14").waitFor();
       const staged = (await shellCalls(page)).filter((c) => c.cmd === "import_stage");
-      assert.deepEqual(staged.map((c) => c.args), [{ path: "/home/anna/clients.DB", fileName: "clients.DB" }]);
+      assert.deepEqual(
+        staged.map((c) => c.args),
+        [{ path: "/home/anna/clients.DB", fileName: "clients.DB" }],
+      );
     });
   });
 
@@ -247,7 +264,10 @@ export function datasetsTests() {
 
   it("connection: in a browser the status shows and the form is read-only", async () => {
     await withPage("/connection?fixture=demo", {}, async ({ page }) => {
-      await page.locator("[data-slot=connection-status]").getByText(/^На связи · проверено в \d\d:\d\d$/).waitFor();
+      await page
+        .locator("[data-slot=connection-status]")
+        .getByText(/^На связи · проверено в \d\d:\d\d$/)
+        .waitFor();
       assert.equal(await page.getByLabel("Адрес").isDisabled(), true);
       assert.equal(await page.getByLabel("Ключ доступа").isDisabled(), true);
       await page.getByText("Изменить можно в приложении").waitFor();
@@ -268,7 +288,10 @@ export function datasetsTests() {
       await page.getByText("Сервер на связи, ключ принят").waitFor();
       assert.equal(await page.getByLabel("Ключ доступа").inputValue(), "");
       const sets = (await shellCalls(page)).filter((c) => c.cmd === "settings_set");
-      assert.deepEqual(sets.map((c) => c.args), [{ baseUrl: "https://new.example", token: key }]);
+      assert.deepEqual(
+        sets.map((c) => c.args),
+        [{ baseUrl: "https://new.example", token: key }],
+      );
       await page.getByRole("button", { name: "Сохранить и проверить" }).click();
       await eventually(
         async () => (await shellCalls(page)).filter((c) => c.cmd === "settings_set").map((c) => c.args.token),
@@ -284,7 +307,11 @@ export function datasetsTests() {
     const shell = {
       ...signedIn,
       api_request: { value: { status: 200, body: JSON.stringify({ ...status, ...me }) } },
-      settings_set: [{ value: { baseUrl, hasToken: true } }, { value: { baseUrl, hasToken: true } }, { error: "Адрес должен начинаться с https://" }],
+      settings_set: [
+        { value: { baseUrl, hasToken: true } },
+        { value: { baseUrl, hasToken: true } },
+        { error: "Адрес должен начинаться с https://" },
+      ],
       install_ping: { value: null },
     };
     await withPage("/connection?fixture=off", { shell }, async ({ page }) => {
@@ -401,7 +428,10 @@ export function datasetsTests() {
       await page.goto(url(`/access?fixture=off&api=${encodeURIComponent(origin)}`));
       await page.getByText("Доступы видит только владелец").waitFor();
       assert.ok(asked.includes("/me"), asked.join(", "));
-      assert.deepEqual(asked.filter((p) => p.startsWith("/access-keys")), []);
+      assert.deepEqual(
+        asked.filter((p) => p.startsWith("/access-keys")),
+        [],
+      );
     });
   });
 

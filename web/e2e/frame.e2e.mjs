@@ -86,20 +86,22 @@ export function frameTests() {
   it("switches the theme from the account menu and keeps it, light from the first frame", async () => {
     await withPage("/?fixture=demo", {}, async ({ page, context }) => {
       // Nothing stored: dark, although the system prefers light.
-      assert.deepEqual(
-        await page.evaluate(() => [...document.documentElement.classList].sort()),
-        ["antialiased", "bg-bg-canvas", "dark", "font-sans"],
-      );
+      assert.deepEqual(await page.evaluate(() => [...document.documentElement.classList].sort()), [
+        "antialiased",
+        "bg-bg-canvas",
+        "dark",
+        "font-sans",
+      ]);
       await page.getByRole("button", { name: /^Разделы и тема/ }).click();
       const themeItem = page.getByRole("menuitem", { name: /^Тема/ });
       assert.equal(await themeItem.innerText(), "Тема\nТёмная");
       await themeItem.click();
       // The menu stays open and names the new theme.
       await eventually(() => themeItem.innerText(), "Тема\nСветлая", "the theme item");
-      assert.deepEqual(
-        await page.evaluate(() => [document.documentElement.classList.contains("light"), localStorage.getItem("theme")]),
-        [true, "light"],
-      );
+      assert.deepEqual(await page.evaluate(() => [document.documentElement.classList.contains("light"), localStorage.getItem("theme")]), [
+        true,
+        "light",
+      ]);
 
       // What the root looks like when the body first exists and at the first frame.
       await context.addInitScript(() => {

@@ -23,8 +23,7 @@ const card = (page, name) => page.getByRole("link", { name, exact: true });
 const dukhlessPhase = (page) => card(page, "Духлес. Открыть Духлес").locator("[data-slot=card-status-line]").innerText();
 
 /** @param {import("playwright-core").Page} page */
-const journalTitles = (page) =>
-  page.locator("[data-slot=journal-entry] .text-label-sm").allInnerTexts();
+const journalTitles = (page) => page.locator("[data-slot=journal-entry] .text-label-sm").allInnerTexts();
 
 /**
  * Opens `address` with the page's clock stopped, and answers a wait that moves page time a
@@ -58,11 +57,17 @@ export function overviewTests() {
       const axis = chart.locator("[data-slot=chart-axis] > span");
       const weekdays = (await axis.allInnerTexts()).map((t) => t.split("\n")[0]);
       assert.equal(weekdays.length, 7);
-      assert.ok(weekdays.every((d) => ["Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"].includes(d ?? "")), weekdays.join());
+      assert.ok(
+        weekdays.every((d) => ["Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"].includes(d ?? "")),
+        weekdays.join(),
+      );
       await chart.getByRole("button", { name: "Месяц" }).click();
       const dates = await axis.allInnerTexts();
       assert.equal(dates.length, 5);
-      assert.ok(dates.every((d) => /^\d{1,2} [а-я]+$/.test(d)), dates.join());
+      assert.ok(
+        dates.every((d) => /^\d{1,2} [а-я]+$/.test(d)),
+        dates.join(),
+      );
       assert.equal(pathOf(page), "/?fixture=demo");
       // The chart's own week badge: neighbouring weeks differ in the demo world.
       await chart.getByRole("button", { name: "Неделя" }).click();
@@ -245,16 +250,24 @@ export function overviewTests() {
           return { shown: rows.children.length, fits: Math.max(2, Math.floor((list.clientHeight - top - 48) / 42)) };
         });
       await bases.locator("[data-slot=bases-rows] li").first().waitFor();
-      await eventually(async () => {
-        const { shown, fits } = await fit();
-        return shown === fits;
-      }, true, "rows at 900 px");
+      await eventually(
+        async () => {
+          const { shown, fits } = await fit();
+          return shown === fits;
+        },
+        true,
+        "rows at 900 px",
+      );
       const short = (await fit()).shown;
       await page.setViewportSize({ width: 1440, height: 1500 });
-      await eventually(async () => {
-        const { shown, fits } = await fit();
-        return shown === fits && shown > short;
-      }, true, "more rows at 1500 px");
+      await eventually(
+        async () => {
+          const { shown, fits } = await fit();
+          return shown === fits && shown > short;
+        },
+        true,
+        "more rows at 1500 px",
+      );
     });
   });
 
@@ -262,7 +275,10 @@ export function overviewTests() {
     await withPage("/?fixture=demo&demo-dash=drop", {}, async ({ page, url }) => {
       // Page time moves only when the test moves it, so the first answers come before the drop at 3 s.
       const stepUntil = await withFrozenClock(page, url("/?fixture=demo&demo-dash=drop"));
-      await stepUntil(async () => (await page.locator("[data-slot=card-status-line]").allInnerTexts()).includes("Работает"), "the first data");
+      await stepUntil(
+        async () => (await page.locator("[data-slot=card-status-line]").allInnerTexts()).includes("Работает"),
+        "the first data",
+      );
       await page.clock.runFor(18_000);
       await stepUntil(async () => /данные на \d\d:\d\d/.test(await page.locator("[data-slot=dukhless-status-line]").innerText()), "dated");
       assert.equal(await card(page, "Духлес. Открыть Духлес").getByRole("button", { name: "Остановить Духлес" }).isDisabled(), true);
@@ -295,10 +311,14 @@ export function overviewTests() {
       await eventually(() => player.getByRole("status").innerText(), "Остановлен", "stopped");
       await player.getByRole("button", { name: "Запустить Духлес" }).click();
       await eventually(() => player.getByRole("status").innerText(), "Работает", "running again", 20_000);
-      await eventually(async () => {
-        const titles = await journalTitles(page);
-        return titles.includes("Остановлен") && titles.includes("Запущен");
-      }, true, "the journal's phase entries");
+      await eventually(
+        async () => {
+          const titles = await journalTitles(page);
+          return titles.includes("Остановлен") && titles.includes("Запущен");
+        },
+        true,
+        "the journal's phase entries",
+      );
     });
   });
 
@@ -342,7 +362,11 @@ export function overviewTests() {
       const player = page.locator("[data-slot=player-card]");
       await player.getByRole("button", { name: "Поставить на паузу" }).click();
       await player.getByRole("button", { name: "Продолжить запуск" }).waitFor();
-      await eventually(() => page.locator("[data-slot=launches-card]").getByRole("button", { name: "Продолжить" }).count(), 1, "paused row");
+      await eventually(
+        () => page.locator("[data-slot=launches-card]").getByRole("button", { name: "Продолжить" }).count(),
+        1,
+        "paused row",
+      );
       await player.getByRole("button", { name: "Продолжить запуск" }).click();
       await player.getByRole("button", { name: "Поставить на паузу" }).waitFor();
     });

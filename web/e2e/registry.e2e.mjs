@@ -10,8 +10,7 @@ import { eventually, withPage } from "./harness.mjs";
  * @param {import("playwright-core").Page} page
  * @param {Record<string, unknown>} request
  */
-const askLaunch = (page, request) =>
-  page.evaluate((detail) => window.dispatchEvent(new CustomEvent("arkvel:launch", { detail })), request);
+const askLaunch = (page, request) => page.evaluate((detail) => window.dispatchEvent(new CustomEvent("arkvel:launch", { detail })), request);
 
 /** @param {import("playwright-core").Page} page */
 const launchDialog = (page) => page.locator("[data-slot=launch-dialog]");
@@ -125,7 +124,10 @@ export function registryTests() {
       const shown = async () => ({
         address: decodeURIComponent(await page.evaluate(() => location.search)),
         box: await box.inputValue(),
-        found: await page.getByRole("group", { name: "Статус контактов" }).getByRole("button", { name: "Телефон" }).getAttribute("aria-pressed"),
+        found: await page
+          .getByRole("group", { name: "Статус контактов" })
+          .getByRole("button", { name: "Телефон" })
+          .getAttribute("aria-pressed"),
         region: await page.getByRole("button", { name: "Убрать «Москва»" }).count(),
         stored: await page.evaluate(() => {
           const kept = JSON.parse(sessionStorage.getItem("arkvel.registry.filter") ?? "{}");
@@ -134,7 +136,10 @@ export function registryTests() {
       });
       const expected = { address: "?fixture=demo&state=found&q=Тену", box: "Тену", found: "true", region: 1, stored: "Тену|found|77" };
       await eventually(shown, expected, "the stored filter in the page, the address and storage");
-      await page.locator("[data-slot=registry-count]").getByText(/^Показано/).waitFor();
+      await page
+        .locator("[data-slot=registry-count]")
+        .getByText(/^Показано/)
+        .waitFor();
       assert.deepEqual(await shown(), expected, "and it stays");
     });
   });
@@ -172,7 +177,10 @@ export function registryTests() {
       assert.deepEqual(await chosenRows(page), []);
       await page.keyboard.press("Control+KeyA");
       await page.getByRole("checkbox", { name: "Снять загруженные" }).waitFor();
-      await page.getByRole("toolbar", { name: "Выбранные компании" }).getByText(/Выбрано 100/).waitFor();
+      await page
+        .getByRole("toolbar", { name: "Выбранные компании" })
+        .getByText(/Выбрано 100/)
+        .waitFor();
       await page.keyboard.press("Control+Shift+KeyA");
       assert.deepEqual(await chosenRows(page), []);
       const box = page.getByRole("searchbox", { name: "Найти компанию" });
@@ -201,7 +209,10 @@ export function registryTests() {
       await page.keyboard.press("Escape");
       await dialog.waitFor({ state: "detached" });
       await page.locator("[data-slot=registry-row]").nth(2).click();
-      await page.locator("[data-slot=registry-row]").nth(4).click({ modifiers: ["Shift"] });
+      await page
+        .locator("[data-slot=registry-row]")
+        .nth(4)
+        .click({ modifiers: ["Shift"] });
       assert.deepEqual(await chosenRows(page), [3, 4, 5]);
       await page.getByRole("toolbar", { name: "Выбранные компании" }).getByRole("button", { name: "Запустить" }).click();
       const start = dialog.getByRole("button", { name: "Запустить", exact: true });
@@ -226,7 +237,10 @@ export function registryTests() {
       await all.click();
       await eventually(async () => (await bar.innerText()).startsWith(`Выбрано ${total}`), true, "whole mode");
       await bar.getByRole("button", { name: "Сотруднику…" }).click();
-      await page.getByRole("dialog").getByText(new RegExp(`^Реестр · все по фильтру, ${total} компани`)).waitFor();
+      await page
+        .getByRole("dialog")
+        .getByText(new RegExp(`^Реестр · все по фильтру, ${total} компани`))
+        .waitFor();
     });
   });
 
@@ -252,7 +266,11 @@ export function registryTests() {
       await picker.getByRole("checkbox", { name: "Весь раздел C" }).click();
       const search = picker.getByRole("textbox", { name: "Найти ОКВЭД" });
       await search.fill("47.19");
-      await eventually(() => list.locator("[data-okved-row]").first().innerText(), "47.19\nКод целиком, со всеми вложенными", "the typed code first");
+      await eventually(
+        () => list.locator("[data-okved-row]").first().innerText(),
+        "47.19\nКод целиком, со всеми вложенными",
+        "the typed code first",
+      );
       await search.press("Escape");
       assert.equal(await search.inputValue(), "");
       await page.keyboard.press("Escape");
@@ -272,7 +290,8 @@ export function registryTests() {
       const picker = page.locator("[data-slot=okved-picker]");
       const list = picker.locator("[data-slot=okved-list]");
       await eventually(() => list.locator("[data-okved-row]").count(), 21, "21 sections");
-      const focused = () => page.evaluate(() => document.activeElement?.closest("[data-okved-row]")?.textContent?.match(/^[\d.]+/)?.[0] ?? null);
+      const focused = () =>
+        page.evaluate(() => document.activeElement?.closest("[data-okved-row]")?.textContent?.match(/^[\d.]+/)?.[0] ?? null);
       /** @param {string[]} keys */
       const press = async (keys) => {
         for (const key of keys) await page.keyboard.press(key);
@@ -306,13 +325,24 @@ export function registryTests() {
           all.map((tile) => {
             const value = /** @type {HTMLElement} */ (tile.lastElementChild);
             const label = tile.firstElementChild?.textContent ?? "";
-            return { label, digits: value.textContent?.length ?? 0, fits: value.scrollWidth <= value.clientWidth && tile.scrollWidth <= tile.clientWidth };
+            return {
+              label,
+              digits: value.textContent?.length ?? 0,
+              fits: value.scrollWidth <= value.clientWidth && tile.scrollWidth <= tile.clientWidth,
+            };
           }),
         );
         const expected =
           q === "ИП"
-            ? [{ label: "ИНН", digits: 12, fits: true }, { label: "ОГРН", digits: 15, fits: true }]
-            : [{ label: "ИНН", digits: 10, fits: true }, { label: "ОГРН", digits: 13, fits: true }, { label: "КПП", digits: 9, fits: true }];
+            ? [
+                { label: "ИНН", digits: 12, fits: true },
+                { label: "ОГРН", digits: 15, fits: true },
+              ]
+            : [
+                { label: "ИНН", digits: 10, fits: true },
+                { label: "ОГРН", digits: 13, fits: true },
+                { label: "КПП", digits: 9, fits: true },
+              ];
         assert.deepEqual(shown, expected);
       });
     }
@@ -329,7 +359,11 @@ export function registryTests() {
       }
       await more.getByText("Не догрузилось").waitFor();
       await more.getByRole("button", { name: "Повторить" }).click();
-      await eventually(async () => (await page.locator("[data-slot=registry-count]").innerText()).startsWith("Показано 300"), true, "third page");
+      await eventually(
+        async () => (await page.locator("[data-slot=registry-count]").innerText()).startsWith("Показано 300"),
+        true,
+        "third page",
+      );
     });
     await withPage("/registry?fixture=demo&demo-registry=hang", {}, async ({ page }) => {
       await page.locator("[data-slot=registry-placeholders]").waitFor();
@@ -356,7 +390,10 @@ export function registryTests() {
       await card.getByRole("button", { name: "Закрыть" }).click();
       await card.waitFor({ state: "detached" });
       await searchInPalette(page, "Тену");
-      await palette(page).getByRole("option", { name: /Тенунета/ }).first().click();
+      await palette(page)
+        .getByRole("option", { name: /Тенунета/ })
+        .first()
+        .click();
       await card.getByRole("heading", { name: "ООО «Тенунета»" }).waitFor();
       const rusprofile = (await fixtureCalls(page)).filter((c) => c === "POST /organizations/8919/rusprofile-detail");
       assert.equal(rusprofile.length, 2, "one detail request per opening");
@@ -378,8 +415,16 @@ export function registryTests() {
       const box = palette(page).getByPlaceholder("Компания, ИНН или ФИО руководителя");
       await eventually(() => box.inputValue(), "Тенун", "the typed text");
       assert.equal(await box.evaluate((el) => /** @type {HTMLInputElement} */ (el).selectionStart), 5, "the caret after it");
-      assert.equal(await page.getByRole("searchbox", { name: "Найти компанию", includeHidden: true }).inputValue(), "", "nothing reached the page");
-      await palette(page).getByRole("listbox", { name: "Найти компанию" }).getByRole("option", { name: /Тенунета/ }).first().waitFor();
+      assert.equal(
+        await page.getByRole("searchbox", { name: "Найти компанию", includeHidden: true }).inputValue(),
+        "",
+        "nothing reached the page",
+      );
+      await palette(page)
+        .getByRole("listbox", { name: "Найти компанию" })
+        .getByRole("option", { name: /Тенунета/ })
+        .first()
+        .waitFor();
       await page.keyboard.press("Escape");
       await palette(page).waitFor({ state: "detached" });
     });

@@ -79,7 +79,9 @@ await withStandIn(answer, async ({ page, url, api }) => {
   });
   await page.goto(url(`/registry?fixture=off&api=${api}`));
   await page.locator("[data-slot=registry-row]").first().waitFor();
-  const marks = await page.evaluate(() => /** @type {{ benchMarks: { answer: number, rows: number } }} */ (/** @type {unknown} */ (window)).benchMarks);
+  const marks = await page.evaluate(
+    () => /** @type {{ benchMarks: { answer: number, rows: number } }} */ (/** @type {unknown} */ (window)).benchMarks,
+  );
   console.log(`first rows on screen ${(marks.rows - marks.answer).toFixed(0)} ms after the answer ended`);
 
   // Every page loaded: keep scrolling to the end until the last row is in.

@@ -42,10 +42,15 @@ const policy = [
 /** @param {string} html */
 function policyFor(html) {
   const hashes = [...html.matchAll(/<script\b(?![^>]*\bsrc=)[^>]*>([\s\S]*?)<\/script>/g)].map(
-    (m) => `'sha256-${createHash("sha256").update(m[1] ?? "").digest("base64")}'`,
+    (m) =>
+      `'sha256-${createHash("sha256")
+        .update(m[1] ?? "")
+        .digest("base64")}'`,
   );
   return policy
-    .map(([name, sources]) => (name === "script-src" && hashes.length > 0 ? `${name} ${sources} ${hashes.join(" ")}` : `${name} ${sources}`))
+    .map(([name, sources]) =>
+      name === "script-src" && hashes.length > 0 ? `${name} ${sources} ${hashes.join(" ")}` : `${name} ${sources}`,
+    )
     .join("; ");
 }
 

@@ -75,9 +75,7 @@ export function shellTests() {
   it("asks for a new key when the server refuses the stored one", async () => {
     await withPage("/?fixture=demo&demo-me=revoked", { shell: signedIn }, async ({ page }) => {
       await page.getByRole("heading", { name: "Вход в Tesmara" }).waitFor();
-      await page
-        .getByText("Сохранённый ключ больше не подходит — возможно, его отключили. Вставьте новый.")
-        .waitFor();
+      await page.getByText("Сохранённый ключ больше не подходит — возможно, его отключили. Вставьте новый.").waitFor();
       assert.equal(await page.getByRole("navigation").count(), 0);
     });
   });
@@ -87,15 +85,16 @@ export function shellTests() {
     await withPage("/?fixture=demo", { shell }, async ({ page }) => {
       await page.getByRole("navigation").waitFor();
       await page.waitForFunction(() =>
-        ["available", "progress", "ready", "none", "failed"].every((kind) =>
-          window.__fakeShell.listening(`updates://${kind}`),
-        ),
+        ["available", "progress", "ready", "none", "failed"].every((kind) => window.__fakeShell.listening(`updates://${kind}`)),
       );
       /** @param {string} event @param {unknown} payload */
       const emit = (event, payload) =>
-        page.evaluate(([name, value]) => {
-          window.__fakeShell.emit(String(name), value);
-        }, [event, payload]);
+        page.evaluate(
+          ([name, value]) => {
+            window.__fakeShell.emit(String(name), value);
+          },
+          [event, payload],
+        );
 
       await emit("updates://available", { version: "2.5.0" });
       await eventually(() => noticeText(page), "Доступно обновление 2.5.0\nЗагружаю в фоне…", "downloading");
@@ -111,11 +110,7 @@ export function shellTests() {
         notes: `# Tesmara 2.5.0\n\n- ${"Реестр открывается быстрее ".repeat(8)}\n- Другое`,
       });
       const cut = `${"Реестр открывается быстрее ".repeat(8).slice(0, 139).trimEnd()}…`;
-      await eventually(
-        () => noticeText(page),
-        `Доступно обновление 2.5.0\n${cut}\nОбновить и перезапустить\nПозже`,
-        "ready",
-      );
+      await eventually(() => noticeText(page), `Доступно обновление 2.5.0\n${cut}\nОбновить и перезапустить\nПозже`, "ready");
 
       await page.getByRole("button", { name: "Обновить и перезапустить" }).click();
       await eventually(

@@ -42,7 +42,15 @@ async function staffStandIn(context, origin, failing) {
   const world = {
     "/me": { name: "Владелец", role: "owner", key_id: 1, legacy: false },
     "/staff/overview": {
-      totals: { callers_on_line: 1, callers_active: 1, calls_today: 4, talks_today: 1, leads_in_work: 30, leads_in_pool: 12, archive_due: 3 },
+      totals: {
+        callers_on_line: 1,
+        callers_active: 1,
+        calls_today: 4,
+        talks_today: 1,
+        leads_in_work: 30,
+        leads_in_pool: 12,
+        archive_due: 3,
+      },
       open_alerts: 1,
       bot: { state: "online", username: "tes_bot", link: "https://t.me/tes_bot", last_poll_ok_at: now },
       admins: [],
@@ -152,7 +160,13 @@ export function staffTests() {
       await dialog.getByText("Приглашение готово").waitFor();
       await dialog.getByRole("button", { name: "Готово" }).click();
       await page.getByRole("button", { name: "Добавить @kirill_tarnor_demo в сотрудники" }).click();
-      assert.equal(await page.getByRole("dialog").getByRole("textbox", { name: /@имя или ссылка/ }).inputValue(), "@kirill_tarnor_demo");
+      assert.equal(
+        await page
+          .getByRole("dialog")
+          .getByRole("textbox", { name: /@имя или ссылка/ })
+          .inputValue(),
+        "@kirill_tarnor_demo",
+      );
     });
   });
 
@@ -289,11 +303,17 @@ export function staffTests() {
         failing.add(path);
         await page.goto(url(`/staff?fixture=off&api=${encodeURIComponent(origin)}`));
         const failed = cards[/** @type {keyof typeof cards} */ (path)];
-        await failed.getByText(/ответил ошибкой/i).first().waitFor();
+        await failed
+          .getByText(/ответил ошибкой/i)
+          .first()
+          .waitFor();
         await failed.getByRole("button", { name: "Повторить" }).waitFor();
         for (const [other, shown] of Object.entries(drawn)) if (other !== path) await shown.first().waitFor();
         await page.locator("[data-slot=bot-card]").getByText("@tes_bot").waitFor();
-        await page.locator("[data-slot=archive-card]").getByText(/можно вернуть в работу/).waitFor();
+        await page
+          .locator("[data-slot=archive-card]")
+          .getByText(/можно вернуть в работу/)
+          .waitFor();
       }
     });
   });
@@ -329,7 +349,10 @@ export function staffTests() {
         await eventually(cut, [], `figures cut at ${width} px`);
         const indent = await page
           .locator("[data-slot=callers-card]")
-          .evaluate((card) => /** @type {HTMLElement} */ (card.querySelector("h2")).getBoundingClientRect().left - card.getBoundingClientRect().left);
+          .evaluate(
+            (card) =>
+              /** @type {HTMLElement} */ (card.querySelector("h2")).getBoundingClientRect().left - card.getBoundingClientRect().left,
+          );
         assert.equal(Math.round(indent), 16);
       }
     });

@@ -33,7 +33,12 @@ const everyPerson = (calendar, change) => ({
 /** @type {Case[]} */
 const cases = [
   { area: "register", what: "items: null", page: () => "/registry", breaks: [[/^\/registry$/, (b) => ({ ...b, items: null })]] },
-  { area: "register", what: "a row null", page: () => "/registry", breaks: [[/^\/registry$/, (b) => ({ ...b, items: [null, ...b.items] })]] },
+  {
+    area: "register",
+    what: "a row null",
+    page: () => "/registry",
+    breaks: [[/^\/registry$/, (b) => ({ ...b, items: [null, ...b.items] })]],
+  },
   { area: "datasets", what: "items: null", page: () => "/bases", breaks: [[/^\/datasets$/, (b) => ({ ...b, items: null })]] },
   {
     area: "datasets",
@@ -56,7 +61,10 @@ const cases = [
     breaks: [
       [/^\/overview$/, (b) => ({ ...b, telegram: { ...b.telegram, phase: "paused" } })],
       [/^\/telegram\/runtime\/status$/, (b) => ({ ...b, live: { ...b.live, phase: "paused" } })],
-      [/^\/pipeline$/, (b) => ({ ...b, done: { ...b.done, items: b.done.items.map((/** @type {any} */ j) => ({ ...j, result: "phone_and_email" })) } })],
+      [
+        /^\/pipeline$/,
+        (b) => ({ ...b, done: { ...b.done, items: b.done.items.map((/** @type {any} */ j) => ({ ...j, result: "phone_and_email" })) } }),
+      ],
     ],
   },
   {
@@ -65,11 +73,19 @@ const cases = [
     page: () => "/dyxless",
     breaks: [
       [/^\/telegram\/runtime\/status$/, (b) => ({ ...b, live: { ...b.live, phase: "paused" } })],
-      [/^\/pipeline$/, (b) => ({ ...b, done: { ...b.done, items: b.done.items.map((/** @type {any} */ j) => ({ ...j, result: "phone_and_email" })) } })],
+      [
+        /^\/pipeline$/,
+        (b) => ({ ...b, done: { ...b.done, items: b.done.items.map((/** @type {any} */ j) => ({ ...j, result: "phone_and_email" })) } }),
+      ],
     ],
   },
   { area: "methods", what: "a methods list null", page: () => "/bothub", breaks: [[/^\/methods$/, () => null]] },
-  { area: "places", what: "the robot record null", page: () => "/collect", breaks: [[/^\/places\/overview$/, (b) => ({ ...b, robot: null })]] },
+  {
+    area: "places",
+    what: "the robot record null",
+    page: () => "/collect",
+    breaks: [[/^\/places\/overview$/, (b) => ({ ...b, robot: null })]],
+  },
   {
     area: "places",
     what: "an empty body for the places",
@@ -95,12 +111,18 @@ const cases = [
     breaks: [[/^\/birthdays\/calendar$/, (b) => everyPerson(b, (person) => ({ ...person, phones: null }))]],
   },
   { area: "access", what: "items: null", page: () => "/access", breaks: [[/^\/access-keys$/, (b) => ({ ...b, items: null })]] },
-  { area: "access", what: "a key record null", page: () => "/access", breaks: [[/^\/access-keys$/, (b) => ({ ...b, items: [null, ...b.items] })]] },
+  {
+    area: "access",
+    what: "a key record null",
+    page: () => "/access",
+    breaks: [[/^\/access-keys$/, (b) => ({ ...b, items: [null, ...b.items] })]],
+  },
   { area: "connection", what: "an empty body", page: () => "/connection", breaks: [[/^\/system\/status$/, () => emptyBody]] },
 ];
 
 // Words a failure in English would show.
-const englishFailure = /Unexpected Application Error|Hey developer|is not iterable|is not a function|Cannot read properties|\bundefined\b|\bnull\b|\bNaN\b/;
+const englishFailure =
+  /Unexpected Application Error|Hey developer|is not iterable|is not a function|Cannot read properties|\bundefined\b|\bnull\b|\bNaN\b/;
 
 /**
  * The demo server on a free loopback port, started once for these tests.

@@ -67,8 +67,7 @@ export function roleLabel(holder: KeyHolder): string {
 
 export const keyPrefixLabel = (prefix: string) => `${prefix}…`;
 
-const timeOf = (date: Date) =>
-  `${String(date.getHours()).padStart(2, "0")}:${String(date.getMinutes()).padStart(2, "0")}`;
+const timeOf = (date: Date) => `${String(date.getHours()).padStart(2, "0")}:${String(date.getMinutes()).padStart(2, "0")}`;
 
 export function lastSeenText(moment: Moment, now: Date = new Date()): string {
   const date = toDate(moment);

@@ -132,7 +132,12 @@ const wrongShapes: Row[] = [
   ["staff", "GET /staff/archive", () => api.getArchive(), put("counts", "12")],
   ["staff", "GET /staff/packs", () => api.listPacks(), put("items", null)],
   ["staff", "GET /staff/alerts", () => api.listAlerts({ state: "open" }), put("items.0.details", "много")],
-  ["staff", "POST /staff/packs/preview", () => api.previewPacks({ source: { kind: "places", target_id: 1 }, caller_ids: [] }), put("per_caller", null)],
+  [
+    "staff",
+    "POST /staff/packs/preview",
+    () => api.previewPacks({ source: { kind: "places", target_id: 1 }, caller_ids: [] }),
+    put("per_caller", null),
+  ],
   ["birthdays", "GET /birthdays/calendar", () => api.getBirthdayCalendar(), put("days.0.items.0.phones", null)],
   ["birthdays", "GET /birthdays/calendar", () => api.getBirthdayCalendar(), put("days", null)],
   ["identity", "GET /me", () => api.getMe(), emptyBody],
@@ -206,13 +211,7 @@ describe("a lenient check", () => {
       },
       (pipeline) => expect((pipeline as { done: unknown }).done).toMatchObject({ items: [{ result: "phone_and_email" }] }),
     ],
-    [
-      "an unknown role",
-      "GET /me",
-      () => api.getMe(),
-      put("role", "auditor"),
-      (me) => expect(me).toMatchObject({ role: "auditor" }),
-    ],
+    ["an unknown role", "GET /me", () => api.getMe(), put("role", "auditor"), (me) => expect(me).toMatchObject({ role: "auditor" })],
     [
       "a company without a region",
       "GET /organizations/1000",
@@ -309,7 +308,11 @@ describe("the shell's answers", () => {
     ["settings_set answering nothing", () => api.setServerSettings("https://x.invalid", null), {}],
     ["auth_logout with an address that is a number", () => api.logoutNative(), { auth_logout: { baseUrl: 8, hasToken: false } }],
     ["export_download without a path", () => api.downloadExportFile("e1", "a.xlsx", null), { export_download: { path: "/d/a.xlsx" } }],
-    ["pick_import_file with a size that is a text", () => api.pickImportFile(), { pick_import_file: { path: "/a", fileName: "a", sizeBytes: "9" } }],
+    [
+      "pick_import_file with a size that is a text",
+      () => api.pickImportFile(),
+      { pick_import_file: { path: "/a", fileName: "a", sizeBytes: "9" } },
+    ],
   ])("%s fails as an unclear answer", async (_, call, answers) => {
     fakeShell(answers);
     await expect(call()).rejects.toMatchObject({ code: "bad_answer", message: unclear });
@@ -383,9 +386,10 @@ describe("the demo server", () => {
     ["demo-bothub", "fresh"],
     ["demo-bothub", "off"],
     ["demo-bothub", "topup"],
-    ...["errors", "captcha", "egrul", "budget", "unreachable", "done", "bothub-paused", "enrich-limit"].map(
-      (mode): [string, string] => ["demo-collect", mode],
-    ),
+    ...["errors", "captcha", "egrul", "budget", "unreachable", "done", "bothub-paused", "enrich-limit"].map((mode): [string, string] => [
+      "demo-collect",
+      mode,
+    ]),
     ["demo-collect", "pilot-queued"],
     ["demo-collect", "pilot-running"],
     ["demo-dash", "bothub-many"],

@@ -34,7 +34,12 @@ describe("apiErrorFromBody", () => {
       '{"error":{"code":"token_missing","message":"Ключ доступа не сохранён в приложении"}}',
       { code: "token_missing", detail: "Ключ доступа не сохранён в приложении" },
     ],
-    ["an error object without a message keeps the raw text", 500, '{"error":{"code":"x"}}', { code: "x", detail: '{"error":{"code":"x"}}' }],
+    [
+      "an error object without a message keeps the raw text",
+      500,
+      '{"error":{"code":"x"}}',
+      { code: "x", detail: '{"error":{"code":"x"}}' },
+    ],
     ["a detail text", 404, '{"detail":"Caller not found"}', { code: null, detail: "Caller not found" }],
     [
       "a detail list",
@@ -64,9 +69,7 @@ describe("apiErrorFromBody", () => {
     );
     expect(apiErrorFromBody(409, '{"detail":"Places target already exists"}').message).toBe("Такой сбор уже есть");
     expect(apiErrorFromBody(409, "").message).toBe("Сейчас это сделать нельзя");
-    expect(apiErrorFromBody(401, '{"error":{"code":"token_missing","message":"m"}}').message).toBe(
-      "Сервер не принял ключ доступа",
-    );
+    expect(apiErrorFromBody(401, '{"error":{"code":"token_missing","message":"m"}}').message).toBe("Сервер не принял ключ доступа");
   });
 });
 

@@ -87,8 +87,7 @@ export function proxyBase(): string {
   return withoutTrailingSlash(fromBuild ? fromBuild : defaultProxyBase);
 }
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
+const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null && !Array.isArray(value);
 
 // Reads a server error body. The server speaks four shapes: an `error` object,
 // a `detail` text, a `detail` list of validation messages, a `detail` object.

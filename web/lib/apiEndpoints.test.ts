@@ -58,7 +58,11 @@ function sent(call: ApiCall | undefined): Sent {
 describe("endpoints", () => {
   it.each<[string, () => Promise<unknown>, Sent]>([
     ["me", () => api.getMe(), { method: "GET", path: "/me", timeoutMs: 15000 }],
-    ["create a key", () => api.createAccessKey("Склад"), { method: "POST", path: "/access-keys", body: { name: "Склад" }, timeoutMs: 30000 }],
+    [
+      "create a key",
+      () => api.createAccessKey("Склад"),
+      { method: "POST", path: "/access-keys", body: { name: "Склад" }, timeoutMs: 30000 },
+    ],
     ["revoke a key", () => api.revokeAccessKey(12), { method: "POST", path: "/access-keys/12/revoke", timeoutMs: 30000 }],
     [
       "overview with the time-zone offset",
@@ -69,13 +73,33 @@ describe("endpoints", () => {
     [
       "pipeline of one method",
       () => api.getPipeline("bothub", 10),
-      { method: "GET", path: "/pipeline", query: [["method", "bothub"], ["limit", "10"]], timeoutMs: 20000 },
+      {
+        method: "GET",
+        path: "/pipeline",
+        query: [
+          ["method", "bothub"],
+          ["limit", "10"],
+        ],
+        timeoutMs: 20000,
+      },
     ],
-    ["schedule", () => api.setTelegramSchedule(false), { method: "POST", path: "/telegram/runtime/schedule", body: { enabled: false }, timeoutMs: 30000 }],
+    [
+      "schedule",
+      () => api.setTelegramSchedule(false),
+      { method: "POST", path: "/telegram/runtime/schedule", body: { enabled: false }, timeoutMs: 30000 },
+    ],
     [
       "logs",
       () => api.getTelegramLogs(),
-      { method: "GET", path: "/telegram/runtime/logs", query: [["after_id", "0"], ["limit", "100"]], timeoutMs: 20000 },
+      {
+        method: "GET",
+        path: "/telegram/runtime/logs",
+        query: [
+          ["after_id", "0"],
+          ["limit", "100"],
+        ],
+        timeoutMs: 20000,
+      },
     ],
     [
       "register page: blank search and no OKVED mode without codes",
@@ -83,7 +107,13 @@ describe("endpoints", () => {
       {
         method: "GET",
         path: "/registry",
-        query: [["region", "77"], ["region", "50"], ["has_mobile", "true"], ["limit", "100"], ["include_total", "false"]],
+        query: [
+          ["region", "77"],
+          ["region", "50"],
+          ["has_mobile", "true"],
+          ["limit", "100"],
+          ["include_total", "false"],
+        ],
         timeoutMs: 30000,
       },
     ],
@@ -114,19 +144,51 @@ describe("endpoints", () => {
     [
       "register summary",
       () => api.getRegistrySummary({ okved: ["01"], okved_mode: "any" }),
-      { method: "GET", path: "/registry/summary", query: [["okved", "01"], ["okved_mode", "any"]], timeoutMs: 45000 },
+      {
+        method: "GET",
+        path: "/registry/summary",
+        query: [
+          ["okved", "01"],
+          ["okved_mode", "any"],
+        ],
+        timeoutMs: 45000,
+      },
     ],
-    ["company card", () => api.getOrganization(5), { method: "GET", path: "/organizations/5", query: [["reveal_sensitive", "true"]], timeoutMs: 20000 }],
-    ["rusprofile", () => api.requestRusprofileDetail(5), { method: "POST", path: "/organizations/5/rusprofile-detail", body: {}, timeoutMs: 30000 }],
+    [
+      "company card",
+      () => api.getOrganization(5),
+      { method: "GET", path: "/organizations/5", query: [["reveal_sensitive", "true"]], timeoutMs: 20000 },
+    ],
+    [
+      "rusprofile",
+      () => api.requestRusprofileDetail(5),
+      { method: "POST", path: "/organizations/5/rusprofile-detail", body: {}, timeoutMs: 30000 },
+    ],
     [
       "OKVED look-up",
       () => api.lookupOkved(" ", "62"),
-      { method: "GET", path: "/lookups/okved", query: [["parent", "62"], ["limit", "300"]], timeoutMs: 20000 },
+      {
+        method: "GET",
+        path: "/lookups/okved",
+        query: [
+          ["parent", "62"],
+          ["limit", "300"],
+        ],
+        timeoutMs: 20000,
+      },
     ],
     [
       "region look-up",
       () => api.lookupRegions(" мос "),
-      { method: "GET", path: "/lookups/regions", query: [["q", "мос"], ["limit", "300"]], timeoutMs: 20000 },
+      {
+        method: "GET",
+        path: "/lookups/regions",
+        query: [
+          ["q", "мос"],
+          ["limit", "300"],
+        ],
+        timeoutMs: 20000,
+      },
     ],
     [
       "dataset build",
@@ -139,7 +201,19 @@ describe("endpoints", () => {
         timeoutMs: 60000,
       },
     ],
-    ["datasets", () => api.listDatasets("n1"), { method: "GET", path: "/datasets", query: [["cursor", "n1"], ["limit", "50"]], timeoutMs: 20000 }],
+    [
+      "datasets",
+      () => api.listDatasets("n1"),
+      {
+        method: "GET",
+        path: "/datasets",
+        query: [
+          ["cursor", "n1"],
+          ["limit", "50"],
+        ],
+        timeoutMs: 20000,
+      },
+    ],
     [
       "launch preview",
       () => api.previewCampaign(9001, "telegram"),
@@ -160,13 +234,26 @@ describe("endpoints", () => {
         timeoutMs: 90000,
       },
     ],
-    ["queue", () => api.queueCampaign(7001), { method: "POST", path: "/campaigns/7001/queue", body: { confirm_large: false }, timeoutMs: 30000 }],
-    ["queue a large launch", () => api.queueCampaign(7001, true), { method: "POST", path: "/campaigns/7001/queue", body: { confirm_large: true }, timeoutMs: 30000 }],
+    [
+      "queue",
+      () => api.queueCampaign(7001),
+      { method: "POST", path: "/campaigns/7001/queue", body: { confirm_large: false }, timeoutMs: 30000 },
+    ],
+    [
+      "queue a large launch",
+      () => api.queueCampaign(7001, true),
+      { method: "POST", path: "/campaigns/7001/queue", body: { confirm_large: true }, timeoutMs: 30000 },
+    ],
     ["pause a launch", () => api.pauseCampaign(3), { method: "POST", path: "/campaigns/3/pause", timeoutMs: 30000 }],
     [
       "resume a launch",
       () => api.resumeCampaign(3),
-      { method: "POST", path: "/campaigns/3/resume", body: { reason: "Продолжить из приложения", confirmation: "RESUME" }, timeoutMs: 30000 },
+      {
+        method: "POST",
+        path: "/campaigns/3/resume",
+        body: { reason: "Продолжить из приложения", confirmation: "RESUME" },
+        timeoutMs: 30000,
+      },
     ],
     [
       "cancel a launch",
@@ -176,12 +263,25 @@ describe("endpoints", () => {
     [
       "cancel a draft with the dialog's reason",
       () => api.cancelCampaign(3, "Окно запуска закрыто до запуска"),
-      { method: "POST", path: "/campaigns/3/cancel", body: { reason: "Окно запуска закрыто до запуска", confirmation: "CANCEL" }, timeoutMs: 30000 },
+      {
+        method: "POST",
+        path: "/campaigns/3/cancel",
+        body: { reason: "Окно запуска закрыто до запуска", confirmation: "CANCEL" },
+        timeoutMs: 30000,
+      },
     ],
     [
       "first review page asks for the total",
       () => api.listReviews(null),
-      { method: "GET", path: "/reviews", query: [["limit", "50"], ["include_total", "true"]], timeoutMs: 20000 },
+      {
+        method: "GET",
+        path: "/reviews",
+        query: [
+          ["limit", "50"],
+          ["include_total", "true"],
+        ],
+        timeoutMs: 20000,
+      },
     ],
     [
       "later review pages do not",
@@ -189,7 +289,12 @@ describe("endpoints", () => {
       {
         method: "GET",
         path: "/reviews",
-        query: [["reason_code", "phone_mismatch"], ["cursor", "r2"], ["limit", "50"], ["include_total", "false"]],
+        query: [
+          ["reason_code", "phone_mismatch"],
+          ["cursor", "r2"],
+          ["limit", "50"],
+          ["include_total", "false"],
+        ],
         timeoutMs: 20000,
       },
     ],
@@ -223,7 +328,11 @@ describe("endpoints", () => {
         timeoutMs: 60000,
       },
     ],
-    ["export", () => api.createExport("csv", null), { method: "POST", path: "/exports", body: { format: "csv", dataset_id: null }, timeoutMs: 30000 }],
+    [
+      "export",
+      () => api.createExport("csv", null),
+      { method: "POST", path: "/exports", body: { format: "csv", dataset_id: null }, timeoutMs: 30000 },
+    ],
     [
       "collection target",
       () => api.createPlacesTarget("msk", "school", "arkvel-places-msk-school-20250305"),
@@ -238,7 +347,12 @@ describe("endpoints", () => {
     [
       "resume a target",
       () => api.resumePlacesTarget(101),
-      { method: "POST", path: "/places/targets/101/resume", body: { reason: "Продолжить из приложения", confirmation: "RESUME" }, timeoutMs: 30000 },
+      {
+        method: "POST",
+        path: "/places/targets/101/resume",
+        body: { reason: "Продолжить из приложения", confirmation: "RESUME" },
+        timeoutMs: 30000,
+      },
     ],
     [
       "places page",
@@ -246,29 +360,46 @@ describe("endpoints", () => {
       {
         method: "GET",
         path: "/places",
-        query: [["target_id", "1"], ["phone", "missing"], ["rating_below", "4.5"], ["limit", "50"]],
+        query: [
+          ["target_id", "1"],
+          ["phone", "missing"],
+          ["rating_below", "4.5"],
+          ["limit", "50"],
+        ],
         timeoutMs: 20000,
       },
     ],
-    ["place lookup", () => api.enrichPlace(10001, "bothub"), { method: "POST", path: "/places/10001/enrich", body: { method_code: "bothub" }, timeoutMs: 30000 }],
-    ["birthdays", () => api.getBirthdayCalendar(), { method: "GET", path: "/birthdays/calendar", query: [["days", "7"]], timeoutMs: 20000 }],
     [
-      "caller",
-      () => api.getCaller(10, "7d"),
-      { method: "GET", path: "/staff/callers/10", query: [["period", "7d"]], timeoutMs: 20000 },
+      "place lookup",
+      () => api.enrichPlace(10001, "bothub"),
+      { method: "POST", path: "/places/10001/enrich", body: { method_code: "bothub" }, timeoutMs: 30000 },
     ],
+    [
+      "birthdays",
+      () => api.getBirthdayCalendar(),
+      { method: "GET", path: "/birthdays/calendar", query: [["days", "7"]], timeoutMs: 20000 },
+    ],
+    ["caller", () => api.getCaller(10, "7d"), { method: "GET", path: "/staff/callers/10", query: [["period", "7d"]], timeoutMs: 20000 }],
     [
       "caller update sends only the changes",
       () => api.updateCaller(10, { max_touches: 25 }),
       { method: "POST", path: "/staff/callers/10/update", body: { name: null, max_touches: 25 }, timeoutMs: 30000 },
     ],
-    ["pause a caller without a reason", () => api.pauseCaller(10), { method: "POST", path: "/staff/callers/10/pause", body: {}, timeoutMs: 30000 }],
+    [
+      "pause a caller without a reason",
+      () => api.pauseCaller(10),
+      { method: "POST", path: "/staff/callers/10/pause", body: {}, timeoutMs: 30000 },
+    ],
     [
       "pause a caller with a reason",
       () => api.pauseCaller(10, "Обед"),
       { method: "POST", path: "/staff/callers/10/pause", body: { reason: "Обед" }, timeoutMs: 30000 },
     ],
-    ["block", () => api.blockCaller(10), { method: "POST", path: "/staff/callers/10/block", body: { confirmation: "BLOCK" }, timeoutMs: 30000 }],
+    [
+      "block",
+      () => api.blockCaller(10),
+      { method: "POST", path: "/staff/callers/10/block", body: { confirmation: "BLOCK" }, timeoutMs: 30000 },
+    ],
     [
       "block with a reason",
       () => api.blockCaller(10, "Спам"),
@@ -304,9 +435,21 @@ describe("endpoints", () => {
         timeoutMs: 60000,
       },
     ],
-    ["packs of the pool", () => api.listPacks({ pool: true }), { method: "GET", path: "/staff/packs", query: [["pool", "true"]], timeoutMs: 20000 }],
-    ["packs without the pool flag", () => api.listPacks({ pool: false, caller_id: 4 }), { method: "GET", path: "/staff/packs", query: [["caller_id", "4"]], timeoutMs: 20000 }],
-    ["to the pool", () => api.transferPack(100, null), { method: "POST", path: "/staff/packs/100/transfer", body: { caller_id: null }, timeoutMs: 30000 }],
+    [
+      "packs of the pool",
+      () => api.listPacks({ pool: true }),
+      { method: "GET", path: "/staff/packs", query: [["pool", "true"]], timeoutMs: 20000 },
+    ],
+    [
+      "packs without the pool flag",
+      () => api.listPacks({ pool: false, caller_id: 4 }),
+      { method: "GET", path: "/staff/packs", query: [["caller_id", "4"]], timeoutMs: 20000 },
+    ],
+    [
+      "to the pool",
+      () => api.transferPack(100, null),
+      { method: "POST", path: "/staff/packs/100/transfer", body: { caller_id: null }, timeoutMs: 30000 },
+    ],
     [
       "archive due",
       () => api.getArchive({ due: true }),
@@ -318,7 +461,11 @@ describe("endpoints", () => {
       () => api.disableAdmin("ivan petrov!"),
       { method: "POST", path: "/staff/admins/ivan%20petrov%21/disable", timeoutMs: 30000 },
     ],
-    ["phone search", () => api.searchStaff("+79123456789"), { method: "GET", path: "/staff/search", query: [["phone", "+79123456789"]], timeoutMs: 20000 }],
+    [
+      "phone search",
+      () => api.searchStaff("+79123456789"),
+      { method: "GET", path: "/staff/search", query: [["phone", "+79123456789"]], timeoutMs: 20000 },
+    ],
   ])("%s", async (_, call, expected) => {
     await send(call);
     expect(calls).toHaveLength(1);
@@ -428,8 +575,17 @@ describe("fetchAllPlaces", () => {
     answer = () => pages.shift();
     await expect(api.fetchAllPlaces({ target_id: 1, okrug: "ЦАО" })).resolves.toEqual([row(1), row(2), row(3)]);
     expect(calls.map((call) => encodeQuery(call.options.query))).toEqual([
-      [["target_id", "1"], ["okrug", "ЦАО"], ["limit", "200"]],
-      [["target_id", "1"], ["okrug", "ЦАО"], ["cursor", "p2"], ["limit", "200"]],
+      [
+        ["target_id", "1"],
+        ["okrug", "ЦАО"],
+        ["limit", "200"],
+      ],
+      [
+        ["target_id", "1"],
+        ["okrug", "ЦАО"],
+        ["cursor", "p2"],
+        ["limit", "200"],
+      ],
     ]);
 
     calls = [];
@@ -480,7 +636,12 @@ describe("shell command wrappers", () => {
 
   it("inside the shell: each wrapper sends its command and arguments", async () => {
     const view = { baseUrl: "https://x.invalid", hasToken: true };
-    const invoke = fakeShell({ settings_get: view, settings_set: view, auth_logout: { ...view, hasToken: false }, export_download: "/d/a.xlsx" });
+    const invoke = fakeShell({
+      settings_get: view,
+      settings_set: view,
+      auth_logout: { ...view, hasToken: false },
+      export_download: "/d/a.xlsx",
+    });
     await expect(api.getServerSettings()).resolves.toBe(view);
     await api.setServerSettings("https://x.invalid", null);
     await api.logoutNative();

@@ -78,21 +78,12 @@ function getAs<K extends RecordName>(
   return checked(name, `GET ${path}`, apiGet<unknown>(path, query, timeoutMs, signal));
 }
 
-function postAs<K extends RecordName>(
-  name: K,
-  path: string,
-  body?: unknown,
-  options?: Omit<ApiOptions, "body">,
-): Promise<RecordOf<K>> {
+function postAs<K extends RecordName>(name: K, path: string, body?: unknown, options?: Omit<ApiOptions, "body">): Promise<RecordOf<K>> {
   return checked(name, `POST ${path}`, apiPost<unknown>(path, body, options));
 }
 
 // A shell command's answer, checked the same way.
-async function shellAs<K extends RecordName>(
-  name: K,
-  command: string,
-  args: Record<string, unknown>,
-): Promise<RecordOf<K>> {
+async function shellAs<K extends RecordName>(name: K, command: string, args: Record<string, unknown>): Promise<RecordOf<K>> {
   const [answer, schemas] = await Promise.all([invokeNative(command, args), loadSchemas()]);
   return schemas.shellAnswerOf<RecordOf<K>>(schemas[name], answer, command);
 }
@@ -140,11 +131,7 @@ export const workbookTooLargeText = "Файл получился слишком 
 
 // Inside the shell a larger workbook is refused with a plain text that the
 // caller shows unchanged; a browser takes any size.
-export async function saveWorkbookLocally(
-  fileName: string,
-  bytes: Uint8Array<ArrayBuffer>,
-  contentType: string,
-): Promise<string | null> {
+export async function saveWorkbookLocally(fileName: string, bytes: Uint8Array<ArrayBuffer>, contentType: string): Promise<string | null> {
   if (isNativeShell()) {
     if (bytes.length > workbookByteLimit) throw workbookTooLargeText;
     return shellAs("savedPath", "export_save_local", { fileName, bytes: Array.from(bytes) });
@@ -180,11 +167,9 @@ export const revokeAccessKey = (id: number) => apiPost<unknown>(`/access-keys/${
 // ---------------------------------------------------------------------------
 // Dashboards, methods and the Dukhless runtime
 
-export const getOverview = (now: Date = new Date()) =>
-  getAs("overview", "/overview", { tz_offset_minutes: -now.getTimezoneOffset() });
+export const getOverview = (now: Date = new Date()) => getAs("overview", "/overview", { tz_offset_minutes: -now.getTimezoneOffset() });
 
-export const getPipeline = (method: MethodCode | null = null, limit = 50) =>
-  getAs("pipeline", "/pipeline", { method, limit });
+export const getPipeline = (method: MethodCode | null = null, limit = 50) => getAs("pipeline", "/pipeline", { method, limit });
 
 export const listMethods = () => getAs("lookupMethods", "/methods");
 
@@ -226,28 +211,19 @@ export function registryQueryParams(query: RegistryQuery): QueryObject {
 }
 
 export const getRegistryPage = (query: RegistryQuery, cursor: string | null, signal?: AbortSignal, limit = 100) =>
-  getAs(
-    "organizationPage",
-    "/registry",
-    { ...registryQueryParams(query), limit, cursor, include_total: false },
-    30000,
-    signal,
-  );
+  getAs("organizationPage", "/registry", { ...registryQueryParams(query), limit, cursor, include_total: false }, 30000, signal);
 
 export const getRegistrySummary = (query: RegistryQuery, signal?: AbortSignal) =>
   getAs("registrySummary", "/registry/summary", registryQueryParams(query), 45000, signal);
 
-export const getOrganization = (id: number) =>
-  getAs("organizationCard", `/organizations/${pathSegment(id)}`, { reveal_sensitive: true });
+export const getOrganization = (id: number) => getAs("organizationCard", `/organizations/${pathSegment(id)}`, { reveal_sensitive: true });
 
-export const requestRusprofileDetail = (id: number) =>
-  apiPost<unknown>(`/organizations/${pathSegment(id)}/rusprofile-detail`, {});
+export const requestRusprofileDetail = (id: number) => apiPost<unknown>(`/organizations/${pathSegment(id)}/rusprofile-detail`, {});
 
 export const lookupOkved = (q: string, parent: string | null = null) =>
   getAs("okvedLookups", "/lookups/okved", { q: trimmedOrNull(q), parent, limit: 300 });
 
-export const lookupRegions = (q: string) =>
-  getAs("regionLookups", "/lookups/regions", { q: trimmedOrNull(q), limit: 300 });
+export const lookupRegions = (q: string) => getAs("regionLookups", "/lookups/regions", { q: trimmedOrNull(q), limit: 300 });
 
 // ---------------------------------------------------------------------------
 // Datasets and launches
@@ -268,13 +244,13 @@ export function compactFilter(filter: DatasetFilter): DatasetFilter {
 
 export const createDatasetFromFilter = (name: string, filter: DatasetFilter, idempotencyKey: string) =>
   postAs(
-    "datasetBuild", "/datasets/from-filter",
+    "datasetBuild",
+    "/datasets/from-filter",
     { name, description: null, filter: compactFilter(filter) },
     { idempotencyKey, timeoutMs: 60000 },
   );
 
-export const listDatasets = (cursor: string | null = null, limit = 50) =>
-  getAs("datasetPage", "/datasets", { cursor, limit });
+export const listDatasets = (cursor: string | null = null, limit = 50) => getAs("datasetPage", "/datasets", { cursor, limit });
 
 export const getDataset = (id: number) => getAs("dataset", `/datasets/${pathSegment(id)}`);
 
@@ -282,20 +258,21 @@ export const getDatasetMethods = (id: number) => getAs("datasetMethods", `/datas
 
 export const previewCampaign = (datasetId: number, methodCode: MethodCode) =>
   postAs(
-    "campaignPreview", "/campaigns/preview",
+    "campaignPreview",
+    "/campaigns/preview",
     { dataset_id: datasetId, method_code: methodCode, skip_found_elsewhere: true },
     { timeoutMs: 90000 },
   );
 
 export const createCampaign = (name: string, datasetId: number, methodCode: MethodCode) =>
   postAs(
-    "campaign", "/campaigns",
+    "campaign",
+    "/campaigns",
     { name, dataset_id: datasetId, method_code: methodCode, skip_found_elsewhere: true },
     { timeoutMs: 90000 },
   );
 
-export const listCampaigns = (cursor: string | null = null, limit = 50) =>
-  getAs("campaignPage", "/campaigns", { cursor, limit });
+export const listCampaigns = (cursor: string | null = null, limit = 50) => getAs("campaignPage", "/campaigns", { cursor, limit });
 
 export const getCampaign = (id: number) => getAs("campaign", `/campaigns/${pathSegment(id)}`);
 
@@ -346,7 +323,8 @@ export interface StagedImport {
 
 export const dryRunImport = (staged: StagedImport) =>
   postAs(
-    "importStarted", "/imports/dry-run",
+    "importStarted",
+    "/imports/dry-run",
     {
       source_code: staged.source_code,
       staging_object_id: staged.staging_object_id,
@@ -358,7 +336,8 @@ export const dryRunImport = (staged: StagedImport) =>
 
 export const applyImport = (previewRunId: number, decisionFingerprint: string) =>
   postAs(
-    "importStarted", "/imports/apply",
+    "importStarted",
+    "/imports/apply",
     { preview_run_id: previewRunId, decision_fingerprint: decisionFingerprint, confirmation: "APPLY" },
     { timeoutMs: 60000 },
   );
@@ -378,11 +357,7 @@ export const getPlacesOverview = () => getAs("placesOverview", "/places/overview
 export const listPlacesTargets = () => getAs("placesTargets", "/places/targets");
 
 export const createPlacesTarget = (cityCode: string, businessTypeCode: string, idempotencyKey: string, priority = 100) =>
-  postAs(
-    "placesTarget", "/places/targets",
-    { city_code: cityCode, business_type_code: businessTypeCode, priority },
-    { idempotencyKey },
-  );
+  postAs("placesTarget", "/places/targets", { city_code: cityCode, business_type_code: businessTypeCode, priority }, { idempotencyKey });
 
 export const pausePlacesTarget = (id: number) => apiPost<unknown>(`/places/targets/${pathSegment(id)}/pause`);
 
@@ -484,8 +459,7 @@ export const addCaller = (caller: NewCaller) =>
     max_touches: caller.max_touches,
   });
 
-export const getCaller = (id: number, period: StaffPeriod) =>
-  getAs("callerDetail", `/staff/callers/${pathSegment(id)}`, { period });
+export const getCaller = (id: number, period: StaffPeriod) => getAs("callerDetail", `/staff/callers/${pathSegment(id)}`, { period });
 
 // Only the changed members carry a value; the others go as null.
 export const updateCaller = (id: number, change: { name?: string | null; max_touches?: number | null }) =>
@@ -503,7 +477,8 @@ export const resumeCaller = (id: number) => apiPost<unknown>(`/staff/callers/${p
 
 export const blockCaller = (id: number, reason: string | null = null) =>
   postAs(
-    "blockedCaller", `/staff/callers/${pathSegment(id)}/block`,
+    "blockedCaller",
+    `/staff/callers/${pathSegment(id)}/block`,
     reason ? { confirmation: "BLOCK", reason } : { confirmation: "BLOCK" },
   );
 
@@ -556,12 +531,10 @@ export const listAdmins = () => getAs("botAdmins", "/staff/admins");
 
 export const addAdmin = (telegram: string) => postAs("botAdmin", "/staff/admins", { telegram });
 
-export const disableAdmin = (username: string) =>
-  apiPost<unknown>(`/staff/admins/${pathSegment(username)}/disable`);
+export const disableAdmin = (username: string) => apiPost<unknown>(`/staff/admins/${pathSegment(username)}/disable`);
 
 // `phone` in E.164.
-export const searchStaff = (phone: string, signal?: AbortSignal) =>
-  getAs("staffSearch", "/staff/search", { phone }, undefined, signal);
+export const searchStaff = (phone: string, signal?: AbortSignal) => getAs("staffSearch", "/staff/search", { phone }, undefined, signal);
 
 // ---------------------------------------------------------------------------
 // Import files (inside the shell only)

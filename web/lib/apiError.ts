@@ -12,7 +12,10 @@ interface MessageRule {
 export const badAnswerCode = "bad_answer";
 export const badAnswerText = "Сервер ответил непонятно — попробуйте ещё раз";
 
-const has = (...markers: string[]) => (probe: string) => markers.some((m) => probe.includes(m));
+const has =
+  (...markers: string[]) =>
+  (probe: string) =>
+    markers.some((m) => probe.includes(m));
 
 const messageRules: readonly MessageRule[] = [
   { matches: (s, _, code) => s >= 200 && s <= 299 && code === badAnswerCode, sentence: badAnswerText },

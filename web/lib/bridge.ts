@@ -63,12 +63,6 @@ export async function listenNative(event: string, handler: (payload: unknown) =>
 }
 
 // The shell's update events (their payloads are in records).
-export const updateEvents = [
-  "updates://available",
-  "updates://progress",
-  "updates://ready",
-  "updates://none",
-  "updates://failed",
-] as const;
+export const updateEvents = ["updates://available", "updates://progress", "updates://ready", "updates://none", "updates://failed"] as const;
 
 export type UpdateEvent = (typeof updateEvents)[number];

@@ -160,8 +160,7 @@ describe("formatDuration", () => {
 describe("times and dates", () => {
   // Local times, so the cases hold in any time zone.
   const now = new Date(2025, 2, 5, 14, 7, 0);
-  const at = (day: number, hours: number, minutes: number, month = 2, year = 2025) =>
-    new Date(year, month, day, hours, minutes);
+  const at = (day: number, hours: number, minutes: number, month = 2, year = 2025) => new Date(year, month, day, hours, minutes);
 
   it("writes the time, the short date and the day-month form", () => {
     expect(formatTime(at(5, 9, 3))).toBe("09:03");

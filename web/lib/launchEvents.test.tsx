@@ -1,14 +1,7 @@
 import { renderHook } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { describe, expect, it, vi } from "vitest";
-import {
-  LaunchOpenerContext,
-  announceLaunched,
-  onLaunchRequested,
-  onLaunched,
-  useLaunchOpener,
-  type LaunchRequest,
-} from "./launchEvents";
+import { LaunchOpenerContext, announceLaunched, onLaunchRequested, onLaunched, useLaunchOpener, type LaunchRequest } from "./launchEvents";
 
 const request: LaunchRequest = { organizationIds: [3, 1], suggestedName: "Выбранные", preferredMethod: "bothub" };
 

@@ -15,10 +15,7 @@ export interface Deferred<P extends object> {
   load: () => Promise<ComponentType<P>>;
 }
 
-export function deferred<P extends object, K extends string>(
-  load: () => Promise<Record<K, ComponentType<P>>>,
-  name: K,
-): Deferred<P> {
+export function deferred<P extends object, K extends string>(load: () => Promise<Record<K, ComponentType<P>>>, name: K): Deferred<P> {
   let loading: Promise<ComponentType<P>> | undefined;
   const loaded = () => (loading ??= load().then((module) => module[name]));
   return { Component: lazy(async () => ({ default: await loaded() })), load: loaded };

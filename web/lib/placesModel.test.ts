@@ -142,7 +142,12 @@ describe("robotStatus", () => {
       ["Всё собрано", "success", "Карты проверю снова 8 марта", true],
     ],
     ["idle between requests", robot({ state: "idle" }), context(), ["Ждёт", "faded", "Пауза между запросами — продолжу сам", true]],
-    ["idle without targets", robot({ state: "idle" }), context({ total: 0, active: 0, paused: 0 }), ["Ждёт", "faded", "Нечего собирать — добавьте сбор", true]],
+    [
+      "idle without targets",
+      robot({ state: "idle" }),
+      context({ total: 0, active: 0, paused: 0 }),
+      ["Ждёт", "faded", "Нечего собирать — добавьте сбор", true],
+    ],
     ["idle, all paused", robot({ state: "idle" }), context({ active: 0 }), ["Ждёт", "faded", "Все сборы на паузе", true]],
     [
       "paused for the day quota",
@@ -150,7 +155,12 @@ describe("robotStatus", () => {
       context(),
       ["Ждёт", "warning", "Дневной лимит мест исчерпан — продолжу завтра", true],
     ],
-    ["paused for the key", robot({ state: "paused", pause_reason: "llm_key" }), context(), ["Пауза", "error", "Нейросети не принимают ключ", true]],
+    [
+      "paused for the key",
+      robot({ state: "paused", pause_reason: "llm_key" }),
+      context(),
+      ["Пауза", "error", "Нейросети не принимают ключ", true],
+    ],
     [
       "paused, models unreachable",
       robot({ state: "paused", pause_reason: "llm_unreachable" }),
@@ -177,7 +187,10 @@ describe("robotStatus", () => {
 describe("sourceStatus", () => {
   it.each([
     [source({ state: "ok", requests_today: 1840 }), ["Яндекс Карты", "success", "1\u00a0840 запросов сегодня", null]],
-    [source({ code: "sites", state: "waiting", requests_today: 2 }), ["Сайты", "information", "Пауза между запросами · 2 запроса сегодня", null]],
+    [
+      source({ code: "sites", state: "waiting", requests_today: 2 }),
+      ["Сайты", "information", "Пауза между запросами · 2 запроса сегодня", null],
+    ],
     [
       source({ state: "paused", reason: "yandex_errors", paused_until: iso(at(5, 13)) }),
       ["Яндекс Карты", "warning", "Яндекс Карты не разбираются — продолжу в 13:00", "ошибки до 13:00"],
@@ -267,7 +280,9 @@ describe("targets", () => {
 
   it("makes the same key for the same pair on the same day", () => {
     expect(targetIdempotencyKey("Moscow City", "private_school", at(5, 9))).toBe("arkvel-places-moscow-city-private-school-20260305");
-    expect(targetIdempotencyKey("Moscow City", "private_school", at(5, 23))).toBe(targetIdempotencyKey("Moscow City", "private_school", at(5, 9)));
+    expect(targetIdempotencyKey("Moscow City", "private_school", at(5, 23))).toBe(
+      targetIdempotencyKey("Moscow City", "private_school", at(5, 9)),
+    );
     expect(targetIdempotencyKey("Москва", "--", at(5, 9))).toBe("arkvel-places-x-x-20260305");
     expect(targetIdempotencyKey("a".repeat(50), "b", at(5, 9))).toBe(`arkvel-places-${"a".repeat(40)}-b-20260305`);
   });
@@ -440,8 +455,16 @@ describe("list filter, hand-off and names", () => {
       "Отправить в BotHub пока некого: 3 ждут ИНН директора из налоговой — робот достанет его сам, отправьте их позже тем же выбором.",
     ],
     [result, "warning", "Отправить в BotHub пока некого."],
-    [{ ...result, organization_ids: [1, 2], without_inn: 1, closed: 1 }, "information", "В BotHub уходят 2 компании. Остальные: у 1 не нашёлся ИНН компании — BotHub их не найдёт; 1 закрыто."],
-    [{ ...result, organization_ids: [1], without_head_inn: 2 }, "information", "В BotHub уходит 1 компания. Остальные: у 2 в выписке нет директора с личным ИНН."],
+    [
+      { ...result, organization_ids: [1, 2], without_inn: 1, closed: 1 },
+      "information",
+      "В BotHub уходят 2 компании. Остальные: у 1 не нашёлся ИНН компании — BotHub их не найдёт; 1 закрыто.",
+    ],
+    [
+      { ...result, organization_ids: [1], without_head_inn: 2 },
+      "information",
+      "В BotHub уходит 1 компания. Остальные: у 2 в выписке нет директора с личным ИНН.",
+    ],
     [{ ...result, organization_ids: [1, 2, 3, 4, 5] }, "information", "В BotHub уходят 5 компаний."],
   ])("handoffText %#", (answer, tone, text) => {
     expect(handoffText(answer)).toEqual({ tone, text });
@@ -450,7 +473,12 @@ describe("list filter, hand-off and names", () => {
   const t = { business_type_label: "Частные школы", city_name: "Москва" };
   it.each([
     ["Хамовники", 2, { tab: "all", kind: "any", lowRating: false }, "Частные школы · Москва · Хамовники · 2 места · 5 марта"],
-    [null, null, { tab: "found", kind: "mobile", lowRating: true }, "Частные школы · Москва · с телефоном · мобильные · рейтинг ниже 4,8 · 5 марта"],
+    [
+      null,
+      null,
+      { tab: "found", kind: "mobile", lowRating: true },
+      "Частные школы · Москва · с телефоном · мобильные · рейтинг ниже 4,8 · 5 марта",
+    ],
     [null, null, { tab: "missing", kind: "mobile", lowRating: false }, "Частные школы · Москва · телефон не нашли · 5 марта"],
     [null, null, { tab: "all", kind: "any", lowRating: false }, "Частные школы · Москва · 5 марта"],
   ] as const)("selectionName %#", (district, chosen, choice, name) => {
@@ -458,7 +486,9 @@ describe("list filter, hand-off and names", () => {
   });
 
   it("cuts the selection name to 160 characters", () => {
-    expect(selectionName({ business_type_label: "Ш".repeat(200), city_name: "М" }, null, 1, { tab: "all", kind: "any", lowRating: false }, now)).toHaveLength(160);
+    expect(
+      selectionName({ business_type_label: "Ш".repeat(200), city_name: "М" }, null, 1, { tab: "all", kind: "any", lowRating: false }, now),
+    ).toHaveLength(160);
   });
 });
 
@@ -477,7 +507,16 @@ const place = (id: number, over: Partial<PlaceRow> = {}): PlaceRow =>
   }) as PlaceRow;
 
 const director = (over: Partial<NonNullable<PlaceRow["director"]>>) =>
-  ({ fio: null, post: null, phone: null, phone_kind: null, phone_shared: false, email: null, reliability: null, ...over }) as PlaceRow["director"];
+  ({
+    fio: null,
+    post: null,
+    phone: null,
+    phone_kind: null,
+    phone_shared: false,
+    email: null,
+    reliability: null,
+    ...over,
+  }) as PlaceRow["director"];
 
 describe("workbook rows", () => {
   it.each([
@@ -585,7 +624,10 @@ describe("place card", () => {
 
   it.each([
     [[method({ state: "queued", eta_at: inSeconds(18) })], true],
-    [[method({ state: "running", eta_at: inSeconds(18) }), method({ method_code: "telegram", state: "queued", eta_at: inSeconds(600) })], true],
+    [
+      [method({ state: "running", eta_at: inSeconds(18) }), method({ method_code: "telegram", state: "queued", eta_at: inSeconds(600) })],
+      true,
+    ],
     [[method({ state: "queued" })], false],
     [[method({ state: "queued", eta_at: "soon" })], false],
     [[method({ state: "running", eta_at: inSeconds(18) }), method({ method_code: "telegram", state: "found" })], false],

@@ -376,7 +376,11 @@ export interface FunnelBucket {
 
 // Each stage counts places that reached it but not the next, even when the
 // server's counters are not monotone.
-export function funnelBuckets(counts: Partial<PlacesTargetCounts> | null | undefined): { buckets: FunnelBucket[]; rest: number; total: number } {
+export function funnelBuckets(counts: Partial<PlacesTargetCounts> | null | undefined): {
+  buckets: FunnelBucket[];
+  rest: number;
+  total: number;
+} {
   const phone = Math.max(0, counts?.director_phone ?? 0);
   const director = Math.max(counts?.director_found ?? 0, phone);
   const site = Math.max(counts?.sites_done ?? 0, director);
@@ -667,8 +671,7 @@ export const emailOnlyMark: PhoneKindMark = {
 export const directorLegend =
   "Значок перед ФИО — какой номер директора нашли: зелёный — мобильный, синий — прямой городской, серый — общий номер организации, почта — только почта. «Мобильный организации» — номер самой организации с карт, сайта или мессенджера, не директора: он стоит, когда номера директора нет.";
 
-export const sharedPhoneHint =
-  "Этот же номер стоит на карточке или сайте организации — может ответить администратор, попросите директора.";
+export const sharedPhoneHint = "Этот же номер стоит на карточке или сайте организации — может ответить администратор, попросите директора.";
 
 export function directorKindOf(director: PlaceDirector): DirectorPhoneKind {
   return director.phone_kind === "mobile" || director.phone_kind === "direct" ? director.phone_kind : "general";
@@ -705,8 +708,7 @@ export function orgMobileLabel(source: string | null | undefined): string {
   return label ? `мобильный организации${dot}${label}` : "мобильный организации";
 }
 
-export const isStagePending = (place: Pick<PlaceRow, "stages">) =>
-  place.stages?.egrul === "pending" || place.stages?.extract === "pending";
+export const isStagePending = (place: Pick<PlaceRow, "stages">) => place.stages?.egrul === "pending" || place.stages?.extract === "pending";
 
 // ---------------------------------------------------------------------------
 // Hand-off and selection

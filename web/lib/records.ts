@@ -421,15 +421,7 @@ export interface Overview {
 }
 
 export type JobState =
-  | "queued"
-  | "running"
-  | "answered"
-  | "processing"
-  | "found"
-  | "no_data"
-  | "review"
-  | "retryable_error"
-  | "terminal_error";
+  "queued" | "running" | "answered" | "processing" | "found" | "no_data" | "review" | "retryable_error" | "terminal_error";
 
 export type JobResult = "phone" | "email" | "found" | "no_data" | "review" | "error";
 

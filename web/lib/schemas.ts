@@ -170,9 +170,7 @@ const organizationEntries = {
   primary_okved: orNull(codeName),
   address: textOrNull,
   authorized_capital: textOrNull,
-  latest_finance: orNull(
-    rec({ year: count, revenue: textOrNull, profit: textOrNull, company_value: textOrNull }),
-  ),
+  latest_finance: orNull(rec({ year: count, revenue: textOrNull, profit: textOrNull, company_value: textOrNull })),
   latest_staff: orNull(rec({ year: count, employee_count: countOrNull })),
   sme: orNull(v.union([text, flag])),
   contacts_coverage: rec({ mobile: flag, email: flag, telegram: flag }),
@@ -461,9 +459,7 @@ export const overview: Schema<Overview> = rec({
   tz_offset_minutes: count,
   methods: v.array(lookupMethod),
   telegram: telegramLive,
-  results_by_day: v.array(
-    rec({ day: text, found: count, no_data: count, review: count, error: count, telegram: count, bothub: count }),
-  ),
+  results_by_day: v.array(rec({ day: text, found: count, no_data: count, review: count, error: count, telegram: count, bothub: count })),
   coverage: rec({
     companies: count,
     states: countsByName,
@@ -473,9 +469,7 @@ export const overview: Schema<Overview> = rec({
   }),
   datasets: v.array(overviewDataset),
   launches: v.array(overviewLaunch),
-  collections: v.array(
-    rec({ id: count, title: text, state: text, done: looseCount, total: looseCount, collecting_map: flag }),
-  ),
+  collections: v.array(rec({ id: count, title: text, state: text, done: looseCount, total: looseCount, collecting_map: flag })),
   latest_source_at: textOrNull,
 });
 
@@ -778,9 +772,7 @@ export const placeEnrichment: Schema<PlaceEnrichment> = rec({
   head_inn: code<PlaceEnrichment["head_inn"]>(),
   egrul_wait_until: textOrNull,
   methods: v.array(placeEnrichmentMethod),
-  contacts: v.array(
-    rec({ kind: text, value: text, normalized: textOrNull, source: text, observed_at: textOrNull }),
-  ),
+  contacts: v.array(rec({ kind: text, value: text, normalized: textOrNull, source: text, observed_at: textOrNull })),
 });
 
 const summaryCounts: Schema<PlacesSummaryCounts> = rec({
@@ -1000,9 +992,7 @@ export const packPreview: Schema<PackPreview> = rec({
 });
 
 export const packsCreated: Schema<PacksCreated> = rec({
-  packs: v.array(
-    rec({ id: count, caller_id: countOrNull, caller_name: textOrNull, lead_count: count, name: text }),
-  ),
+  packs: v.array(rec({ id: count, caller_id: countOrNull, caller_name: textOrNull, lead_count: count, name: text })),
   preview: packPreview,
 });
 
@@ -1025,9 +1015,7 @@ export const archivePage: Schema<ArchivePage> = rec({
   items: v.array(archiveLead),
   next_cursor: nextCursor,
   total: v.optional(v.nullable(count)),
-  counts: v.optional(
-    rec({ no_answer: count, not_target: count, not_exists: count, closed: count, due: count }),
-  ),
+  counts: v.optional(rec({ no_answer: count, not_target: count, not_exists: count, closed: count, due: count })),
 });
 
 export const staffSearch: Schema<{ phone: string; items: StaffSearchHit[] }> = rec({
@@ -1052,9 +1040,7 @@ const birthdayPerson: Schema<BirthdayPerson> = rec({
   birth_date: text,
   age: countOrNull,
   identity_state: textOrNull,
-  phones: v.array(
-    rec({ e164: text, display: text, primary: flag, whatsapp_url: textOrNull, telegram_url: textOrNull }),
-  ),
+  phones: v.array(rec({ e164: text, display: text, primary: flag, whatsapp_url: textOrNull, telegram_url: textOrNull })),
   telegram_username: textOrNull,
   telegram_username_url: textOrNull,
   companies: v.array(
@@ -1084,9 +1070,7 @@ export const settingsView: Schema<SettingsView> = rec({ baseUrl: text, hasToken:
 
 export const savedPath: Schema<string> = text;
 
-export const pickedImportFile: Schema<PickedImportFile | null> = v.nullable(
-  rec({ path: text, fileName: text, sizeBytes: count }),
-);
+export const pickedImportFile: Schema<PickedImportFile | null> = v.nullable(rec({ path: text, fileName: text, sizeBytes: count }));
 
 // ---------------------------------------------------------------------------
 

@@ -21,8 +21,7 @@ export function cyrb53(text: string, seed = 0): string {
 
 const jsonText = (value: unknown): string => JSON.stringify(value) ?? "null";
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
+const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null && !Array.isArray(value);
 
 const byCodeUnits = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
 

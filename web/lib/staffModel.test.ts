@@ -88,9 +88,7 @@ describe("callerInviteText", () => {
         "Ссылка личная — не пересылайте её.",
       ].join("\n"),
     );
-    expect(callerInviteText(link, "@vera_demo").split("\n")[0]).toBe(
-      "Здравствуйте! Номера для обзвона — в нашем Telegram-боте.",
-    );
+    expect(callerInviteText(link, "@vera_demo").split("\n")[0]).toBe("Здравствуйте! Номера для обзвона — в нашем Telegram-боте.");
     expect(callerInviteText(link, null).split("\n")[0]).toBe("Здравствуйте! Номера для обзвона — в нашем Telegram-боте.");
   });
 });
@@ -110,7 +108,12 @@ describe("touch marks", () => {
     ["missing limit counts as one", "", null, freeMark],
     ["limit 5, no marks", "", 5, repeat(freeMark, 5)],
     ["a fractional limit keeps its whole part", "t", 3.9, talkMark + repeat(freeMark, 2)],
-    ["limit 20, 25 marks: last decade, no free marks", "b".repeat(10) + "t" + "b".repeat(14), 20, decadeMark + talkMark + repeat(missMark, 9)],
+    [
+      "limit 20, 25 marks: last decade, no free marks",
+      "b".repeat(10) + "t" + "b".repeat(14),
+      20,
+      decadeMark + talkMark + repeat(missMark, 9),
+    ],
     ["three misses on limit 3", "bbr", 3, repeat(missMark, 3)],
     ["marks that are not text count as none", 42, 2, repeat(freeMark, 2)],
   ])("%s", (_, marks, limit, expected) => {
@@ -200,9 +203,18 @@ describe("callers", () => {
   });
 
   it.each([
-    [{ total: 0, due_now: 3 }, { total: "—", now: null }],
-    [{ total: 12, due_now: 0 }, { total: "12", now: "сейчас нет" }],
-    [{ total: 1200, due_now: 4 }, { total: "1\u00a0200", now: "сейчас 4" }],
+    [
+      { total: 0, due_now: 3 },
+      { total: "—", now: null },
+    ],
+    [
+      { total: 12, due_now: 0 },
+      { total: "12", now: "сейчас нет" },
+    ],
+    [
+      { total: 1200, due_now: 4 },
+      { total: "1\u00a0200", now: "сейчас 4" },
+    ],
   ])("queue %j", (queue, expected) => {
     expect(queueText(queue)).toEqual(expected);
   });
@@ -235,8 +247,16 @@ describe("durations", () => {
 describe("bot, alerts and resolutions", () => {
   const now = new Date(2026, 2, 10, 15, 0);
   it.each([
-    ["offline", new Date(2026, 2, 10, 9, 5).toISOString(), "Telegram не отвечает с 09:05. Нажатия сотрудников ждут и дойдут, когда связь вернётся."],
-    ["offline", new Date(2026, 2, 9, 22, 0).toISOString(), "Telegram не отвечает с 9 марта. Нажатия сотрудников ждут и дойдут, когда связь вернётся."],
+    [
+      "offline",
+      new Date(2026, 2, 10, 9, 5).toISOString(),
+      "Telegram не отвечает с 09:05. Нажатия сотрудников ждут и дойдут, когда связь вернётся.",
+    ],
+    [
+      "offline",
+      new Date(2026, 2, 9, 22, 0).toISOString(),
+      "Telegram не отвечает с 9 марта. Нажатия сотрудников ждут и дойдут, когда связь вернётся.",
+    ],
     ["offline", null, "Telegram не отвечает. Нажатия сотрудников ждут и дойдут, когда связь вернётся."],
     ["stopped", null, "Бот на сервере выключен — сотрудники не получают номера."],
   ])("bot %s since %j", (state, last, hint) => {
@@ -244,9 +264,17 @@ describe("bot, alerts and resolutions", () => {
   });
 
   it.each([
-    [{ rule: "auto_pause", title: "Своё", details: { unresolved: 14.7 } }, "пауза поставлена автоматически: открывает номера без отметок", "За 10 мин: номеров без отметки — 14"],
+    [
+      { rule: "auto_pause", title: "Своё", details: { unresolved: 14.7 } },
+      "пауза поставлена автоматически: открывает номера без отметок",
+      "За 10 мин: номеров без отметки — 14",
+    ],
     [{ rule: "reveals_per_day", title: "Много номеров", details: {} }, "Много номеров", "За день: номеров 0 (норма — до 150)"],
-    [{ rule: "fast_statuses", title: "fast_statuses", details: { statuses: "x" } }, "ставит статусы, не дожидаясь звонка", "За 10 мин: быстрых статусов 0 (до 4 с после показа номера)"],
+    [
+      { rule: "fast_statuses", title: "fast_statuses", details: { statuses: "x" } },
+      "ставит статусы, не дожидаясь звонка",
+      "За 10 мин: быстрых статусов 0 (до 4 с после показа номера)",
+    ],
     [{ rule: "strange", title: "", details: {} }, "необычные нажатия в боте", null],
   ])("alert %j", (alert, title, details) => {
     expect(alertTitle(alert)).toBe(title);
@@ -255,7 +283,10 @@ describe("bot, alerts and resolutions", () => {
 
   it.each([
     [{ resolution: null, resolved_by: "key@k1", resolved_at: null }, null],
-    [{ resolution: "ok" as const, resolved_by: "key@k1", resolved_at: new Date(2026, 2, 10, 9, 0).toISOString() }, "Всё в порядке · в программе, 09:00"],
+    [
+      { resolution: "ok" as const, resolved_by: "key@k1", resolved_at: new Date(2026, 2, 10, 9, 0).toISOString() },
+      "Всё в порядке · в программе, 09:00",
+    ],
     [{ resolution: "paused" as const, resolved_by: null, resolved_at: new Date(2026, 2, 8, 9, 0).toISOString() }, "Пауза · 8 марта, 09:00"],
     [{ resolution: "blocked" as const, resolved_by: "bot", resolved_at: null }, "Блокировка · бот"],
   ])("resolution %j", (alert, text) => {

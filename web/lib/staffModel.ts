@@ -159,10 +159,7 @@ function lastSeenText(lastSeen: string | null, now: Date): string {
   return `в боте ${formatDayMonth(seen)}`;
 }
 
-export function callerStatus(
-  caller: Pick<Caller, "state" | "bound" | "online" | "last_seen_at">,
-  now: Date = new Date(),
-): StatusText {
+export function callerStatus(caller: Pick<Caller, "state" | "bound" | "online" | "last_seen_at">, now: Date = new Date()): StatusText {
   if (caller.state === "blocked") return { label: "доступ закрыт", tone: "error", live: false };
   if (caller.state === "paused") return { label: "пауза", tone: "warning", live: false };
   if (caller.state === "invited" || !caller.bound) return { label: "Старт не нажат", tone: "away", live: false };
@@ -222,8 +219,7 @@ const own = <T>(table: Record<string, T>, code: string): T | undefined =>
 
 export const outcomeLabel = (code: string | null | undefined): string =>
   code == null ? "без отметки" : (own(outcomes, code)?.label ?? code);
-export const outcomeTone = (code: string | null | undefined): Tone =>
-  code == null ? "faded" : (own(outcomes, code)?.tone ?? "faded");
+export const outcomeTone = (code: string | null | undefined): Tone => (code == null ? "faded" : (own(outcomes, code)?.tone ?? "faded"));
 
 const phoneKinds: Record<string, { label: string; mobile: boolean }> = {
   director_mobile: { label: "мобильный директора", mobile: true },
@@ -234,8 +230,7 @@ const phoneKinds: Record<string, { label: string; mobile: boolean }> = {
 
 export const phoneKindLabel = (code: string | null | undefined): string =>
   code == null ? "номер" : (own(phoneKinds, code)?.label ?? code);
-export const isMobileKind = (code: string | null | undefined): boolean =>
-  code != null && (own(phoneKinds, code)?.mobile ?? false);
+export const isMobileKind = (code: string | null | undefined): boolean => code != null && (own(phoneKinds, code)?.mobile ?? false);
 
 export const archiveReasons = ["no_answer", "not_target", "not_exists", "closed"] as const;
 
@@ -419,10 +414,7 @@ export function previewHeadline(preview: Pick<PackPreview, "will_add" | "by_kind
 }
 
 export function previewSkipped(
-  preview: Pick<
-    PackPreview,
-    "skipped_with_callers" | "skipped_in_pool" | "no_phone" | "archived" | "closed" | "duplicates"
-  >,
+  preview: Pick<PackPreview, "skipped_with_callers" | "skipped_in_pool" | "no_phone" | "archived" | "closed" | "duplicates">,
   mobileOnly: boolean,
 ): string | null {
   const parts: string[] = [];
@@ -450,7 +442,9 @@ export function previewSkipped(
   return `Пропустим ${formatNumber(total)}: ${parts.join(", ")}`;
 }
 
-export function previewPerCaller(perCaller: readonly { caller_id: number | null; name: string; count: number }[] | null | undefined): string | null {
+export function previewPerCaller(
+  perCaller: readonly { caller_id: number | null; name: string; count: number }[] | null | undefined,
+): string | null {
   const entries = (perCaller ?? []).filter((entry) => count(entry.count) > 0);
   if (entries.length === 0) return null;
   return entries

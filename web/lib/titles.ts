@@ -31,9 +31,7 @@ export function companyDisplayName(value: string | NamedCompany | null | undefin
     if (char !== '"') quoted += char;
     else quoted += quoted === "" || quoteOpeners.has(quoted.slice(-1)) ? "«" : "»";
   }
-  const named = quoted
-    .replace(/^000(?=[ «»])/, "ООО")
-    .replace(new RegExp(`^(${legalForms})\\s*[«»]\\s*`), "$1 «");
+  const named = quoted.replace(/^000(?=[ «»])/, "ООО").replace(new RegExp(`^(${legalForms})\\s*[«»]\\s*`), "$1 «");
   const opened = (named.match(/«/g) ?? []).length;
   const closed = (named.match(/»/g) ?? []).length;
   return named + "»".repeat(Math.max(0, opened - closed));
@@ -64,16 +62,7 @@ export function roleTitle(text: string | null | undefined): string | null {
   return capitalised(role.toLowerCase());
 }
 
-const regionServiceWords = new Set([
-  "область",
-  "край",
-  "республика",
-  "автономный",
-  "автономная",
-  "округ",
-  "город",
-  "народная",
-]);
+const regionServiceWords = new Set(["область", "край", "республика", "автономный", "автономная", "округ", "город", "народная"]);
 
 const foldCase = (text: string) => text.toLowerCase().replace(/ё/g, "е");
 

@@ -139,7 +139,11 @@ describe("botHubStatus", () => {
     ],
     ["out of credits by its balance", { balance: "0.00" }, { label: "Нет кредитов", blocked: true }],
     ["paused on balance with nothing left", { last_error_code: "balance", state: "paused", balance: "0" }, { label: "Нет кредитов" }],
-    ["key refused", { last_error_code: "auth_failed" }, { label: "Нет доступа", tone: "error", blocked: true, problem: "BotHub не принял ключ" }],
+    [
+      "key refused",
+      { last_error_code: "auth_failed" },
+      { label: "Нет доступа", tone: "error", blocked: true, problem: "BotHub не принял ключ" },
+    ],
     ["paused", { state: "paused" }, { label: "Пауза", tone: "warning", blocked: false, problem: null }],
     ["failing", { state: "error" }, { label: "Пауза", blocked: false }],
     ["working", { running_count: 2 }, { label: "Работает", tone: "success", live: true }],

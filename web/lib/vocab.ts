@@ -161,8 +161,7 @@ export const unknownPhase: PhaseLabel = { label: "—", tone: "faded", live: fal
 
 export const enrichmentStateLabel = (state: unknown, fallback: StatusLabel = unknownStatus) =>
   labelOf(enrichmentStateLabels, state, fallback);
-export const jobStateLabel = (state: unknown, fallback: StatusLabel = unknownStatus) =>
-  labelOf(jobStateLabels, state, fallback);
+export const jobStateLabel = (state: unknown, fallback: StatusLabel = unknownStatus) => labelOf(jobStateLabels, state, fallback);
 export const jobResultLabel = (result: unknown) => labelOf(jobResultLabels, result, unknownStatus);
 export const telegramPhaseLabel = (phase: unknown) => labelOf(telegramPhaseLabels, phase, unknownPhase);
 

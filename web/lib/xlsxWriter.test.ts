@@ -104,11 +104,7 @@ describe("XlsxWriter package", () => {
   });
 
   it("writes the sheet view, widths, header, cells and filter", () => {
-    const file = XlsxWriter.build("Места", columns, [
-      ["Школа «Заря»", 4.75, 3],
-      ["Только имя", null, Number.NaN],
-      [],
-    ]);
+    const file = XlsxWriter.build("Места", columns, [["Школа «Заря»", 4.75, 3], ["Только имя", null, Number.NaN], []]);
     const sheet = sheetOf(file);
     expect(sheet).toContain('<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/>');
     expect(sheet).toContain('<col min="1" max="1" width="36" customWidth="1"/><col min="2" max="2" width="10" customWidth="1"/>');

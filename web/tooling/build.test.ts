@@ -21,7 +21,9 @@ function canvasOf(css: string, block: string): string {
   const channel = (n: number) => {
     const k = (n + h / 30) % 12;
     const value = l - a * Math.max(-1, Math.min(k - 3, 9 - k, 1));
-    return Math.round(value * 255).toString(16).padStart(2, "0");
+    return Math.round(value * 255)
+      .toString(16)
+      .padStart(2, "0");
   };
   return `#${channel(0)}${channel(8)}${channel(4)}`;
 }
@@ -90,7 +92,10 @@ describe("the built interface", () => {
       const html = await readFile(join(out, shell), "utf8");
       const scripts = [...html.matchAll(/(?:src|href)="\/(assets\/[^"]+\.js)"/g)].map((m) => m[1] ?? "");
       expect(scripts.length, shell).toBeGreaterThan(0);
-      expect(scripts.filter((file) => deferred.some((name) => file.startsWith(`assets/${name}-`))), shell).toEqual([]);
+      expect(
+        scripts.filter((file) => deferred.some((name) => file.startsWith(`assets/${name}-`))),
+        shell,
+      ).toEqual([]);
     }
   });
 });

@@ -97,17 +97,7 @@ import { ToastProvider, ToastViewport, useToast } from "../../frame/kit/Toast";
 import { ToastHost, useNotify } from "../../frame/kit/ToastHost";
 import { TooltipContent, TooltipRoot, TooltipTrigger, type TooltipSize, type TooltipVariant } from "../../frame/kit/Tooltip";
 
-export const galleryViews = [
-  "kit",
-  "modal",
-  "confirm",
-  "drawer",
-  "menu",
-  "select",
-  "tooltip",
-  "popover",
-  "toasts",
-] as const;
+export const galleryViews = ["kit", "modal", "confirm", "drawer", "menu", "select", "tooltip", "popover", "toasts"] as const;
 export type GalleryView = (typeof galleryViews)[number];
 
 function Section({ title, children }: { title: string; children: ReactNode }) {
@@ -243,8 +233,7 @@ function KitView() {
             <a href="#kit">Ссылка-кнопка</a>
           </ButtonRoot>
           <ButtonRoot disabled mode="stroke" variant="neutral">
-            <span data-brand="yandex" className="inline-block size-4 rounded-full bg-[#FF4433]" />
-            С брендом
+            <span data-brand="yandex" className="inline-block size-4 rounded-full bg-[#FF4433]" />С брендом
           </ButtonRoot>
         </Row>
         <Row>
@@ -548,10 +537,7 @@ function KitView() {
                 </ButtonRoot>
               }
             />
-            <PageStatsCard
-              header={<span className="text-label-md">Шапка страницы</span>}
-              stats={<StatCells cells={statCells} />}
-            />
+            <PageStatsCard header={<span className="text-label-md">Шапка страницы</span>} stats={<StatCells cells={statCells} />} />
             <StatCells variant="card" cells={statCells.slice(0, 3)} />
           </div>
         </PageContainer>

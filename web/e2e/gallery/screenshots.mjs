@@ -190,9 +190,7 @@ async function main() {
         }, `view=${view}&theme=${theme}`);
         await page.waitForSelector(`html[data-gallery-ready="${name}"]`, { timeout: 15_000 });
         if (view === "kit") {
-          const height = await page.evaluate(
-            () => document.querySelector("[data-gallery-content]")?.getBoundingClientRect().height ?? 0,
-          );
+          const height = await page.evaluate(() => document.querySelector("[data-gallery-content]")?.getBoundingClientRect().height ?? 0);
           await page.setViewportSize({ width: viewport.width, height: Math.ceil(height) });
           await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
         }

@@ -59,8 +59,7 @@ export function installFakeShell(answers: Record<string, CommandAnswer> = {}): F
   return {
     invoke,
     callsOf: (cmd) => invoke.mock.calls.filter(([name]) => name === cmd).map(([, args]) => args ?? {}),
-    emit: (event, payload) =>
-      listeners.get(event)?.forEach((handle, id) => callbacks.get(handle)?.({ event, id, payload })),
+    emit: (event, payload) => listeners.get(event)?.forEach((handle, id) => callbacks.get(handle)?.({ event, id, payload })),
     listening: (event) => listeners.get(event)?.size ?? 0,
   };
 }

@@ -58,12 +58,7 @@ export function SignInForm({ baseUrl, rejected, onSignedIn }: SignInFormProps) {
   };
 
   return (
-    <div
-      {...dragRegion}
-      onMouseDown={startWindowDrag}
-      data-slot="sign-in"
-      className="app-canvas flex h-screen flex-col"
-    >
+    <div {...dragRegion} onMouseDown={startWindowDrag} data-slot="sign-in" className="app-canvas flex h-screen flex-col">
       <div {...dragRegion} className="h-11 shrink-0" />
       <div {...dragRegion} className="flex flex-1 items-center justify-center p-6">
         <form
@@ -73,14 +68,10 @@ export function SignInForm({ baseUrl, rejected, onSignedIn }: SignInFormProps) {
         >
           <div className="flex flex-col gap-1">
             <h1 className="text-title-h6 text-text-strong-950">Вход в Tesmara</h1>
-            <p className="text-paragraph-sm text-text-sub-600">
-              Вставьте ключ доступа — его присылает владелец вместе с приглашением.
-            </p>
+            <p className="text-paragraph-sm text-text-sub-600">Вставьте ключ доступа — его присылает владелец вместе с приглашением.</p>
           </div>
           {rejected && !submitted && (
-            <InlineNotice tone="warning">
-              Сохранённый ключ больше не подходит — возможно, его отключили. Вставьте новый.
-            </InlineNotice>
+            <InlineNotice tone="warning">Сохранённый ключ больше не подходит — возможно, его отключили. Вставьте новый.</InlineNotice>
           )}
           <div className="flex flex-col gap-1.5">
             <LabelRoot htmlFor={fieldId}>Ключ доступа</LabelRoot>
@@ -122,9 +113,7 @@ export function SignInForm({ baseUrl, rejected, onSignedIn }: SignInFormProps) {
             {busy && <Spinner />}
             {busy ? "Проверяю…" : "Войти"}
           </ButtonRoot>
-          <p className="selectable truncate text-center text-paragraph-xs text-text-soft-400">
-            Сервер: {serverLabel(baseUrl)}
-          </p>
+          <p className="selectable truncate text-center text-paragraph-xs text-text-soft-400">Сервер: {serverLabel(baseUrl)}</p>
         </form>
       </div>
     </div>

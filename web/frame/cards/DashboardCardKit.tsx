@@ -165,8 +165,7 @@ export function InfoHint({ label, content, className }: InfoHintProps) {
 }
 
 // Clicks that land on these keep their own meaning inside a linked card.
-const ownClickTargets =
-  'a, button, input, select, textarea, label, [role="button"], [role="radio"], [role="tab"], [data-card-link-ignore]';
+const ownClickTargets = 'a, button, input, select, textarea, label, [role="button"], [role="radio"], [role="tab"], [data-card-link-ignore]';
 
 const hasSelectedText = () => {
   const selection = typeof window.getSelection === "function" ? window.getSelection() : null;
@@ -184,8 +183,7 @@ export interface CardLinkProps {
 
 // A linked card's spoken name begins with the title it shows, so the name
 // holds what the user sees: "Духлес. Открыть Духлес".
-export const cardLinkName = (label: string, shown?: string): string =>
-  shown && shown !== label ? `${shown}. ${label}` : label;
+export const cardLinkName = (label: string, shown?: string): string => (shown && shown !== label ? `${shown}. ${label}` : label);
 
 // Makes a whole card act as a link to `route`; `shown` is the card's visible title.
 export function useCardLink(route: string, label: string, describedBy?: string, shown?: string): CardLinkProps {

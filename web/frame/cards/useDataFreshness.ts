@@ -56,9 +56,7 @@ export function judgeFreshness(queries: readonly FreshnessQuery[], now: number, 
   const hasData = withData.length > 0;
   const firstError = queries.find((q) => q.status === "error")?.error;
   const at = hasData ? Math.max(...withData.map((q) => q.dataUpdatedAt)) : 0;
-  const fresh = withData.some(
-    (q) => q.status !== "error" && now - Math.max(q.dataUpdatedAt, visibleSince) <= staleAfterMs,
-  );
+  const fresh = withData.some((q) => q.status !== "error" && now - Math.max(q.dataUpdatedAt, visibleSince) <= staleAfterMs);
   const stale = hasData && !fresh;
   const missing = !hasData && firstError !== undefined;
   const error = stale || missing ? (firstError ?? new ApiError(0, "timeout", "timeout")) : null;

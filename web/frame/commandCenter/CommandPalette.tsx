@@ -109,9 +109,7 @@ export function CommandPalette({
         }}
       >
         <ModalTitle className="sr-only">Найти компанию</ModalTitle>
-        <ModalDescription className="sr-only">
-          Название, ИНН или ФИО руководителя — карточка компании откроется по Enter.
-        </ModalDescription>
+        <ModalDescription className="sr-only">Название, ИНН или ФИО руководителя — карточка компании откроется по Enter.</ModalDescription>
         <Command label="Найти компанию" shouldFilter={false} loop>
           <div className="flex items-center gap-2.5 border-b border-stroke-soft-200 px-4 py-3">
             <Search aria-hidden="true" className="size-5 shrink-0 text-text-soft-400" />
@@ -155,7 +153,10 @@ export function CommandPalette({
             )}
             {items.length > 0 && (
               <>
-                <Command.Group heading="Компании" className="[&_[cmdk-group-heading]]:px-3 [&_[cmdk-group-heading]]:py-1.5 [&_[cmdk-group-heading]]:text-subheading-2xs [&_[cmdk-group-heading]]:text-text-soft-400 [&_[cmdk-group-heading]]:uppercase">
+                <Command.Group
+                  heading="Компании"
+                  className="[&_[cmdk-group-heading]]:px-3 [&_[cmdk-group-heading]]:py-1.5 [&_[cmdk-group-heading]]:text-subheading-2xs [&_[cmdk-group-heading]]:text-text-soft-400 [&_[cmdk-group-heading]]:uppercase"
+                >
                   {items.map((company) => {
                     const facts = [company.inn, company.region ? regionLabel(company.region) : null]
                       .filter((part) => part && part !== "—")

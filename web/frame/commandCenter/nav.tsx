@@ -1,16 +1,4 @@
-import {
-  Bot,
-  Building2,
-  Cable,
-  Cake,
-  CircleHelp,
-  Database,
-  FileUp,
-  KeyRound,
-  LayoutGrid,
-  MapPin,
-  Users,
-} from "lucide-react";
+import { Bot, Building2, Cable, Cake, CircleHelp, Database, FileUp, KeyRound, LayoutGrid, MapPin, Users } from "lucide-react";
 import type { ComponentType } from "react";
 import { TelegramIcon } from "../kit/TelegramIcon";
 

@@ -17,11 +17,9 @@ export interface SearchState {
   answered: boolean;
 }
 
-export const isSearching = (state: Pick<SearchState, "open" | "searched">) =>
-  state.open && state.searched.length >= minSearchLength;
+export const isSearching = (state: Pick<SearchState, "open" | "searched">) => state.open && state.searched.length >= minSearchLength;
 
-export const isBusy = (state: SearchState) =>
-  isSearching(state) && (!state.answered || state.typed.trim() !== state.searched);
+export const isBusy = (state: SearchState) => isSearching(state) && (!state.answered || state.typed.trim() !== state.searched);
 
 // What Enter in the box does: remember the text until its results are there.
 export function pendingOnEnter(state: SearchState): string | null {

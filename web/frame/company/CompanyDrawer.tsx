@@ -124,13 +124,9 @@ function Contacts({ card }: { card: OrganizationCard }) {
   const names = new Map([...card.people, ...card.officers].map((p) => [p.person_id, p.full_name]));
   const line = (contact: OrganizationContact) =>
     [
-      owners.size > 1 && contact.person_id !== null && names.has(contact.person_id)
-        ? personTitle(names.get(contact.person_id))
-        : null,
+      owners.size > 1 && contact.person_id !== null && names.has(contact.person_id) ? personTitle(names.get(contact.person_id)) : null,
       sourceName(contact.source),
-      contact.last_confirmed_at || contact.observed_at
-        ? formatRelativeDay(contact.last_confirmed_at ?? contact.observed_at)
-        : null,
+      contact.last_confirmed_at || contact.observed_at ? formatRelativeDay(contact.last_confirmed_at ?? contact.observed_at) : null,
     ]
       .filter(Boolean)
       .join(" · ");

@@ -53,7 +53,9 @@ export function lookupHistory(jobs: readonly EnrichmentJob[]): EnrichmentJob[] {
 export const knownState = (state: unknown): EnrichmentState =>
   labelOf(enrichmentStateLabels, state, null) ? (state as EnrichmentState) : "not_searched";
 
-export type CardAction = { label: "Уже в работе"; disabled: true; primary: false } | { label: "Искать ещё раз" | "Найти контакты"; disabled: boolean; primary: boolean };
+export type CardAction =
+  | { label: "Уже в работе"; disabled: true; primary: false }
+  | { label: "Искать ещё раз" | "Найти контакты"; disabled: boolean; primary: boolean };
 
 // The footer button by the company's state; none loaded yet keeps it disabled.
 export function cardAction(state: EnrichmentState | null): CardAction {
@@ -64,5 +66,4 @@ export function cardAction(state: EnrichmentState | null): CardAction {
   return { label: "Найти контакты", disabled: state === null, primary: true };
 }
 
-export const sourceName = (source: string | null) =>
-  source === "telegram" ? "Духлес" : source === "bothub" ? "BotHub" : null;
+export const sourceName = (source: string | null) => (source === "telegram" ? "Духлес" : source === "bothub" ? "BotHub" : null);

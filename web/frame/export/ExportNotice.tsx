@@ -46,11 +46,7 @@ export function ExportNotice({ phase, onRetry, className }: ExportResultProps) {
   if (text === null) return null;
   if (phase.kind === "error") {
     return (
-      <InlineNotice
-        tone="error"
-        className={className}
-        action={{ label: "Повторить", onClick: () => onRetry(retryFormat(phase)) }}
-      >
+      <InlineNotice tone="error" className={className} action={{ label: "Повторить", onClick: () => onRetry(retryFormat(phase)) }}>
         {text}
       </InlineNotice>
     );

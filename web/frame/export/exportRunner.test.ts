@@ -73,7 +73,12 @@ describe("polling a task", () => {
   it.each([
     ["three server troubles in a row are survived", [unavailable(), unavailable(), unavailable(), complete("csv")], "done", 4],
     ["the fourth trouble in a row ends the run", [unavailable(), unavailable(), unavailable(), unavailable(), complete("csv")], "error", 4],
-    ["a success resets the count", [unavailable(), unavailable(), unavailable(), running(), unavailable(), unavailable(), unavailable(), complete("csv")], "done", 8],
+    [
+      "a success resets the count",
+      [unavailable(), unavailable(), unavailable(), running(), unavailable(), unavailable(), unavailable(), complete("csv")],
+      "done",
+      8,
+    ],
     ["a missing task ends at once", [new ApiError(404, "Export task not found"), complete("csv")], "error", 1],
     ["a failed task ends at once", [running(), { ...running(), state: "terminal_error" }, running()], "error", 2],
   ])("%s", async (_, script, ending, asked) => {
@@ -158,7 +163,10 @@ describe("polling a task", () => {
   });
 
   it("reports a refused creation and stores nothing", async () => {
-    const run = startExport(spec(() => Promise.reject(new ApiError(0, "offline", "offline"))), "csv");
+    const run = startExport(
+      spec(() => Promise.reject(new ApiError(0, "offline", "offline"))),
+      "csv",
+    );
     await run;
     expect(phaseOf(key)).toMatchObject({ kind: "error", message: "Нет связи с сервером", format: "csv" });
     expect(retryFormat(phaseOf(key))).toBe("csv");
@@ -172,7 +180,11 @@ describe("inside the shell", () => {
   });
 
   it.each([
-    [{ value: "/home/anna/Downloads/Стоматологии · 16 декабря.csv" }, "done", "Сохранено: ~/Downloads/Стоматологии · 16 декабря.csv · 412 строк"],
+    [
+      { value: "/home/anna/Downloads/Стоматологии · 16 декабря.csv" },
+      "done",
+      "Сохранено: ~/Downloads/Стоматологии · 16 декабря.csv · 412 строк",
+    ],
     [{ error: "Не удалось сохранить файл в «Загрузки»" }, "error", "Не выгрузилось: Не удалось сохранить файл в «Загрузки»"],
     [{ error: {} }, "error", "Не выгрузилось: Файл собран, но не скачался"],
   ])("the shell saves the file under the title: %j", async (answer, ending, text) => {
@@ -187,9 +199,7 @@ describe("inside the shell", () => {
     const run = startExport(spec(), "csv");
     await advancePolls(1);
     await run;
-    expect(invoked).toEqual([
-      ["export_download", { exportId: "exp-1", fileName: "contacts.csv", saveAs: "Стоматологии · 16 декабря" }],
-    ]);
+    expect(invoked).toEqual([["export_download", { exportId: "exp-1", fileName: "contacts.csv", saveAs: "Стоматологии · 16 декабря" }]]);
     expect(phaseOf(key).kind).toBe(ending);
     expect(exportNoticeText(phaseOf(key), true)).toBe(text);
   });

@@ -203,8 +203,7 @@ export function savedName(title: string | null, fetched: string): string {
 }
 
 // The format a retry asks for: CSV again after a failed CSV, else Excel.
-export const retryFormat = (phase: ExportPhase): ExportFormat =>
-  phase.kind !== "idle" && phase.format === "csv" ? "csv" : "xlsx";
+export const retryFormat = (phase: ExportPhase): ExportFormat => (phase.kind !== "idle" && phase.format === "csv" ? "csv" : "xlsx");
 
 const finishedStates = new Set(["terminal_error", "cancelled", "failed"]);
 

@@ -62,10 +62,7 @@ export function useDatasetExport(datasetId: number | null, datasetTitle: string 
 const twoDigits = (n: number) => String(n).padStart(2, "0");
 
 // "Гео сбор — Школы — Москва — 05.03.2026".
-export function placesExportName(
-  target: Pick<PlacesTarget, "business_type_label" | "city_name">,
-  today: Date = new Date(),
-): string {
+export function placesExportName(target: Pick<PlacesTarget, "business_type_label" | "city_name">, today: Date = new Date()): string {
   const date = `${twoDigits(today.getDate())}.${twoDigits(today.getMonth() + 1)}.${today.getFullYear()}`;
   return `Гео сбор — ${target.business_type_label} — ${target.city_name} — ${date}`;
 }

@@ -385,8 +385,8 @@ function SourceSection({ choice, change, poolPackId, setPoolPackId, poolPacks, d
       {choice.tab === "registry" && (
         <div className="flex flex-col items-start gap-2 text-paragraph-sm text-text-sub-600">
           <p>
-            В реестре подберите компании фильтрами, отметьте нужные (или оставьте все по фильтру) и нажмите «Сотруднику…» в
-            панели снизу — откроется это же окно.
+            В реестре подберите компании фильтрами, отметьте нужные (или оставьте все по фильтру) и нажмите «Сотруднику…» в панели снизу —
+            откроется это же окно.
           </p>
           <LinkButtonRoot asChild variant="primary" size="medium" underline>
             <Link to="/registry?state=found" onClick={onLeave}>
@@ -395,9 +395,7 @@ function SourceSection({ choice, change, poolPackId, setPoolPackId, poolPacks, d
           </LinkButtonRoot>
         </div>
       )}
-      {choice.tab === "pool" && (
-        <PoolChoice packs={poolPacks} chosen={poolPackId} onChoose={setPoolPackId} disabled={disabled} />
-      )}
+      {choice.tab === "pool" && <PoolChoice packs={poolPacks} chosen={poolPackId} onChoose={setPoolPackId} disabled={disabled} />}
     </div>
   );
 }
@@ -528,9 +526,7 @@ function PoolChoice({ packs, chosen, onChoose, disabled }: PoolChoiceProps) {
   }
   const items = packs.data?.items ?? [];
   if (items.length === 0) {
-    return (
-      <p className="text-paragraph-sm text-text-sub-600">В пуле пусто — сюда возвращаются базы после «Забрать» и блокировки.</p>
-    );
+    return <p className="text-paragraph-sm text-text-sub-600">В пуле пусто — сюда возвращаются базы после «Забрать» и блокировки.</p>;
   }
   return (
     <RadioGroup
@@ -543,9 +539,7 @@ function PoolChoice({ packs, chosen, onChoose, disabled }: PoolChoiceProps) {
         <label key={pack.id} className="flex cursor-pointer items-center gap-2 text-paragraph-sm text-text-strong-950">
           <RadioGroupItem value={String(pack.id)} />
           <span className="min-w-0 flex-1 truncate">{pack.name}</span>
-          <span className="text-text-sub-600 tabular-nums">
-            {formatCount(packLeft(pack), "клиент", "клиента", "клиентов")}
-          </span>
+          <span className="text-text-sub-600 tabular-nums">{formatCount(packLeft(pack), "клиент", "клиента", "клиентов")}</span>
         </label>
       ))}
     </RadioGroup>

@@ -62,11 +62,7 @@ export interface PreviewState<T> {
 // Only the answer to the very choice on screen counts, never a late or kept one.
 export function isPreviewCurrent<T>(preview: PreviewState<T>, currentJson: string | null): boolean {
   return (
-    preview.data !== undefined &&
-    currentJson !== null &&
-    preview.requestJson === currentJson &&
-    !preview.pending &&
-    !preview.placeholder
+    preview.data !== undefined && currentJson !== null && preview.requestJson === currentJson && !preview.pending && !preview.placeholder
   );
 }
 

@@ -52,14 +52,7 @@ export function ConfirmDialog({
           </p>
         </div>
         <ModalFooter>
-          <ButtonRoot
-            variant="neutral"
-            mode="stroke"
-            size="small"
-            className="flex-1"
-            disabled={busy}
-            onClick={() => onOpenChange(false)}
-          >
+          <ButtonRoot variant="neutral" mode="stroke" size="small" className="flex-1" disabled={busy} onClick={() => onOpenChange(false)}>
             {cancelLabel}
           </ButtonRoot>
           <ButtonRoot

@@ -45,10 +45,7 @@ export function DropdownItemIcon({ as: Icon = "div", className, ...rest }: Dropd
     <Icon
       data-slot="dropdown-item-icon"
       aria-hidden="true"
-      className={cn(
-        "size-5 shrink-0 text-text-sub-600 group-data-[disabled]/item:text-text-disabled-300",
-        className,
-      )}
+      className={cn("size-5 shrink-0 text-text-sub-600 group-data-[disabled]/item:text-text-disabled-300", className)}
       {...rest}
     />
   );

@@ -3,17 +3,7 @@ import { tv } from "./utils";
 
 export type IconTileSize = 24 | 32 | 40 | 48 | 64;
 export type IconTileTone =
-  | "neutral"
-  | "surface"
-  | "primary"
-  | "success"
-  | "warning"
-  | "error"
-  | "information"
-  | "faded"
-  | "solid"
-  | "live"
-  | "plain";
+  "neutral" | "surface" | "primary" | "success" | "warning" | "error" | "information" | "faded" | "solid" | "live" | "plain";
 
 export const iconTileVariants = tv({
   slots: {

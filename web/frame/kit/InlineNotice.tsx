@@ -8,9 +8,7 @@ import { LinkButtonRoot } from "./LinkButton";
 
 export type NoticeTone = AlertStatus;
 
-export type NoticeAction =
-  | { label: ReactNode; to: string }
-  | { label: ReactNode; onClick: () => void; busy?: boolean; disabled?: boolean };
+export type NoticeAction = { label: ReactNode; to: string } | { label: ReactNode; onClick: () => void; busy?: boolean; disabled?: boolean };
 
 export interface InlineNoticeProps {
   tone: NoticeTone;
@@ -20,8 +18,7 @@ export interface InlineNoticeProps {
   className?: string;
 }
 
-const toneIcon = (tone: NoticeTone): ElementType =>
-  tone === "information" ? Info : tone === "success" ? CircleCheck : TriangleAlert;
+const toneIcon = (tone: NoticeTone): ElementType => (tone === "information" ? Info : tone === "success" ? CircleCheck : TriangleAlert);
 
 // A one-line notice with an optional action: a link to a route, or a button
 // that reads "Минутку…" while its work runs.

@@ -66,13 +66,7 @@ export type InputRootProps = ComponentProps<"div"> & InputSharedProps;
 export function InputRoot({ size, hasError, className, children, ...rest }: InputRootProps) {
   const { root } = inputVariants({ size, hasError });
   return (
-    <div
-      data-slot="input"
-      data-size={size ?? "medium"}
-      data-error={hasError || undefined}
-      className={root({ class: className })}
-      {...rest}
-    >
+    <div data-slot="input" data-size={size ?? "medium"} data-error={hasError || undefined} className={root({ class: className })} {...rest}>
       {cloneChildrenWithProps(children, { displayNames: parts, props: { size, hasError } })}
     </div>
   );
@@ -95,15 +89,7 @@ export type InputElProps = Omit<ComponentProps<"input">, "size"> & InputSharedPr
 
 export function InputEl({ size, hasError, className, type = "text", ...rest }: InputElProps) {
   const { input } = inputVariants({ size, hasError });
-  return (
-    <input
-      data-slot="input-el"
-      type={type}
-      aria-invalid={hasError || undefined}
-      className={input({ class: className })}
-      {...rest}
-    />
-  );
+  return <input data-slot="input-el" type={type} aria-invalid={hasError || undefined} className={input({ class: className })} {...rest} />;
 }
 InputEl.displayName = INPUT_EL;
 
@@ -125,21 +111,8 @@ InputAffix.displayName = INPUT_AFFIX;
 
 export type InputInlineAffixButtonProps = ComponentProps<"button"> & InputSharedProps;
 
-export function InputInlineAffixButton({
-  size,
-  hasError: _hasError,
-  className,
-  type = "button",
-  ...rest
-}: InputInlineAffixButtonProps) {
+export function InputInlineAffixButton({ size, hasError: _hasError, className, type = "button", ...rest }: InputInlineAffixButtonProps) {
   const { inlineAffixButton } = inputVariants({ size });
-  return (
-    <button
-      data-slot="input-inline-affix-button"
-      type={type}
-      className={inlineAffixButton({ class: className })}
-      {...rest}
-    />
-  );
+  return <button data-slot="input-inline-affix-button" type={type} className={inlineAffixButton({ class: className })} {...rest} />;
 }
 InputInlineAffixButton.displayName = INPUT_INLINE_AFFIX_BUTTON;

@@ -24,10 +24,7 @@ export function LabelSub({ className, ...rest }: ComponentProps<"span">) {
   return (
     <span
       data-slot="label-sub"
-      className={cn(
-        "text-paragraph-sm text-text-sub-600 group-aria-disabled/label:text-text-disabled-300",
-        className,
-      )}
+      className={cn("text-paragraph-sm text-text-sub-600 group-aria-disabled/label:text-text-disabled-300", className)}
       {...rest}
     />
   );

@@ -111,11 +111,7 @@ export function ModalTitle({ className, ...rest }: ComponentProps<typeof DialogP
 
 export function ModalDescription({ className, ...rest }: ComponentProps<typeof DialogPrimitive.Description>) {
   return (
-    <DialogPrimitive.Description
-      data-slot="modal-description"
-      className={cn("text-paragraph-xs text-text-sub-600", className)}
-      {...rest}
-    />
+    <DialogPrimitive.Description data-slot="modal-description" className={cn("text-paragraph-xs text-text-sub-600", className)} {...rest} />
   );
 }
 

@@ -28,9 +28,7 @@ export type PageContainerProps = ComponentProps<"div"> & { wide?: boolean; full?
 
 // The page's centred column.
 export function PageContainer({ wide, full, fillHeight, className, ...rest }: PageContainerProps) {
-  return (
-    <div data-slot="page-container" className={pageContainerVariants({ wide, full, fillHeight, class: className })} {...rest} />
-  );
+  return <div data-slot="page-container" className={pageContainerVariants({ wide, full, fillHeight, class: className })} {...rest} />;
 }
 
 export type PageStatsCardProps = Omit<ComponentProps<"section">, "children"> & {
@@ -146,7 +144,8 @@ export function PageToolbarSearch({ value, onValueChange, placeholder = "Пои�
 
   useEffect(() => {
     const onKey = (event: globalThis.KeyboardEvent) => {
-      const isFind = (event.metaKey || event.ctrlKey) && !event.shiftKey && !event.altKey && (event.code === "KeyF" || event.key.toLowerCase() === "f");
+      const isFind =
+        (event.metaKey || event.ctrlKey) && !event.shiftKey && !event.altKey && (event.code === "KeyF" || event.key.toLowerCase() === "f");
       if (!isFind || !input.current) return;
       event.preventDefault();
       input.current.focus();

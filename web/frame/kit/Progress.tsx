@@ -78,10 +78,7 @@ export function DottedProgress({ value, className, fillClassName, ...rest }: Dot
   const { track, fill } = dottedFill(value, width);
   return (
     <div ref={box} data-slot="dotted-progress" className={cn("h-8 w-full", className)} {...rest}>
-      <div
-        className="relative h-full overflow-hidden bg-bg-soft-200"
-        style={{ width: track, maskImage: cells, WebkitMaskImage: cells }}
-      >
+      <div className="relative h-full overflow-hidden bg-bg-soft-200" style={{ width: track, maskImage: cells, WebkitMaskImage: cells }}>
         <div
           className={cn(
             "absolute inset-y-0 left-0 bg-primary-base transition-[width] duration-500 ease-out motion-reduce:transition-none",

@@ -44,8 +44,7 @@ export function useRetry(reloads: readonly (() => Promise<unknown>)[]): { retry:
 
 // The title of a failed load: a slow server and a lost connection say so;
 // anything else its own sentence, or the view's fallback.
-export const queryFailureTitle = (error: unknown, fallback: string): string =>
-  loadFailureTitle(error, errorText(error, fallback));
+export const queryFailureTitle = (error: unknown, fallback: string): string => loadFailureTitle(error, errorText(error, fallback));
 
 export interface QueryFailureProps {
   error: unknown;

@@ -93,9 +93,7 @@ export function ScrollFade({
       const inner = holder.getBoundingClientRect();
       const left = inner.left - (outer.left + ancestor.clientLeft);
       const right = outer.left + ancestor.clientLeft + ancestor.clientWidth - inner.right;
-      setReach((old) =>
-        old && old.left === left && old.right === right ? old : { left: Math.max(0, left), right: Math.max(0, right) },
-      );
+      setReach((old) => (old && old.left === left && old.right === right ? old : { left: Math.max(0, left), right: Math.max(0, right) }));
     };
     place();
     const observer = new ResizeObserver(place);

@@ -28,8 +28,7 @@ export function segmentLayout(segments: readonly Segment[], total = 0): { pieces
   return { pieces, total: whole, rest };
 }
 
-export const segmentBarLabel = (segments: readonly Segment[]) =>
-  segments.map((s) => `${s.label}: ${formatNumber(s.value)}`).join(", ");
+export const segmentBarLabel = (segments: readonly Segment[]) => segments.map((s) => `${s.label}: ${formatNumber(s.value)}`).join(", ");
 
 export interface SegmentBarProps {
   segments: readonly Segment[];
@@ -98,7 +97,10 @@ export function SegmentBar({ segments, total, height = 8, tooltip = false, class
 
 export function SegmentLegend({ segments, className }: { segments: readonly Segment[]; className?: string }) {
   return (
-    <div data-slot="segment-legend" className={cn("flex flex-wrap items-center gap-x-4 gap-y-1 text-paragraph-xs text-text-sub-600", className)}>
+    <div
+      data-slot="segment-legend"
+      className={cn("flex flex-wrap items-center gap-x-4 gap-y-1 text-paragraph-xs text-text-sub-600", className)}
+    >
       {segments.map((s) => (
         <span key={s.key} className="inline-flex items-center gap-1.5">
           <span aria-hidden="true" className={cn("size-2 shrink-0 rounded-full", s.color)} />

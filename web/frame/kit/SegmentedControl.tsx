@@ -1,13 +1,4 @@
-import {
-  createContext,
-  useCallback,
-  useContext,
-  useLayoutEffect,
-  useMemo,
-  useState,
-  type ComponentProps,
-  type KeyboardEvent,
-} from "react";
+import { createContext, useCallback, useContext, useLayoutEffect, useMemo, useState, type ComponentProps, type KeyboardEvent } from "react";
 import { cn, mergeRefs } from "./utils";
 
 // A segmented switch is one choice among a few: a radio group. Its segments
@@ -135,10 +126,7 @@ export function SegmentedControlList({ className, children, ref, onKeyDown, ...r
       data-slot="segmented-control-list"
       role="radiogroup"
       ref={listRef}
-      className={cn(
-        "relative isolate grid w-full auto-cols-fr grid-flow-col gap-1 rounded-10 bg-bg-sunken p-1",
-        className,
-      )}
+      className={cn("relative isolate grid w-full auto-cols-fr grid-flow-col gap-1 rounded-10 bg-bg-sunken p-1", className)}
       {...rest}
       onKeyDown={move}
     >

@@ -185,10 +185,6 @@ export function SelectItem({ className, children, hint, ...rest }: SelectItemPro
 
 export function SelectSeparator({ className, ...rest }: ComponentProps<typeof SelectPrimitive.Separator>) {
   return (
-    <SelectPrimitive.Separator
-      data-slot="select-separator"
-      className={cn("mx-2 my-1 h-px bg-stroke-soft-200", className)}
-      {...rest}
-    />
+    <SelectPrimitive.Separator data-slot="select-separator" className={cn("mx-2 my-1 h-px bg-stroke-soft-200", className)} {...rest} />
   );
 }

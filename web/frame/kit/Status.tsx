@@ -40,9 +40,7 @@ export function StatusDot({ tone, live = false, size = 8, className, ...rest }: 
       className={cn("relative inline-flex shrink-0", size === 8 ? "size-2" : "size-1.5", className)}
       {...rest}
     >
-      {live && (
-        <span className={cn("absolute inset-0 rounded-full animate-live-ring motion-reduce:hidden", dotColor[tone])} />
-      )}
+      {live && <span className={cn("absolute inset-0 rounded-full animate-live-ring motion-reduce:hidden", dotColor[tone])} />}
       <span className={cn("relative inline-flex size-full rounded-full", dotColor[tone])} />
     </span>
   );

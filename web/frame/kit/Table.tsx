@@ -58,7 +58,9 @@ export function TableCell({ className, ...rest }: ComponentProps<"td">) {
 }
 
 export function TableCaption({ className, ...rest }: ComponentProps<"caption">) {
-  return <caption data-slot="table-caption" className={cn("caption-bottom pt-4 text-paragraph-sm text-text-sub-600", className)} {...rest} />;
+  return (
+    <caption data-slot="table-caption" className={cn("caption-bottom pt-4 text-paragraph-sm text-text-sub-600", className)} {...rest} />
+  );
 }
 
 // A divider spanning every column (the largest span a cell may have).

@@ -95,7 +95,11 @@ export function ToastProvider({ children, duration = 5000, limit = 5 }: ToastPro
       for (const old of dropped) stopTimer(old.id);
       commit(next.slice(dropped.length));
       const lifetime = options.duration ?? duration;
-      if (lifetime > 0) timers.current.set(id, setTimeout(() => dismiss(id), lifetime));
+      if (lifetime > 0)
+        timers.current.set(
+          id,
+          setTimeout(() => dismiss(id), lifetime),
+        );
       return id;
     },
     [commit, dismiss, duration, limit, stopTimer],
@@ -125,9 +129,7 @@ export const toastViewportVariants = tv({
     },
     wide: { true: "" },
   },
-  compoundVariants: [
-    { placement: ["bottom-right", "bottom-center"], wide: true, class: "max-w-[460px]" },
-  ],
+  compoundVariants: [{ placement: ["bottom-right", "bottom-center"], wide: true, class: "max-w-[460px]" }],
   defaultVariants: { placement: "top-right" },
 });
 
@@ -211,9 +213,7 @@ export function ToastTitle({ className, ...rest }: ComponentProps<"div">) {
 }
 
 export function ToastDescription({ className, ...rest }: ComponentProps<"div">) {
-  return (
-    <div data-slot="toast-description" className={cn("text-paragraph-xs break-words text-text-sub-600", className)} {...rest} />
-  );
+  return <div data-slot="toast-description" className={cn("text-paragraph-xs break-words text-text-sub-600", className)} {...rest} />;
 }
 
 export function ToastAction({ className, ...rest }: ComponentProps<"button">) {

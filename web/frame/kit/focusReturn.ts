@@ -42,9 +42,7 @@ export interface FocusReturn<T extends HTMLElement, O extends Event> {
 // it on close; when it is gone or cannot take focus, the primitive's own rule
 // applies. Its parts go onto the primitive's content element; a modal one
 // leaves out onInteractOutside, as a press on its overlay moves no focus.
-export function useFocusReturn<T extends HTMLElement, O extends Event = Event>(
-  options: FocusReturnOptions<T, O> = {},
-): FocusReturn<T, O> {
+export function useFocusReturn<T extends HTMLElement, O extends Event = Event>(options: FocusReturnOptions<T, O> = {}): FocusReturn<T, O> {
   // The content element the opener was taken for: a new element is a new showing.
   const shown = useRef<{ content: HTMLElement | null; opener: HTMLElement | null; outside: boolean }>({
     content: null,
@@ -54,8 +52,7 @@ export function useFocusReturn<T extends HTMLElement, O extends Event = Event>(
 
   const remember = useCallback((content: HTMLElement, candidate: EventTarget | null) => {
     if (shown.current.content === content) return;
-    const fromOutside =
-      candidate instanceof HTMLElement && candidate !== content.ownerDocument.body && !content.contains(candidate);
+    const fromOutside = candidate instanceof HTMLElement && candidate !== content.ownerDocument.body && !content.contains(candidate);
     shown.current = { content, opener: fromOutside ? lastingOpener(candidate) : null, outside: false };
   }, []);
 

@@ -1,12 +1,4 @@
-import {
-  Children,
-  cloneElement,
-  isValidElement,
-  type ReactElement,
-  type ReactNode,
-  type Ref,
-  type RefCallback,
-} from "react";
+import { Children, cloneElement, isValidElement, type ReactElement, type ReactNode, type Ref, type RefCallback } from "react";
 import { extendTailwindMerge } from "tailwind-merge";
 import { createCN, createTV } from "tailwind-variants/lite";
 
@@ -27,15 +19,7 @@ export const typeClassNames = [
   "subheading-2xs",
 ] as const;
 
-const shadowNames = [
-  "regular-xs",
-  "regular-md",
-  "tooltip",
-  "toggle-switch",
-  "focus-primary",
-  "focus-important",
-  "focus-error",
-];
+const shadowNames = ["regular-xs", "regular-md", "tooltip", "toggle-switch", "focus-primary", "focus-important", "focus-error"];
 
 const mergeClasses = extendTailwindMerge({
   extend: {
@@ -78,8 +62,7 @@ export function cloneChildrenWithProps(
   };
 
   // A single element stays a single element, so a Slot can still take it.
-  const mapChildren = (nodes: ReactNode): ReactNode =>
-    isValidElement(nodes) ? visit(nodes) : Children.map(nodes, visit);
+  const mapChildren = (nodes: ReactNode): ReactNode => (isValidElement(nodes) ? visit(nodes) : Children.map(nodes, visit));
 
   return mapChildren(children);
 }

@@ -16,14 +16,7 @@ import { StatusBadge } from "../kit/Status";
 import { TelegramIcon } from "../kit/TelegramIcon";
 import { useNow } from "../kit/useNow";
 import { cn } from "../kit/utils";
-import {
-  affordableHeads,
-  canLaunch,
-  finishText,
-  largeLaunchText,
-  methodNames,
-  methodPages,
-} from "./launchRules";
+import { affordableHeads, canLaunch, finishText, largeLaunchText, methodNames, methodPages } from "./launchRules";
 import { longBuildMs, useLaunchFlow, type LaunchFlow, type PreviewState } from "./useLaunchFlow";
 
 const outsideGraceMs = 500;
@@ -126,9 +119,7 @@ function PreviewBody({
     else {
       const parts = [
         status.startNote ?? finishText(preview, now),
-        method === "telegram" && preview.queue_ahead > 0 && !status.startNote
-          ? `в очереди ${formatNumber(preview.queue_ahead)}`
-          : null,
+        method === "telegram" && preview.queue_ahead > 0 && !status.startNote ? `в очереди ${formatNumber(preview.queue_ahead)}` : null,
         method === "bothub" ? creditsCount(wholeCost(preview)) : null,
       ].filter((part): part is string => part !== null);
       plan = parts.length > 0 ? parts.join(" · ") : null;
@@ -373,9 +364,7 @@ export function LaunchDialog({ request, open, onClose }: { request: LaunchReques
             </>
           )}
         </ModalBody>
-        <Footer onClose={onClose}>
-          {footer}
-        </Footer>
+        <Footer onClose={onClose}>{footer}</Footer>
       </ModalContent>
     </ModalRoot>
   );

@@ -56,12 +56,7 @@ export function LaunchProvider({ children }: { children: ReactNode }) {
         {children}
         {shown && (
           <Suspense fallback={null}>
-            <LaunchDialog
-              key={shown.serial}
-              request={shown.request}
-              open={current?.serial === shown.serial}
-              onClose={close}
-            />
+            <LaunchDialog key={shown.serial} request={shown.request} open={current?.serial === shown.serial} onClose={close} />
           </Suspense>
         )}
       </LaunchOpenerContext.Provider>

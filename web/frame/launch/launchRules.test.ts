@@ -44,7 +44,11 @@ const preview = (over: Partial<CampaignPreview> = {}): CampaignPreview => ({
 
 describe("launch keys", () => {
   it("gives the same ids key whatever the order and repeats of the ids", () => {
-    const keys = [[3, 1, 2], [1, 2, 3], [2, 3, 3, 1, 1]].map((ids) => launchKey({ organizationIds: ids }, day));
+    const keys = [
+      [3, 1, 2],
+      [1, 2, 3],
+      [2, 3, 3, 1, 1],
+    ].map((ids) => launchKey({ organizationIds: ids }, day));
     expect(new Set(keys).size).toBe(1);
     expect(keys[0]).toMatch(/^arkvel-ids-3-[0-9a-z]+-20260305$/);
     // Sorted as numbers, not as texts.
@@ -96,12 +100,7 @@ describe("launch failures", () => {
   it("tells live, dead and open drafts apart", () => {
     expect(["queued", "running", "complete", "paused"].every((s) => isLiveState(s as never))).toBe(true);
     expect([null, "draft", "cancelled", "failed"].some((s) => isLiveState(s as never))).toBe(false);
-    expect([isDeadState("cancelled"), isDeadState("failed"), isDeadState("draft"), isDeadState(null)]).toEqual([
-      true,
-      true,
-      false,
-      false,
-    ]);
+    expect([isDeadState("cancelled"), isDeadState("failed"), isDeadState("draft"), isDeadState(null)]).toEqual([true, true, false, false]);
   });
 
   it("keeps the sentence of a lost connection or a full disk only", () => {

@@ -60,14 +60,11 @@ export function datasetFailureText(failure: unknown): string {
 }
 
 export const needsLargeConfirmation = (failure: unknown) =>
-  failure instanceof ApiError &&
-  `${failure.code ?? ""} ${failure.detail}`.toLowerCase().includes("large_launch_confirmation_required");
+  failure instanceof ApiError && `${failure.code ?? ""} ${failure.detail}`.toLowerCase().includes("large_launch_confirmation_required");
 
 // A queue answer that may have been lost on the way while the server queued.
 export const mayHaveQueued = (failure: unknown) =>
-  failure instanceof ApiError &&
-  !failure.cancelled &&
-  (failure.status === 0 || failure.status === 409 || failure.status >= 500);
+  failure instanceof ApiError && !failure.cancelled && (failure.status === 0 || failure.status === 409 || failure.status >= 500);
 
 // A launch the server runs or has run.
 export const isLiveState = (state: CampaignState | null) =>
@@ -90,10 +87,7 @@ const decimal = (text: string | null | undefined): number | null => {
   return Number.isFinite(n) ? n : null;
 };
 
-export function botHubBlocked(
-  record: Parameters<typeof botHubStatus>[0] | null | undefined,
-  preview: CampaignPreview | null,
-): boolean {
+export function botHubBlocked(record: Parameters<typeof botHubStatus>[0] | null | undefined, preview: CampaignPreview | null): boolean {
   if (record && botHubStatus(record).blocked) return true;
   const balance = decimal(preview?.balance);
   return balance !== null && balance <= 0;

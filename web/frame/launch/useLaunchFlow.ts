@@ -39,16 +39,10 @@ export type DatasetPhase =
   | { kind: "failed"; message: string; snapshot: boolean };
 
 export type PreviewState =
-  | { kind: "loading"; since: number }
-  | { kind: "ready"; data: CampaignPreview }
-  | { kind: "error"; message: string };
+  { kind: "loading"; since: number } | { kind: "ready"; data: CampaignPreview } | { kind: "error"; message: string };
 
 export type LaunchPhase =
-  | { kind: "idle" }
-  | { kind: "confirm-large" }
-  | { kind: "running"; since: number }
-  | { kind: "error"; message: string }
-  | { kind: "done" };
+  { kind: "idle" } | { kind: "confirm-large" } | { kind: "running"; since: number } | { kind: "error"; message: string } | { kind: "done" };
 
 interface Draft {
   id: number;
@@ -139,8 +133,7 @@ export function useLaunchFlow(request: LaunchRequest, open: boolean) {
     }
     setDataset({ kind: "creating", since: Date.now() });
     try {
-      let answer: Dataset = (await createDatasetFromFilter(name, datasetFilterOf(request), retryKey(key, retries.current)))
-        .dataset;
+      let answer: Dataset = (await createDatasetFromFilter(name, datasetFilterOf(request), retryKey(key, retries.current))).dataset;
       const firstAt = Date.now();
       while (answer.state === "building") {
         if (!current()) return;
@@ -173,22 +166,19 @@ export function useLaunchFlow(request: LaunchRequest, open: boolean) {
 
   const datasetId = dataset.kind === "ready" ? dataset.id : null;
 
-  const askPreview = useCallback(
-    async (which: MethodCode, id: number) => {
-      asked.current[which] = "loading";
-      setPreviews((all) => ({ ...all, [which]: { kind: "loading", since: Date.now() } }));
-      try {
-        const data = await previewCampaign(id, which);
-        asked.current[which] = "ready";
-        if (alive.current) setPreviews((all) => ({ ...all, [which]: { kind: "ready", data } }));
-      } catch (failure) {
-        asked.current[which] = "error";
-        const message = failure instanceof ApiError ? failure.message : "Что-то пошло не так";
-        if (alive.current) setPreviews((all) => ({ ...all, [which]: { kind: "error", message } }));
-      }
-    },
-    [],
-  );
+  const askPreview = useCallback(async (which: MethodCode, id: number) => {
+    asked.current[which] = "loading";
+    setPreviews((all) => ({ ...all, [which]: { kind: "loading", since: Date.now() } }));
+    try {
+      const data = await previewCampaign(id, which);
+      asked.current[which] = "ready";
+      if (alive.current) setPreviews((all) => ({ ...all, [which]: { kind: "ready", data } }));
+    } catch (failure) {
+      asked.current[which] = "error";
+      const message = failure instanceof ApiError ? failure.message : "Что-то пошло не так";
+      if (alive.current) setPreviews((all) => ({ ...all, [which]: { kind: "error", message } }));
+    }
+  }, []);
 
   // The chosen method's preview at once, the other's a moment later.
   useEffect(() => {

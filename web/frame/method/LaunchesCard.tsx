@@ -99,7 +99,10 @@ function ActiveRow({ launch, props }: { launch: Campaign; props: LaunchesCardPro
     <li data-slot="launch-row" data-launch-id={launch.id} className="flex flex-col gap-2 py-3">
       <div className="flex items-start gap-3">
         <div className="min-w-0 flex-1">
-          <Link to={`/bases/detail?id=${launch.dataset_id}`} className="block break-words text-label-sm text-text-strong-950 hover:underline">
+          <Link
+            to={`/bases/detail?id=${launch.dataset_id}`}
+            className="block break-words text-label-sm text-text-strong-950 hover:underline"
+          >
             {name}
           </Link>
           <div className="break-words text-paragraph-xs text-text-sub-600">{details.join(" · ")}</div>
@@ -107,12 +110,24 @@ function ActiveRow({ launch, props }: { launch: Campaign; props: LaunchesCardPro
         {showBadge && <StateBadge launch={launch} />}
         <div className="flex shrink-0 items-center gap-1.5">
           {moving && (
-            <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" disabled={busy} onClick={() => act(() => pause.mutateAsync(launch.id), "Не удалось поставить на паузу")}>
+            <ButtonRoot
+              variant="neutral"
+              mode="stroke"
+              size="xxsmall"
+              disabled={busy}
+              onClick={() => act(() => pause.mutateAsync(launch.id), "Не удалось поставить на паузу")}
+            >
               Пауза
             </ButtonRoot>
           )}
           {launch.state === "paused" && props.canStart && (
-            <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" disabled={busy} onClick={() => act(() => resume.mutateAsync(launch.id), "Не удалось продолжить")}>
+            <ButtonRoot
+              variant="neutral"
+              mode="stroke"
+              size="xxsmall"
+              disabled={busy}
+              onClick={() => act(() => resume.mutateAsync(launch.id), "Не удалось продолжить")}
+            >
               Продолжить
             </ButtonRoot>
           )}
@@ -185,7 +200,10 @@ function RecentRow({ launch }: { launch: Campaign }) {
     <li data-slot="launch-row" data-launch-id={launch.id} className="flex flex-col gap-2 py-3">
       <div className="flex items-start gap-3">
         <div className="min-w-0 flex-1">
-          <Link to={`/bases/detail?id=${launch.dataset_id}`} className="block break-words text-label-sm text-text-strong-950 hover:underline">
+          <Link
+            to={`/bases/detail?id=${launch.dataset_id}`}
+            className="block break-words text-label-sm text-text-strong-950 hover:underline"
+          >
             {name}
           </Link>
           <div className="break-words text-paragraph-xs text-text-sub-600">

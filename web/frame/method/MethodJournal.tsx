@@ -51,7 +51,12 @@ function Entry({ entry, now }: { entry: JournalEntry; now: Date }) {
       data-slot="journal-entry"
       className="relative flex gap-3 pb-3 pl-0 before:absolute before:top-7 before:bottom-0 before:left-3.5 before:w-px before:bg-stroke-soft-200 last:before:hidden"
     >
-      <span className={cn("relative flex size-7 shrink-0 items-center justify-center rounded-full ring-1 ring-inset", tonePalette[entry.tone].tile)}>
+      <span
+        className={cn(
+          "relative flex size-7 shrink-0 items-center justify-center rounded-full ring-1 ring-inset",
+          tonePalette[entry.tone].tile,
+        )}
+      >
         <Icon aria-hidden="true" className="size-3.5" />
       </span>
       <div className="min-w-0 flex-1">

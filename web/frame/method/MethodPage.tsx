@@ -18,19 +18,19 @@ function MethodLayout({ model }: { model: MethodModel }) {
     return (
       <PageContainer wide>
         <h1 className="sr-only">{model.title}</h1>
-        <QueryFailure
-          size="lg"
-          error={model.fatalError}
-          onRetry={model.retry}
-          busy={model.retrying}
-          fallback="Сервер ответил ошибкой"
-        />
+        <QueryFailure size="lg" error={model.fatalError} onRetry={model.retry} busy={model.retrying} fallback="Сервер ответил ошибкой" />
       </PageContainer>
     );
   }
   const stale = Boolean(model.staleError);
-  const lower =
-    !(model.empty && !model.loading && !model.campaignsLoading && model.campaigns.length === 0 && model.feed.length === 0 && model.results.length === 0);
+  const lower = !(
+    model.empty &&
+    !model.loading &&
+    !model.campaignsLoading &&
+    model.campaigns.length === 0 &&
+    model.feed.length === 0 &&
+    model.results.length === 0
+  );
   return (
     <PageContainer wide className="flex flex-col gap-5">
       <h1 className="sr-only">{model.title}</h1>

@@ -42,7 +42,11 @@ function ResultItem({ job }: { job: PipelineJob }) {
   return (
     <li>
       {job.organization_id ? (
-        <button type="button" className={cn(look, "outline-none hover:bg-bg-weak-50 focus-visible:shadow-focus-primary")} onClick={() => drawer.open(job.organization_id)}>
+        <button
+          type="button"
+          className={cn(look, "outline-none hover:bg-bg-weak-50 focus-visible:shadow-focus-primary")}
+          onClick={() => drawer.open(job.organization_id)}
+        >
           {body}
         </button>
       ) : (

@@ -6,7 +6,8 @@ import { jobResultLabel, jobStateLabels, labelOf, telegramPauseText, type Tone }
 // The journal of a lookup method: what it did, built from the job pipeline,
 // the Dukhless bot log and the phase changes seen on the page.
 
-export type JournalIcon = "send" | "answer" | "phone" | "email" | "found" | "no_data" | "review" | "error" | "limit" | "stopped" | "started" | "offline";
+export type JournalIcon =
+  "send" | "answer" | "phone" | "email" | "found" | "no_data" | "review" | "error" | "limit" | "stopped" | "started" | "offline";
 
 export interface JournalEntry {
   id: string;
@@ -118,8 +119,7 @@ export function buildJournal({ method, pipeline, live = null, logs = [], extra =
   const latest = entries.length > 0 ? Math.max(...entries.map((e) => e.at)) : null;
   const after = latest === null ? now : latest + 1;
 
-  const fromLogs =
-    method === "telegram" ? logs.map((entry) => logEntry(entry, now)).filter((e): e is JournalEntry => e !== null) : [];
+  const fromLogs = method === "telegram" ? logs.map((entry) => logEntry(entry, now)).filter((e): e is JournalEntry => e !== null) : [];
 
   if (method === "telegram" && live) {
     if (live.phase === "waiting_limit") {

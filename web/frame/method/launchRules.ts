@@ -13,9 +13,7 @@ const recentMs = 24 * 3600 * 1000;
 
 // The method's launches: running, queued, paused, draft, then the rest; newer ids first within a state.
 export function methodLaunches(all: readonly Campaign[], method: MethodCode): Campaign[] {
-  return all
-    .filter((c) => c.method_code === method)
-    .sort((a, b) => (stateRank[a.state] ?? 4) - (stateRank[b.state] ?? 4) || b.id - a.id);
+  return all.filter((c) => c.method_code === method).sort((a, b) => (stateRank[a.state] ?? 4) - (stateRank[b.state] ?? 4) || b.id - a.id);
 }
 
 export interface LaunchGroups {

@@ -1,7 +1,16 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { errorText } from "../../lib/apiError";
 import { getTelegramLogs, pauseCampaign, resumeCampaign } from "../../lib/apiEndpoints";
-import type { Campaign, LookupMethod, MethodCode, OverviewLaunch, PipelineJob, TelegramLive, TelegramLogEntry, TelegramPhase } from "../../lib/records";
+import type {
+  Campaign,
+  LookupMethod,
+  MethodCode,
+  OverviewLaunch,
+  PipelineJob,
+  TelegramLive,
+  TelegramLogEntry,
+  TelegramPhase,
+} from "../../lib/records";
 import {
   useCampaigns,
   useMethods,
@@ -99,14 +108,8 @@ function useCommon(method: MethodCode) {
   const campaignsQuery = useCampaigns();
   const now = useClock(true, pageClockMs);
   const campaigns = useMemo(() => methodLaunches(campaignsQuery.data?.items ?? [], method), [campaignsQuery.data, method]);
-  const datasetNames = useMemo(
-    () => new Map((overview.data?.datasets ?? []).map((d) => [d.id, d.name] as const)),
-    [overview.data],
-  );
-  const launchById = useMemo(
-    () => new Map((overview.data?.launches ?? []).map((l) => [l.id, l] as const)),
-    [overview.data],
-  );
+  const datasetNames = useMemo(() => new Map((overview.data?.datasets ?? []).map((d) => [d.id, d.name] as const)), [overview.data]);
+  const launchById = useMemo(() => new Map((overview.data?.launches ?? []).map((l) => [l.id, l] as const)), [overview.data]);
   const results = useMemo(
     () =>
       (pipeline.data?.done.items ?? [])

@@ -95,10 +95,7 @@ export function botHubFigures(method: LookupMethod | null | undefined, launches:
   let queue = toNumber(method?.queue_count);
   const active = launches.filter(isActive);
   if (queue === 0 && inWork === 0 && active.length > 0) {
-    queue = active.reduce(
-      (sum, c) => sum + (c.expanded ? toNumber(c.progress.queue_count) : toNumber(c.estimated_unique_people)),
-      0,
-    );
+    queue = active.reduce((sum, c) => sum + (c.expanded ? toNumber(c.progress.queue_count) : toNumber(c.estimated_unique_people)), 0);
   }
   const idle = queue === 0 && inWork === 0;
   return { queue: queue + toNumber(method?.parked_count), inWork, idle };

@@ -2,16 +2,7 @@ import type { ComponentProps, ReactNode } from "react";
 import { modelVendors, type ModelVendorKey } from "../../lib/placesModel";
 import { TelegramIcon } from "../kit/TelegramIcon";
 
-export type BrandKey =
-  | "yandex"
-  | "twogis"
-  | "whatsapp"
-  | "telegram"
-  | "bothub"
-  | "egrul"
-  | "registry"
-  | "model"
-  | ModelVendorKey;
+export type BrandKey = "yandex" | "twogis" | "whatsapp" | "telegram" | "bothub" | "egrul" | "registry" | "model" | ModelVendorKey;
 
 type IconProps = Omit<ComponentProps<"svg">, "children"> & { size?: number };
 
@@ -45,14 +36,20 @@ export const YandexMapsIcon = (props: IconProps) => (
 export const TwoGisIcon = (props: IconProps) => (
   <Mark brand="twogis" {...props}>
     <rect width="16" height="16" rx="4" fill="#29B24A" />
-    <path fill="#fff" d="M5 5.2c.6-.8 1.5-1.2 2.5-1.2 1.6 0 2.7 1 2.7 2.3 0 1-.6 1.7-1.8 2.6L7 10.1h3.3V12H4.6v-1.4l2.9-2.4c.8-.7 1.1-1.1 1.1-1.6 0-.6-.5-1-1.1-1-.6 0-1.1.3-1.5.8z" />
+    <path
+      fill="#fff"
+      d="M5 5.2c.6-.8 1.5-1.2 2.5-1.2 1.6 0 2.7 1 2.7 2.3 0 1-.6 1.7-1.8 2.6L7 10.1h3.3V12H4.6v-1.4l2.9-2.4c.8-.7 1.1-1.1 1.1-1.6 0-.6-.5-1-1.1-1-.6 0-1.1.3-1.5.8z"
+    />
   </Mark>
 );
 
 export const WhatsAppIcon = (props: IconProps) => (
   <Mark brand="whatsapp" {...props}>
     <circle cx="8" cy="8" r="8" fill="#25D366" />
-    <path fill="#fff" d="M8 3.3a4.7 4.7 0 0 0-4 7.1L3.4 12.7l2.4-.6A4.7 4.7 0 1 0 8 3.3zm2.6 6.4c-.1.3-.6.6-.9.6-.2 0-.5.1-1.6-.3a5.5 5.5 0 0 1-2.2-2c-.2-.3-.5-.8-.5-1.3s.3-.8.4-.9c.1-.1.2-.2.3-.2h.3c.1 0 .2 0 .3.3l.4 1c0 .1 0 .2 0 .3l-.2.3-.2.2c-.1.1-.1.2 0 .3.1.2.4.6.8 1 .5.4.9.6 1.1.7.1 0 .2 0 .3-.1l.4-.5c.1-.1.2-.1.3 0l1 .5c.1.1.2.1.2.2 0 0 0 .4-.1.6z" />
+    <path
+      fill="#fff"
+      d="M8 3.3a4.7 4.7 0 0 0-4 7.1L3.4 12.7l2.4-.6A4.7 4.7 0 1 0 8 3.3zm2.6 6.4c-.1.3-.6.6-.9.6-.2 0-.5.1-1.6-.3a5.5 5.5 0 0 1-2.2-2c-.2-.3-.5-.8-.5-1.3s.3-.8.4-.9c.1-.1.2-.2.3-.2h.3c.1 0 .2 0 .3.3l.4 1c0 .1 0 .2 0 .3l-.2.3-.2.2c-.1.1-.1.2 0 .3.1.2.4.6.8 1 .5.4.9.6 1.1.7.1 0 .2 0 .3-.1l.4-.5c.1-.1.2-.1.3 0l1 .5c.1.1.2.1.2.2 0 0 0 .4-.1.6z"
+    />
   </Mark>
 );
 

@@ -122,10 +122,9 @@ export function EnrichmentBlock({ placeId, place, copy, notify }: EnrichmentBloc
     <div className="flex flex-col gap-2" data-slot="enrichment-block">
       {data.head?.fio ? (
         <p className="text-paragraph-sm text-text-sub-600">
-          Ищем руководителя по ЕГРЮЛ: {[shortFio(data.head.fio), data.head.post ? data.head.post.toLowerCase() : null].filter(Boolean).join(dot)}
-          {data.head.matches_director === false && (
-            <span className="text-warning-base"> — на сайте директором указан другой человек</span>
-          )}
+          Ищем руководителя по ЕГРЮЛ:{" "}
+          {[shortFio(data.head.fio), data.head.post ? data.head.post.toLowerCase() : null].filter(Boolean).join(dot)}
+          {data.head.matches_director === false && <span className="text-warning-base"> — на сайте директором указан другой человек</span>}
         </p>
       ) : data.head_inn === "waiting" ? (
         <p className="text-paragraph-sm text-text-sub-600">

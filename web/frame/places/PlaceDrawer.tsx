@@ -89,9 +89,12 @@ function SiteButton({ address }: { address: string }) {
   const host = hostOf(address);
   const [armed, setArmed] = useState(false);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  useEffect(() => () => {
-    if (timer.current) clearTimeout(timer.current);
-  }, []);
+  useEffect(
+    () => () => {
+      if (timer.current) clearTimeout(timer.current);
+    },
+    [],
+  );
   const disarm = () => {
     if (timer.current) clearTimeout(timer.current);
     timer.current = null;
@@ -297,11 +300,19 @@ function CardBody({ place, placeId }: { place: PlaceCard; placeId: number }) {
                 f.source === "site" ? (
                   <span>{f.url ? hostOf(f.url) : sourceLabel(f.source)}</span>
                 ) : llm ? (
-                  f.model ? <ModelBadge model={f.model} /> : <span>{sourceLabel(f.source)}</span>
+                  f.model ? (
+                    <ModelBadge model={f.model} />
+                  ) : (
+                    <span>{sourceLabel(f.source)}</span>
+                  )
                 ) : icon ? (
                   <span className="inline-flex items-center gap-1">
                     {icon}
-                    {f.source === "bothub" || f.source === "dukhless" ? sourceLabel(f.source) : <span className="sr-only">{sourceLabel(f.source)}</span>}
+                    {f.source === "bothub" || f.source === "dukhless" ? (
+                      sourceLabel(f.source)
+                    ) : (
+                      <span className="sr-only">{sourceLabel(f.source)}</span>
+                    )}
                   </span>
                 ) : (
                   <span>{sourceLabel(f.source)}</span>
@@ -412,7 +423,13 @@ function CardBody({ place, placeId }: { place: PlaceCard; placeId: number }) {
           )}
           {card && (
             <Tooltip content={companyCardTitle}>
-              <ButtonRoot variant="neutral" mode="stroke" size="xsmall" className="self-start" onClick={() => open(card, "карточку компании")}>
+              <ButtonRoot
+                variant="neutral"
+                mode="stroke"
+                size="xsmall"
+                className="self-start"
+                onClick={() => open(card, "карточку компании")}
+              >
                 Карточка компании в Saby
               </ButtonRoot>
             </Tooltip>
@@ -442,7 +459,12 @@ function DrawerInner({ placeId }: { placeId: number }) {
           {data && (
             <div className="flex flex-wrap items-center gap-1.5">
               {data.subtype_label && <span className="rounded-md bg-bg-weak-50 px-2 py-0.5 text-label-xs">{data.subtype_label}</span>}
-              <RatingChip service="Яндекс Карты" rating={data.rating} reviews={data.reviews_count ?? data.ratings_count} icon={<YandexMapsIcon size={12} />} />
+              <RatingChip
+                service="Яндекс Карты"
+                rating={data.rating}
+                reviews={data.reviews_count ?? data.ratings_count}
+                icon={<YandexMapsIcon size={12} />}
+              />
               <RatingChip service="2ГИС" rating={data.rating_2gis} reviews={data.reviews_2gis} icon={<TwoGisIcon size={12} />} />
               {data.verified_owner === false && <StatusBadge tone="warning" label="Не подтверждена владельцем" />}
             </div>
@@ -464,7 +486,9 @@ function DrawerInner({ placeId }: { placeId: number }) {
             ) : (
               <TriangleAlert aria-hidden="true" className="size-6 text-error-base" />
             )}
-            <p className="text-paragraph-sm">{place.error instanceof ApiError ? place.error.message : errorText(place.error, "Не получилось загрузить")}</p>
+            <p className="text-paragraph-sm">
+              {place.error instanceof ApiError ? place.error.message : errorText(place.error, "Не получилось загрузить")}
+            </p>
             <ButtonRoot variant="neutral" mode="stroke" size="xsmall" onClick={() => void place.refetch()}>
               Повторить
             </ButtonRoot>
@@ -490,7 +514,13 @@ function DrawerInner({ placeId }: { placeId: number }) {
             Яндекс Карты
           </ButtonRoot>
           {data.twogis_url && (
-            <ButtonRoot variant="neutral" mode="stroke" size="small" className="flex-1" onClick={() => open(data.twogis_url as string, "2ГИС")}>
+            <ButtonRoot
+              variant="neutral"
+              mode="stroke"
+              size="small"
+              className="flex-1"
+              onClick={() => open(data.twogis_url as string, "2ГИС")}
+            >
               <TwoGisIcon />
               2ГИС
             </ButtonRoot>

@@ -236,7 +236,14 @@ function AddCallerBody({ onOpenChange, prefill, botUsername, onGive, onRunning, 
         >
           Отмена
         </ButtonRoot>
-        <ButtonRoot type="submit" variant="primary" mode="filled" size="small" className="flex-1" disabled={running || limit === null || (tried && !valid)}>
+        <ButtonRoot
+          type="submit"
+          variant="primary"
+          mode="filled"
+          size="small"
+          className="flex-1"
+          disabled={running || limit === null || (tried && !valid)}
+        >
           {running ? busyLabel : "Добавить"}
         </ButtonRoot>
       </ModalFooter>

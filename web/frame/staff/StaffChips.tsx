@@ -78,7 +78,10 @@ export function TouchMarks({ marks, limit }: { marks: unknown; limit: number }) 
         role="img"
         aria-label={summary}
         tabIndex={0}
-        className={cn("inline-flex h-6 items-center rounded-md bg-bg-weak-50 px-1.5 text-[11px] leading-none tracking-tight", focusRing.outer)}
+        className={cn(
+          "inline-flex h-6 items-center rounded-md bg-bg-weak-50 px-1.5 text-[11px] leading-none tracking-tight",
+          focusRing.outer,
+        )}
       >
         <span aria-hidden="true">{touchMarkText(marks, limit)}</span>
       </span>

@@ -33,9 +33,7 @@ export function PackRow({ pack, pool = false, actions }: { pack: StaffPack; pool
   const counts = [clients(pack.lead_count)];
   if (pool) counts.push(`в пуле с ${formatDayMonth(pack.assigned_at ?? pack.created_at)}`);
   else {
-    counts.push(
-      pack.due_now > 0 ? `звонить можно ${formatNumber(pack.due_now)}` : left > 0 ? "сейчас звонить некому" : "все обработаны",
-    );
+    counts.push(pack.due_now > 0 ? `звонить можно ${formatNumber(pack.due_now)}` : left > 0 ? "сейчас звонить некому" : "все обработаны");
     if (pack.assigned_at) counts.push(`выдана ${formatDayMonth(pack.assigned_at)}`);
   }
   return (
@@ -234,7 +232,8 @@ function PassOnDialog({ pack, give, error, running, onCancel, onPass }: PassOnDi
         retry={() => void callers.refetch()}
       />
     );
-  } else if (give && options.length === 0) body = <p className="text-paragraph-sm text-text-sub-600">Выдать некому — добавьте сотрудника</p>;
+  } else if (give && options.length === 0)
+    body = <p className="text-paragraph-sm text-text-sub-600">Выдать некому — добавьте сотрудника</p>;
   else {
     body = (
       <RadioGroup aria-label="Кому" value={choice} onValueChange={setChoice} disabled={running}>
@@ -258,10 +257,7 @@ function PassOnDialog({ pack, give, error, running, onCancel, onPass }: PassOnDi
   return (
     <ModalRoot open onOpenChange={(next) => (!next && !running ? onCancel() : undefined)}>
       <ModalContent showClose={false} onEscapeKeyDown={stay} onPointerDownOutside={stay} onInteractOutside={stay}>
-        <ModalHeader
-          title={give ? "Выдать базу" : "Передать базу"}
-          description={`${pack.name} · ${clients(packLeft(pack))} в работе`}
-        />
+        <ModalHeader title={give ? "Выдать базу" : "Передать базу"} description={`${pack.name} · ${clients(packLeft(pack))} в работе`} />
         <ModalBody className="flex flex-col gap-3">
           {body}
           {error && (

@@ -80,9 +80,7 @@ function NoticeBody({
     case "downloading":
       return (
         <>
-          <p className={line}>
-            {notice.percent === null ? "Загружаю в фоне…" : `Загружаю в фоне — ${notice.percent}%`}
-          </p>
+          <p className={line}>{notice.percent === null ? "Загружаю в фоне…" : `Загружаю в фоне — ${notice.percent}%`}</p>
           <ProgressBarRoot value={notice.percent ?? 0} aria-label="Загрузка обновления" className="mt-1" />
         </>
       );

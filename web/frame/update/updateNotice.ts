@@ -11,8 +11,7 @@ export type Notice =
 // How long the outcome of a check stays on screen.
 export const outcomeShownMs = 6000;
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
+const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null && !Array.isArray(value);
 
 const text = (value: unknown): string => (typeof value === "string" ? value : value == null ? "" : String(value));
 
@@ -55,7 +54,10 @@ export function notesLine(notes: string | null): string | null {
     if (line === "" || line.startsWith("#")) continue;
     const characters = [...line];
     if (characters.length <= maxNotesLine) return line;
-    return `${characters.slice(0, maxNotesLine - 1).join("").trimEnd()}…`;
+    return `${characters
+      .slice(0, maxNotesLine - 1)
+      .join("")
+      .trimEnd()}…`;
   }
   return null;
 }

@@ -22,8 +22,7 @@ export function placeLookupRetry(failureCount: number, error: unknown): boolean 
 // sign-in gate to ask "me" again; a 401 of "me" itself is the gate's own
 // business, and comparing the whole first element keeps "methods" out of it.
 export function createQueryClient(): QueryClient {
-  const recheckMe = () =>
-    client.invalidateQueries({ queryKey: queryKeys.me(), exact: true }, { cancelRefetch: false });
+  const recheckMe = () => client.invalidateQueries({ queryKey: queryKeys.me(), exact: true }, { cancelRefetch: false });
   const client: QueryClient = new QueryClient({
     queryCache: new QueryCache({
       onError: (error, query) => {

@@ -31,10 +31,7 @@ import { useRunStateMutation } from "./runState";
 
 // How often a place's lookups are asked about: often while one runs or is
 // about to, rarely while a queued one is far off, never when nothing moves.
-export function enrichmentPollInterval(
-  enrichment: PlaceEnrichment | null | undefined,
-  now: number = Date.now(),
-): number | null {
+export function enrichmentPollInterval(enrichment: PlaceEnrichment | null | undefined, now: number = Date.now()): number | null {
   if (!enrichment) return null;
   let interval: number | null = null;
   for (const method of enrichment.methods) {
@@ -141,8 +138,7 @@ export const businessTypesQuery = (enabled = true) =>
 export const usePlacesOverview = () => useQuery(placesOverviewQuery());
 export const usePlacesTargets = () => useQuery(placesTargetsQuery());
 export const usePlacesSummary = (targetId: number | null | undefined) => useQuery(placesSummaryQuery(targetId));
-export const usePlaces = (filter: PlacesFilter | null | undefined, live = false) =>
-  useInfiniteQuery(placesQuery(filter, live));
+export const usePlaces = (filter: PlacesFilter | null | undefined, live = false) => useInfiniteQuery(placesQuery(filter, live));
 export const usePlace = (id: number | null | undefined) => useQuery(placeQuery(id));
 export const usePlaceEnrichment = (id: number | null | undefined) => useQuery(placeEnrichmentQuery(id));
 export const usePlacesPilot = (enabled = true) => useQuery(placesPilotQuery(enabled));
@@ -158,8 +154,7 @@ export function useEnrichPlace(placeId: number) {
   });
 }
 
-export const usePlacesRobot = () =>
-  useRunStateMutation((start: boolean) => (start ? startPlacesRobot() : stopPlacesRobot()));
+export const usePlacesRobot = () => useRunStateMutation((start: boolean) => (start ? startPlacesRobot() : stopPlacesRobot()));
 
 export const usePauseTarget = () => useRunStateMutation((id: number) => pausePlacesTarget(id));
 
@@ -172,6 +167,4 @@ export interface NewTarget {
 }
 
 export const useCreateTarget = () =>
-  useRunStateMutation((target: NewTarget) =>
-    createPlacesTarget(target.cityCode, target.businessTypeCode, target.idempotencyKey),
-  );
+  useRunStateMutation((target: NewTarget) => createPlacesTarget(target.cityCode, target.businessTypeCode, target.idempotencyKey));

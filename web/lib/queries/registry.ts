@@ -33,8 +33,7 @@ export const organizationQuery = (id: number | null | undefined) =>
   });
 
 export const useRegistry = (query: RegistryQuery) => useInfiniteQuery(registryQuery(query));
-export const useRegistrySummary = (query: RegistryQuery, enabled = true) =>
-  useQuery(registrySummaryQuery(query, enabled));
+export const useRegistrySummary = (query: RegistryQuery, enabled = true) => useQuery(registrySummaryQuery(query, enabled));
 export const useOrganization = (id: number | null | undefined) => useQuery(organizationQuery(id));
 
 // The search palette's first eight companies for a text; the earlier answer

@@ -33,8 +33,7 @@ export const pipelineQuery = (method: MethodCode | null = null) =>
     placeholderData: keepPreviousData,
   });
 
-export const methodsQuery = () =>
-  queryOptions({ queryKey: queryKeys.methods(), queryFn: listMethods, refetchInterval: refreshMs.methods });
+export const methodsQuery = () => queryOptions({ queryKey: queryKeys.methods(), queryFn: listMethods, refetchInterval: refreshMs.methods });
 
 // Fast on the method's own page.
 export const telegramQuery = (fast = false) =>

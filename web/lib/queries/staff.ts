@@ -152,10 +152,8 @@ export const staffPreviewQuery = (request: PackRequest | null | undefined) =>
 
 export const useStaffOverview = (period: number = refreshMs.staffOverview) => useQuery(staffOverviewQuery(period));
 export const useStaffCallers = () => useQuery(staffCallersQuery());
-export const useStaffCaller = (id: number | null | undefined, period: StaffPeriod) =>
-  useQuery(staffCallerQuery(id, period));
-export const useStaffTouches = (id: number | null | undefined, kind: TouchKind) =>
-  useInfiniteQuery(staffTouchesQuery(id, kind));
+export const useStaffCaller = (id: number | null | undefined, period: StaffPeriod) => useQuery(staffCallerQuery(id, period));
+export const useStaffTouches = (id: number | null | undefined, kind: TouchKind) => useInfiniteQuery(staffTouchesQuery(id, kind));
 export const useStaffPacks = (filter: PacksFilter = {}, enabled = true) => useQuery(staffPacksQuery(filter, enabled));
 export const useStaffArchive = (filter: ArchiveFilter = {}) => useInfiniteQuery(staffArchiveQuery(filter));
 export const useStaffAlerts = (filter: AlertsFilter, enabled = true) => useQuery(staffAlertsQuery(filter, enabled));
@@ -192,8 +190,7 @@ export const usePauseCaller = () => useStaffMutation(({ id, reason }: CallerReas
 export const useResumeCaller = () => useStaffMutation((id: number) => resumeCaller(id));
 export const useUnblockCaller = () => useStaffMutation((id: number) => unblockCaller(id));
 export const useBlockCaller = () => useStaffMutation(({ id, reason }: CallerReason) => blockCaller(id, reason ?? null));
-export const useCreatePacks = () =>
-  useStaffMutation(({ request, idempotencyKey }: PackGive) => createPacks(request, idempotencyKey));
+export const useCreatePacks = () => useStaffMutation(({ request, idempotencyKey }: PackGive) => createPacks(request, idempotencyKey));
 export const useTransferPack = () =>
   useStaffMutation(({ id, callerId }: { id: number; callerId: number | null }) => transferPack(id, callerId));
 export const useClosePack = () => useStaffMutation((id: number) => closePack(id));

@@ -62,9 +62,7 @@ export function AccessPage() {
   return (
     <PageContainer className="flex flex-col gap-4">
       <PageStatsCard header={<PageToolbar title="Доступы" action={issueButton} />} />
-      {keys.isError && items && (
-        <QueryErrorNotice error={keys.error} onRetry={() => void keys.refetch()} retrying={keys.isFetching} />
-      )}
+      {keys.isError && items && <QueryErrorNotice error={keys.error} onRetry={() => void keys.refetch()} retrying={keys.isFetching} />}
       <Card className="flex flex-col gap-2">
         <CardHeader className="h-auto gap-2">
           <h2 className="text-label-md text-text-strong-950">Ключи доступа</h2>
@@ -325,11 +323,7 @@ function IssueKeyForm({
 function IssuedKeyView({ issued, onDone }: { issued: IssuedAccessKey; onDone: () => void }) {
   return (
     <>
-      <ModalHeader
-        icon={KeyRound}
-        title={`Ключ для «${issued.name}»`}
-        description="Приглашение — ссылка на установку и сам ключ"
-      />
+      <ModalHeader icon={KeyRound} title={`Ключ для «${issued.name}»`} description="Приглашение — ссылка на установку и сам ключ" />
       <ModalBody className="flex flex-col gap-3">
         <InlineNotice tone="warning">
           Ключ виден только сейчас: после закрытия окна его не показать. Потеряется — отключите его и выдайте новый.

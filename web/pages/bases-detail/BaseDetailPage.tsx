@@ -83,7 +83,13 @@ function DatasetView({ id }: { id: number }) {
               icon={Database}
               title={loadFailureTitle(dataset.error, "База не загрузилась")}
               action={
-                <ButtonRoot size="small" mode="stroke" variant="neutral" onClick={() => void dataset.refetch()} disabled={dataset.isFetching}>
+                <ButtonRoot
+                  size="small"
+                  mode="stroke"
+                  variant="neutral"
+                  onClick={() => void dataset.refetch()}
+                  disabled={dataset.isFetching}
+                >
                   <ButtonIcon as={RotateCw} />
                   Повторить
                 </ButtonRoot>
@@ -128,11 +134,7 @@ function DatasetView({ id }: { id: number }) {
                   <ButtonIcon as={UserPlus} />
                   Сотруднику…
                 </ButtonRoot>
-                <ButtonRoot
-                  size="small"
-                  disabled={!ready}
-                  onClick={() => openLaunch({ datasetId: id, count, suggestedName: data.name })}
-                >
+                <ButtonRoot size="small" disabled={!ready} onClick={() => openLaunch({ datasetId: id, count, suggestedName: data.name })}>
                   <ButtonIcon as={Play} />
                   Запустить ещё раз
                 </ButtonRoot>
@@ -224,11 +226,7 @@ function DatasetMethodsCard({ rows, loading }: { rows: DatasetMethodRow[]; loadi
                   {inWork > 0 && <StatusDot tone="information" live />}
                   <span className="ml-auto tabular-nums text-text-sub-600">{methodProgressText(row)}</span>
                 </div>
-                <SegmentBar
-                  height={4}
-                  segments={totalsSegments(totals).filter((s) => s.key !== "in_work")}
-                  total={doneOf(row) + inWork}
-                />
+                <SegmentBar height={4} segments={totalsSegments(totals).filter((s) => s.key !== "in_work")} total={doneOf(row) + inWork} />
               </li>
             );
           })}
@@ -245,10 +243,7 @@ const rowGap = 4;
 
 function DatasetCompaniesCard({ dataset, working }: { dataset: Dataset; working: boolean }) {
   const [filter, setFilter] = useState<StateFilter>("all");
-  const query = useMemo(
-    () => ({ dataset_id: dataset.id, enrichment_state: filter === "all" ? null : [filter] }),
-    [dataset.id, filter],
-  );
+  const query = useMemo(() => ({ dataset_id: dataset.id, enrichment_state: filter === "all" ? null : [filter] }), [dataset.id, filter]);
   const companies = useInfiniteQuery({
     ...registryQuery(query),
     refetchInterval: working ? refreshMs.datasetCompaniesWorking : false,
@@ -256,13 +251,15 @@ function DatasetCompaniesCard({ dataset, working }: { dataset: Dataset; working:
   });
   const list = useMemo(() => companies.data?.pages.flatMap((p) => p.items) ?? [], [companies.data]);
   const drawer = useCompanyDrawer();
-  const open = useCallback((company: Organization | undefined) => {
-    if (company) drawer.open(company.id);
-  }, [drawer]);
+  const open = useCallback(
+    (company: Organization | undefined) => {
+      if (company) drawer.open(company.id);
+    },
+    [drawer],
+  );
 
   const total = dataset.member_count;
-  const shownText =
-    `Показано ${formatNumber(list.length)}` + (filter === "all" && total !== null ? ` из ${formatNumber(total)}` : "");
+  const shownText = `Показано ${formatNumber(list.length)}` + (filter === "all" && total !== null ? ` из ${formatNumber(total)}` : "");
 
   return (
     <Card className="flex flex-col gap-3">
@@ -305,11 +302,7 @@ function DatasetCompaniesCard({ dataset, working }: { dataset: Dataset; working:
         <CompaniesGrid key={filter} list={list} onOpen={open} />
       )}
       {list.length > 0 && (
-        <ShowMoreFooter
-          more={companies.hasNextPage}
-          loading={companies.isFetchingNextPage}
-          onMore={() => void companies.fetchNextPage()}
-        >
+        <ShowMoreFooter more={companies.hasNextPage} loading={companies.isFetchingNextPage} onMore={() => void companies.fetchNextPage()}>
           <span>{shownText}</span>
         </ShowMoreFooter>
       )}
@@ -368,10 +361,16 @@ function CompaniesGrid({ list, onOpen }: { list: readonly Organization[]; onOpen
       onBlur={() => setFocused(false)}
       className="rounded-xl outline-none focus-visible:shadow-focus-primary"
     >
-      <div role="row" aria-rowindex={1} className="grid grid-cols-[1fr_196px_112px_88px_156px] gap-3 rounded-lg bg-bg-weak-50 px-3 py-2 text-paragraph-sm text-text-sub-600">
+      <div
+        role="row"
+        aria-rowindex={1}
+        className="grid grid-cols-[1fr_196px_112px_88px_156px] gap-3 rounded-lg bg-bg-weak-50 px-3 py-2 text-paragraph-sm text-text-sub-600"
+      >
         <span role="columnheader">Компания</span>
         <span role="columnheader">Регион</span>
-        <span role="columnheader" className="text-right">Сотрудники</span>
+        <span role="columnheader" className="text-right">
+          Сотрудники
+        </span>
         <span role="columnheader">Контакты</span>
         <span role="columnheader">Статус</span>
       </div>

@@ -49,10 +49,7 @@ export function BasesPage() {
 
   const all = useMemo(() => datasets.data?.pages.flatMap((p) => p.items) ?? [], [datasets.data]);
   const shown = useMemo(() => filterDatasets(all, search), [all, search]);
-  const byId = useMemo(
-    () => new Map((overview.data?.datasets ?? []).map((d) => [d.id, d] as const)),
-    [overview.data],
-  );
+  const byId = useMemo(() => new Map((overview.data?.datasets ?? []).map((d) => [d.id, d] as const)), [overview.data]);
   const totals = methodTotals(overview.data?.methods);
 
   const failedEmpty = datasets.isError && all.length === 0;
@@ -96,7 +93,13 @@ export function BasesPage() {
             icon={Database}
             title={loadFailureTitle(datasets.error, "Базы не загрузились")}
             action={
-              <ButtonRoot size="small" mode="stroke" variant="neutral" onClick={() => void datasets.refetch()} disabled={datasets.isFetching}>
+              <ButtonRoot
+                size="small"
+                mode="stroke"
+                variant="neutral"
+                onClick={() => void datasets.refetch()}
+                disabled={datasets.isFetching}
+              >
                 <ButtonIcon as={RotateCw} />
                 Повторить
               </ButtonRoot>
@@ -175,10 +178,7 @@ function DatasetRow({ dataset, entry, onOpen }: { dataset: Dataset; entry: Overv
         {totals && totals.jobs > 0 ? (
           <div className="flex items-center gap-3">
             <SegmentBar segments={totalsSegments(totals)} total={totals.jobs} className="flex-1" />
-            <span
-              title="Найдено"
-              className={cn("tabular-nums", totals.found > 0 ? "text-success-base" : "text-text-soft-400")}
-            >
+            <span title="Найдено" className={cn("tabular-nums", totals.found > 0 ? "text-success-base" : "text-text-soft-400")}>
               {formatNumber(totals.found)}
             </span>
           </div>

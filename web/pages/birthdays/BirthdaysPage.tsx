@@ -60,10 +60,7 @@ function Birthdays() {
     <PageContainer wide className="flex flex-col gap-4">
       <h1 className="sr-only">Дни рождения</h1>
       {calendar.isError && data && (
-        <InlineNotice
-          tone="warning"
-          action={{ label: "Повторить", busy: calendar.isFetching, onClick: () => void calendar.refetch() }}
-        >
+        <InlineNotice tone="warning" action={{ label: "Повторить", busy: calendar.isFetching, onClick: () => void calendar.refetch() }}>
           {freshness.text || staffQueryErrorTitle(calendar.error, "Дни рождения не загрузились")}
         </InlineNotice>
       )}
@@ -196,7 +193,9 @@ function WeekPerson({ person, shownDate }: { person: BirthdayPerson; shownDate: 
           <div className="flex flex-wrap items-baseline gap-x-2">
             <CompanyName company={first} />
             {(facts || rest > 0) && (
-              <span className="text-paragraph-xs text-text-sub-600">{[facts, rest > 0 ? more(rest) : null].filter(Boolean).join(" · ")}</span>
+              <span className="text-paragraph-xs text-text-sub-600">
+                {[facts, rest > 0 ? more(rest) : null].filter(Boolean).join(" · ")}
+              </span>
             )}
           </div>
         )}
@@ -206,7 +205,17 @@ function WeekPerson({ person, shownDate }: { person: BirthdayPerson; shownDate: 
   );
 }
 
-function ChatButton({ link, messenger, tooltip, children }: { link: string | null; messenger: Messenger; tooltip: string; children: ReactNode }) {
+function ChatButton({
+  link,
+  messenger,
+  tooltip,
+  children,
+}: {
+  link: string | null;
+  messenger: Messenger;
+  tooltip: string;
+  children: ReactNode;
+}) {
   const notify = useNotify();
   const open = async () => {
     try {
@@ -252,11 +261,7 @@ function Contacts({ person }: { person: BirthdayPerson }) {
           <ChatButton link={phone.whatsapp_url} messenger="WhatsApp" tooltip="Открыть чат в WhatsApp">
             WhatsApp
           </ChatButton>
-          <ChatButton
-            link={phone.telegram_url}
-            messenger="Telegram"
-            tooltip="Открыть в Telegram — если человек не закрыл поиск по номеру"
-          >
+          <ChatButton link={phone.telegram_url} messenger="Telegram" tooltip="Открыть в Telegram — если человек не закрыл поиск по номеру">
             Telegram
           </ChatButton>
         </div>

@@ -70,7 +70,10 @@ export interface MergedCompany extends BirthdayCompany {
 }
 
 export function mergeCompanies(companies: readonly BirthdayCompany[]): MergedCompany[] {
-  const merged = new Map<number, { first: BirthdayCompany; roles: string[]; revenue: BirthdayCompany["revenue"]; year: number | null; entries: number }>();
+  const merged = new Map<
+    number,
+    { first: BirthdayCompany; roles: string[]; revenue: BirthdayCompany["revenue"]; year: number | null; entries: number }
+  >();
   for (const company of companies) {
     const seen = merged.get(company.organization_id);
     if (!seen) {
@@ -85,7 +88,8 @@ export function mergeCompanies(companies: readonly BirthdayCompany[]): MergedCom
     }
     seen.entries += 1;
     if (company.role) seen.roles.push(company.role);
-    if ((seen.revenue === null || seen.revenue === "") && company.revenue !== null && company.revenue !== "") seen.revenue = company.revenue;
+    if ((seen.revenue === null || seen.revenue === "") && company.revenue !== null && company.revenue !== "")
+      seen.revenue = company.revenue;
     if (seen.year === null && company.revenue_year !== null) seen.year = company.revenue_year;
   }
   return [...merged.values()].map(({ first, roles, revenue, year, entries }) => ({

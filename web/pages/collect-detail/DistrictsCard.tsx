@@ -140,7 +140,11 @@ export function DistrictsCard({ summary, loading, error, retrying, onRetry, dist
                                 toggle(okrug.short);
                               }}
                             >
-                              {open ? <ChevronDown aria-hidden="true" className="size-4" /> : <ChevronRight aria-hidden="true" className="size-4" />}
+                              {open ? (
+                                <ChevronDown aria-hidden="true" className="size-4" />
+                              ) : (
+                                <ChevronRight aria-hidden="true" className="size-4" />
+                              )}
                               <span data-slot="okrug-short">{okrug.short}</span>
                               <span className="font-normal text-text-soft-400">
                                 {formatNumber(okrug.districts.length)} {pluralRu(okrug.districts.length, "район", "района", "районов")}

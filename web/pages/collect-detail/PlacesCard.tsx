@@ -64,7 +64,8 @@ const countText = (counts: Record<string, number> | undefined, key: string) => {
 
 function RatingCell({ place }: { place: PlaceRow }) {
   const yandex = place.rating === null || place.rating === undefined || place.rating === "" ? null : Number(place.rating);
-  const twogis = place.rating_2gis === null || place.rating_2gis === undefined || place.rating_2gis === "" ? null : Number(place.rating_2gis);
+  const twogis =
+    place.rating_2gis === null || place.rating_2gis === undefined || place.rating_2gis === "" ? null : Number(place.rating_2gis);
   const reviews = place.reviews_count ?? place.ratings_count;
   if (yandex === null && twogis === null) return <span className="text-text-soft-400">—</span>;
   return (
@@ -219,7 +220,10 @@ export function PlacesCard({ target, districtId, districtName, hasDistricts, onO
   const leaveToolbar = hop.leave;
 
   const choice: ListChoice = { districtId, tab, kind, lowRating };
-  const filter = useMemo(() => placesFilterOf(target.id, { districtId, tab, kind, lowRating }), [target.id, districtId, tab, kind, lowRating]);
+  const filter = useMemo(
+    () => placesFilterOf(target.id, { districtId, tab, kind, lowRating }),
+    [target.id, districtId, tab, kind, lowRating],
+  );
   const places = usePlaces(filter, target.state === "active");
   const rows = useMemo(() => places.data?.pages.flatMap((page) => page.items) ?? [], [places.data]);
   const counts = places.data?.pages[0]?.counts;
@@ -317,8 +321,7 @@ export function PlacesCard({ target, districtId, districtName, hasDistricts, onO
     });
   };
 
-  const exportWorkbook = () =>
-    void workbook.run({ whole, filter, chosenIds: chosen, shown: rows, seen: seen.current });
+  const exportWorkbook = () => void workbook.run({ whole, filter, chosenIds: chosen, shown: rows, seen: seen.current });
 
   const tabsShown = phoneTabs.filter(
     (t) => (t.value !== "org_mobile" && t.value !== "searching") || tab === t.value || (counts?.[tabCountKey[t.value]] ?? 0) > 0,
@@ -356,7 +359,7 @@ export function PlacesCard({ target, districtId, districtName, hasDistricts, onO
             />
             {tab === "found" && (
               <SegmentedToggle
-              size="medium"
+                size="medium"
                 label="Вид номера"
                 value={kind}
                 onChange={setKind}
@@ -418,7 +421,10 @@ export function PlacesCard({ target, districtId, districtName, hasDistricts, onO
           ) : (
             <div className="overflow-x-auto">
               <table
-                className={cn("w-full min-w-[900px] table-fixed border-separate border-spacing-0 transition-opacity", dimmed && "opacity-50")}
+                className={cn(
+                  "w-full min-w-[900px] table-fixed border-separate border-spacing-0 transition-opacity",
+                  dimmed && "opacity-50",
+                )}
                 aria-busy={firstLoad || dimmed}
               >
                 <colgroup>
@@ -472,7 +478,10 @@ export function PlacesCard({ target, districtId, districtName, hasDistricts, onO
                             className="group/row cursor-pointer"
                             onClick={() => onOpenPlace(place.id)}
                           >
-                            <td className="border-b border-stroke-soft-200 px-3 py-3 group-hover/row:bg-bg-weak-50" onClick={(e) => e.stopPropagation()}>
+                            <td
+                              className="border-b border-stroke-soft-200 px-3 py-3 group-hover/row:bg-bg-weak-50"
+                              onClick={(e) => e.stopPropagation()}
+                            >
                               <Checkbox
                                 aria-label={isChosen ? `Убрать «${place.title}» из выбора` : `Выбрать «${place.title}»`}
                                 checked={isChosen}
@@ -497,7 +506,9 @@ export function PlacesCard({ target, districtId, districtName, hasDistricts, onO
                                 >
                                   {place.title}
                                 </button>
-                                {place.subtype_label && <span className="truncate text-paragraph-xs text-text-sub-600">{place.subtype_label}</span>}
+                                {place.subtype_label && (
+                                  <span className="truncate text-paragraph-xs text-text-sub-600">{place.subtype_label}</span>
+                                )}
                               </div>
                             </td>
                             <td className="border-b border-stroke-soft-200 px-3 py-3 text-paragraph-sm group-hover/row:bg-bg-weak-50">
@@ -510,7 +521,10 @@ export function PlacesCard({ target, districtId, districtName, hasDistricts, onO
                               <span className="line-clamp-2 text-text-sub-600">{place.call_reason?.trim() || "—"}</span>
                             </td>
                             <td className="border-b border-stroke-soft-200 px-2 py-3 group-hover/row:bg-bg-weak-50">
-                              <LinksCell place={place} onFailure={(hint) => setNotice({ tone: "error", text: `Не удалось открыть: ${hint}` })} />
+                              <LinksCell
+                                place={place}
+                                onFailure={(hint) => setNotice({ tone: "error", text: `Не удалось открыть: ${hint}` })}
+                              />
                             </td>
                           </tr>
                         );
@@ -530,22 +544,22 @@ export function PlacesCard({ target, districtId, districtName, hasDistricts, onO
         </div>
       </Card>
       <PlacesSelectionToolbar
-          shown={selectionShown}
-          hop={hop}
-          besideDrawer={drawerOpen}
-          whole={whole}
-          chosen={chosen.length}
-          matched={matched ?? null}
-          allShownChosen={allShown}
-          orgMobileTab={tab === "org_mobile"}
-          handingOff={handingOff}
-          exporting={workbook.running}
-          onWhole={() => setWhole(true)}
-          onBothub={() => void handOff()}
-          onGive={giveToCaller}
-          onExport={exportWorkbook}
-          onClear={clearSelection}
-        />
+        shown={selectionShown}
+        hop={hop}
+        besideDrawer={drawerOpen}
+        whole={whole}
+        chosen={chosen.length}
+        matched={matched ?? null}
+        allShownChosen={allShown}
+        orgMobileTab={tab === "org_mobile"}
+        handingOff={handingOff}
+        exporting={workbook.running}
+        onWhole={() => setWhole(true)}
+        onBothub={() => void handOff()}
+        onGive={giveToCaller}
+        onExport={exportWorkbook}
+        onClear={clearSelection}
+      />
     </section>
   );
 }

@@ -6,8 +6,7 @@ import { Kbd } from "../../frame/kit/Kbd";
 import { Tooltip } from "../../frame/kit/Tooltip";
 import { cn } from "../../frame/kit/utils";
 
-export const orgMobileWholeHint =
-  "Сотруднику — только отмеченные галочками: всю выборку «Мобильный организации» выдача пока не принимает";
+export const orgMobileWholeHint = "Сотруднику — только отмеченные галочками: всю выборку «Мобильный организации» выдача пока не принимает";
 
 const focusable = "button, [href], input, select, textarea, [tabindex]";
 
@@ -138,7 +137,13 @@ export function PlacesSelectionToolbar(props: PlacesSelectionToolbarProps) {
               </ButtonRoot>
             </span>
           </Tooltip>
-          <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" disabled={handingOff || exporting || count === 0} onClick={props.onExport}>
+          <ButtonRoot
+            variant="neutral"
+            mode="stroke"
+            size="xxsmall"
+            disabled={handingOff || exporting || count === 0}
+            onClick={props.onExport}
+          >
             {exporting ? "Готовлю…" : "Выгрузить"}
           </ButtonRoot>
           <ButtonRoot variant="neutral" mode="ghost" size="xxsmall" onClick={props.onClear}>
@@ -149,4 +154,3 @@ export function PlacesSelectionToolbar(props: PlacesSelectionToolbarProps) {
     </AnimatePresence>
   );
 }
-

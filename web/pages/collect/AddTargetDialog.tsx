@@ -9,22 +9,22 @@ import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
 import { InlineNotice } from "../../frame/kit/InlineNotice";
 import { LabelRoot } from "../../frame/kit/Label";
 import { ModalBody, ModalContent, ModalFooter, ModalHeader, ModalRoot } from "../../frame/kit/Modal";
-import {
-  SelectContent,
-  SelectGroup,
-  SelectGroupLabel,
-  SelectItem,
-  SelectRoot,
-  SelectTrigger,
-  SelectValue,
-} from "../../frame/kit/Select";
+import { SelectContent, SelectGroup, SelectGroupLabel, SelectItem, SelectRoot, SelectTrigger, SelectValue } from "../../frame/kit/Select";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { detailPath } from "./targetPaths";
 
 const existsText = "Такой сбор уже есть";
 const listHeight = 448;
 
-function AddTargetForm({ targets, close, setSending }: { targets: readonly PlacesTarget[]; close: () => void; setSending: (sending: boolean) => void }) {
+function AddTargetForm({
+  targets,
+  close,
+  setSending,
+}: {
+  targets: readonly PlacesTarget[];
+  close: () => void;
+  setSending: (sending: boolean) => void;
+}) {
   const navigate = useNavigate();
   const cities = useCities();
   const types = useBusinessTypes();

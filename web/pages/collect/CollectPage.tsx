@@ -69,7 +69,9 @@ export function CollectPage() {
     <PageContainer>
       <PageToolbar title="Гео сбор" />
       <div className="mt-5 flex flex-col gap-4">
-        {freshness.stale && <QueryErrorNotice error={freshness.error} onRetry={() => void overview.refetch()} retrying={overview.isFetching} />}
+        {freshness.stale && (
+          <QueryErrorNotice error={freshness.error} onRetry={() => void overview.refetch()} retrying={overview.isFetching} />
+        )}
         <div className="grid gap-4 lg:grid-cols-[3fr_2fr]">
           <RobotCard overview={data} now={now} stale={freshness.stale} staleWhen={freshness.when} />
           <SpendCard overview={data} />

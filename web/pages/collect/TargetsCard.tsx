@@ -17,7 +17,6 @@ import { CardErrorNotice } from "../../frame/cards/DashboardCardKit";
 import { AddTargetDialog } from "./AddTargetDialog";
 import { detailPath } from "./targetPaths";
 
-
 const typeIcons: Readonly<Record<string, typeof MapPin>> = {
   private_school: GraduationCap,
   private_kindergarten: Baby,
@@ -111,7 +110,8 @@ export function TargetsCard({ overview, now, stale }: TargetsCardProps) {
                 </TableHeader>
                 <TableBody>
                   {targets.map((target) => {
-                    const Icon = (Object.hasOwn(typeIcons, target.business_type_code) ? typeIcons[target.business_type_code] : undefined) ?? MapPin;
+                    const Icon =
+                      (Object.hasOwn(typeIcons, target.business_type_code) ? typeIcons[target.business_type_code] : undefined) ?? MapPin;
                     const status = targetStatus(target, working);
                     const progress = collectProgress(target.collect, now);
                     const phones = target.counts?.director_phone ?? 0;

@@ -165,10 +165,7 @@ function ServerCard() {
               {result && (
                 <span
                   role="status"
-                  className={cn(
-                    "flex items-center gap-1.5 text-paragraph-sm",
-                    result.ok ? "text-success-base" : "text-error-base",
-                  )}
+                  className={cn("flex items-center gap-1.5 text-paragraph-sm", result.ok ? "text-success-base" : "text-error-base")}
                 >
                   {result.ok ? <Check aria-hidden="true" className="size-4" /> : <CircleX aria-hidden="true" className="size-4" />}
                   {result.ok ? "Сервер на связи, ключ принят" : result.text}

@@ -220,7 +220,10 @@ function CodeSection({
   }, [firstEmpty, hasNextPage, isFetchingNextPage, fetchNextPage]);
 
   return (
-    <section data-code={code} className="flex flex-col gap-2 border-t border-stroke-soft-200 pt-3 first-of-type:border-t-0 first-of-type:pt-0">
+    <section
+      data-code={code}
+      className="flex flex-col gap-2 border-t border-stroke-soft-200 pt-3 first-of-type:border-t-0 first-of-type:pt-0"
+    >
       {reviews.isPending ? (
         <div aria-busy="true" className="flex flex-col gap-1.5">
           {[0, 1, 2, 3, 4].map((i) => (
@@ -244,7 +247,11 @@ function CodeSection({
                   {item.organization_name ? companyTitle(item.organization_name) : "Компания не указана"}
                 </span>
                 <span className="truncate text-paragraph-xs text-text-sub-600">
-                  {[item.organization_inn ? `ИНН ${item.organization_inn}` : null, methodName(item.method_code), formatAgo(item.created_at, now)]
+                  {[
+                    item.organization_inn ? `ИНН ${item.organization_inn}` : null,
+                    methodName(item.method_code),
+                    formatAgo(item.created_at, now),
+                  ]
                     .filter(Boolean)
                     .join(" · ")}
                 </span>

@@ -40,7 +40,10 @@ describe("review groups", () => {
   });
 
   it.each([
-    [{ key: "delivery_unknown", count: 7 }, "7 закроются без повторных запросов. Духлес от этого не продолжит — для него нажмите «Принять» в строке."],
+    [
+      { key: "delivery_unknown", count: 7 },
+      "7 закроются без повторных запросов. Духлес от этого не продолжит — для него нажмите «Принять» в строке.",
+    ],
     [{ key: "other", count: 21 }, "21 закроется без повторных запросов. Данные и задачи не меняются."],
     [{ key: "other", count: 11 }, "11 закроются без повторных запросов. Данные и задачи не меняются."],
   ] as const)("closing %j warns %s", (group, text) => {
@@ -56,7 +59,13 @@ describe("review groups", () => {
       method_code: "telegram",
       created_at: "",
     });
-    const data: InfiniteData<CursorPage<ReviewItem>, string | null> = { pageParams: [null, "2"], pages: [{ items: [item(1), item(2)], next_cursor: "2" }, { items: [item(3)], next_cursor: null }] };
+    const data: InfiniteData<CursorPage<ReviewItem>, string | null> = {
+      pageParams: [null, "2"],
+      pages: [
+        { items: [item(1), item(2)], next_cursor: "2" },
+        { items: [item(3)], next_cursor: null },
+      ],
+    };
     expect(withoutItem(data, 2)?.pages.map((p) => p.items.map((i) => i.id))).toEqual([[1], [3]]);
   });
 });

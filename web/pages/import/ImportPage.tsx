@@ -161,12 +161,7 @@ export function ImportPage() {
           />
         </Card>
       )}
-      <ImportHistory
-        inShell={inShell === true}
-        busy={busy}
-        previewRunId={previewRunId}
-        onApply={(run) => setConfirming(run)}
-      />
+      <ImportHistory inShell={inShell === true} busy={busy} previewRunId={previewRunId} onApply={(run) => setConfirming(run)} />
       <ConfirmDialog
         open={confirming !== null}
         onOpenChange={(open) => {

@@ -52,13 +52,60 @@ describe("the step machine", () => {
 
   it.each([
     ["a failed pick retries from idle", [{ type: "failed", failure: "Окно закрылось" }], "idle"],
-    ["a failed upload retries the same file", [{ type: "picked", file }, { type: "check" }, { type: "failed", failure: new ApiError(0, "x", "offline") }], "picked"],
-    ["a failed poll after the dry run only polls again", [{ type: "picked", file }, { type: "check" }, { type: "checkStarted", runId: 5 }, { type: "failed", failure: new ApiError(503, "") }], "checking"],
-    ["a check that ends quarantined checks the same file again", [{ type: "picked", file }, { type: "check" }, { type: "checkStarted", runId: 5 }, { type: "checked", run: run({ state: "quarantined" }) }], "picked"],
-    ["a refused apply goes back to the preview", [{ type: "apply", run: run({}) }, { type: "failed", failure: new ApiError(409, "") }], "preview"],
-    ["a lost apply answer stays in applying, unsure", [{ type: "apply", run: run({}) }, { type: "failed", failure: new ApiError(0, "timed out", "timeout") }], "applying"],
-    ["a failed poll of a known apply polls again", [{ type: "apply", run: run({}) }, { type: "applyStarted", runId: 7 }, { type: "failed", failure: new ApiError(404, "") }], "applying"],
-    ["an apply that ends failed goes back to the preview", [{ type: "apply", run: run({}) }, { type: "applyStarted", runId: 7 }, { type: "applied", run: run({ state: "failed" }) }], "preview"],
+    [
+      "a failed upload retries the same file",
+      [{ type: "picked", file }, { type: "check" }, { type: "failed", failure: new ApiError(0, "x", "offline") }],
+      "picked",
+    ],
+    [
+      "a failed poll after the dry run only polls again",
+      [{ type: "picked", file }, { type: "check" }, { type: "checkStarted", runId: 5 }, { type: "failed", failure: new ApiError(503, "") }],
+      "checking",
+    ],
+    [
+      "a check that ends quarantined checks the same file again",
+      [
+        { type: "picked", file },
+        { type: "check" },
+        { type: "checkStarted", runId: 5 },
+        { type: "checked", run: run({ state: "quarantined" }) },
+      ],
+      "picked",
+    ],
+    [
+      "a refused apply goes back to the preview",
+      [
+        { type: "apply", run: run({}) },
+        { type: "failed", failure: new ApiError(409, "") },
+      ],
+      "preview",
+    ],
+    [
+      "a lost apply answer stays in applying, unsure",
+      [
+        { type: "apply", run: run({}) },
+        { type: "failed", failure: new ApiError(0, "timed out", "timeout") },
+      ],
+      "applying",
+    ],
+    [
+      "a failed poll of a known apply polls again",
+      [
+        { type: "apply", run: run({}) },
+        { type: "applyStarted", runId: 7 },
+        { type: "failed", failure: new ApiError(404, "") },
+      ],
+      "applying",
+    ],
+    [
+      "an apply that ends failed goes back to the preview",
+      [
+        { type: "apply", run: run({}) },
+        { type: "applyStarted", runId: 7 },
+        { type: "applied", run: run({ state: "failed" }) },
+      ],
+      "preview",
+    ],
   ] as [string, ImportAction[], ImportStep["kind"]][])("%s", (_, actions, retryKind) => {
     const failed = play(actions);
     expect(failed.kind).toBe("error");
@@ -192,7 +239,12 @@ describe("the work behind the steps", () => {
 
   it.each([
     ["three 503 in a row are waited out", [new ApiError(503, ""), new ApiError(503, ""), new ApiError(503, ""), run({})], "preview", 4],
-    ["the fourth 503 in a row ends it", [new ApiError(503, ""), new ApiError(503, ""), new ApiError(503, ""), new ApiError(503, ""), run({})], "error", 4],
+    [
+      "the fourth 503 in a row ends it",
+      [new ApiError(503, ""), new ApiError(503, ""), new ApiError(503, ""), new ApiError(503, ""), run({})],
+      "error",
+      4,
+    ],
     ["a 404 ends it at once", [new ApiError(404, ""), run({})], "error", 1],
   ])("%s", async (_, script, kind, gets) => {
     runs = [run({ state: "running" }), ...script].slice(1);

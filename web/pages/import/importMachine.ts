@@ -18,8 +18,7 @@ export const sourceLabels: Record<SourceCode, string> = {
   leadgen_registry: "Старый реестр",
 };
 
-export const defaultSource = (fileName: string): SourceCode =>
-  /\.(sqlite|db)$/i.test(fileName) ? "leadgen_registry" : "client_file";
+export const defaultSource = (fileName: string): SourceCode => (/\.(sqlite|db)$/i.test(fileName) ? "leadgen_registry" : "client_file");
 
 export type ImportStep =
   | { kind: "idle" }
@@ -62,9 +61,7 @@ function retryStep(step: ImportStep, failure: unknown): ImportStep {
       return step.runId !== null ? { ...step, phase: "check" } : { kind: "picked", file: step.file, source: step.source };
     case "applying":
       if (step.applyRunId !== null || step.unsure) return step;
-      return answerLost(failure)
-        ? { ...step, unsure: true }
-        : { kind: "preview", file: step.file, run: step.run };
+      return answerLost(failure) ? { ...step, unsure: true } : { kind: "preview", file: step.file, run: step.run };
     case "error":
       return step.retry;
     default:
@@ -136,8 +133,7 @@ export function confirmApplyText(run: Pick<ImportRun, "new_count" | "updated_cou
 // ---------------------------------------------------------------------------
 // The upload's answer
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
+const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null && !Array.isArray(value);
 
 const hasCyrillic = (text: string) => /[А-Яа-яЁё]/.test(text);
 
@@ -176,7 +172,13 @@ export function readStageAnswer(answer: unknown, fileName: string): Staged {
     }
     throw new HumanError(humanMessage(answer.status, body, isRecord(said) && typeof said.code === "string" ? said.code : null));
   }
-  if (!isRecord(parsed) || typeof parsed.staging_object_id !== "string" || parsed.staging_object_id === "" || typeof parsed.file_hash !== "string" || parsed.file_hash === "") {
+  if (
+    !isRecord(parsed) ||
+    typeof parsed.staging_object_id !== "string" ||
+    parsed.staging_object_id === "" ||
+    typeof parsed.file_hash !== "string" ||
+    parsed.file_hash === ""
+  ) {
     throw new HumanError(unclearText);
   }
   return {

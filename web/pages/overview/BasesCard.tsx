@@ -47,9 +47,7 @@ function DatasetRow({ dataset }: { dataset: OverviewDataset }) {
   const rowTitle = [
     dataset.name,
     companiesCount(size),
-    dataset.jobs_total > 0
-      ? `найдено ${formatNumber(dataset.found)} из ${formatNumber(dataset.jobs_total)}`
-      : "ещё не запускали",
+    dataset.jobs_total > 0 ? `найдено ${formatNumber(dataset.found)} из ${formatNumber(dataset.jobs_total)}` : "ещё не запускали",
     working ? "в работе" : null,
   ]
     .filter(Boolean)
@@ -64,7 +62,9 @@ function DatasetRow({ dataset }: { dataset: OverviewDataset }) {
         <span
           className={cn(
             "flex size-7 shrink-0 items-center justify-center rounded-md ring-1 ring-inset",
-            working ? "bg-information-lighter text-information-dark ring-information-light" : "bg-bg-weak-50 text-text-sub-600 ring-stroke-soft-200",
+            working
+              ? "bg-information-lighter text-information-dark ring-information-light"
+              : "bg-bg-weak-50 text-text-sub-600 ring-stroke-soft-200",
           )}
         >
           {lastMethod ? <MethodIcon code={lastMethod} /> : <Database aria-hidden="true" className="size-4" />}
@@ -107,7 +107,9 @@ export function BasesCard({ className }: { className?: string }) {
     <DashboardCard icon={Database} title={title} className={cn(cardLinkClass, className)} {...link}>
       <div ref={setList} data-slot="bases-list" className="flex min-h-0 flex-1 flex-col">
         <div className="flex items-center gap-2">
-          <span className="text-title-h5 text-text-strong-950">{basesCountText(loaded, datasets.data !== undefined, hasMore, all.length)}</span>
+          <span className="text-title-h5 text-text-strong-950">
+            {basesCountText(loaded, datasets.data !== undefined, hasMore, all.length)}
+          </span>
           {totals.jobs > 0 && (
             <Tooltip content={`Найдено ${formatNumber(totals.found)} из ${formatNumber(totals.jobs)} во всех базах`}>
               <span data-card-link-ignore="" className="rounded-md bg-success-lighter px-1.5 text-label-xs text-success-dark">

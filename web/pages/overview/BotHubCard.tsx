@@ -1,7 +1,14 @@
 import { FlaskConical } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link } from "react-router";
-import { cardLinkClass, CardErrorNotice, CardStatusLine, DashboardCard, MissingDataCard, useCardLink } from "../../frame/cards/DashboardCardKit";
+import {
+  cardLinkClass,
+  CardErrorNotice,
+  CardStatusLine,
+  DashboardCard,
+  MissingDataCard,
+  useCardLink,
+} from "../../frame/cards/DashboardCardKit";
 import { useDataFreshness } from "../../frame/cards/useDataFreshness";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { PlayStopButton } from "../../frame/kit/PlayStopButton";

@@ -1,7 +1,14 @@
 import { BookText, Send } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link } from "react-router";
-import { cardLinkClass, CardErrorNotice, CardStatusLine, DashboardCard, MissingDataCard, useCardLink } from "../../frame/cards/DashboardCardKit";
+import {
+  cardLinkClass,
+  CardErrorNotice,
+  CardStatusLine,
+  DashboardCard,
+  MissingDataCard,
+  useCardLink,
+} from "../../frame/cards/DashboardCardKit";
 import { toNumber } from "../../frame/cards/toNumber";
 import { useClock } from "../../frame/cards/useClock";
 import { RollingNumber } from "../../frame/cards/RollingNumber";

@@ -11,7 +11,16 @@ import { cn } from "../../frame/kit/utils";
 import { formatNumber, formatShortDate } from "../../lib/format";
 import { useOverview } from "../../lib/queries/runState";
 import { enrichmentStateLabels } from "../../lib/vocab";
-import { chartDays, chartScale, chartTooltipDate, drawnValue, monthTickPositions, weekBadge, type ChartDay, type ChartPeriod } from "./overviewRules";
+import {
+  chartDays,
+  chartScale,
+  chartTooltipDate,
+  drawnValue,
+  monthTickPositions,
+  weekBadge,
+  type ChartDay,
+  type ChartPeriod,
+} from "./overviewRules";
 
 const title = "Найдено контактов";
 const periods = [
@@ -91,7 +100,10 @@ export function FoundContactsChart({ className }: { className?: string }) {
               <span
                 data-card-link-ignore=""
                 data-slot="week-badge"
-                className={cn("rounded-md px-1.5 text-label-xs", badge.up ? "bg-success-lighter text-success-dark" : "bg-error-lighter text-error-dark")}
+                className={cn(
+                  "rounded-md px-1.5 text-label-xs",
+                  badge.up ? "bg-success-lighter text-success-dark" : "bg-error-lighter text-error-dark",
+                )}
               >
                 {badge.text}
               </span>
@@ -105,13 +117,39 @@ export function FoundContactsChart({ className }: { className?: string }) {
         {largest === 0 ? (
           <div className="flex h-full items-center justify-center text-paragraph-sm text-text-soft-400">Пока ничего не найдено</div>
         ) : (
-          <div data-slot="chart-plot" className="absolute inset-0" onPointerMove={hover} onPointerLeave={() => setHovered(null)} data-card-link-ignore="">
+          <div
+            data-slot="chart-plot"
+            className="absolute inset-0"
+            onPointerMove={hover}
+            onPointerLeave={() => setHovered(null)}
+            data-card-link-ignore=""
+          >
             <svg viewBox={`0 0 ${width} 100`} preserveAspectRatio="none" className="size-full overflow-visible" aria-hidden="true">
               {Array.from({ length: Math.round(top / half) + 1 }, (_, i) => (
-                <line key={`h${i}`} x1={0} x2={width} y1={y(i * half)} y2={y(i * half)} stroke="currentColor" className="text-stroke-sub-300" strokeOpacity={gridOpacity(i)} vectorEffect="non-scaling-stroke" />
+                <line
+                  key={`h${i}`}
+                  x1={0}
+                  x2={width}
+                  y1={y(i * half)}
+                  y2={y(i * half)}
+                  stroke="currentColor"
+                  className="text-stroke-sub-300"
+                  strokeOpacity={gridOpacity(i)}
+                  vectorEffect="non-scaling-stroke"
+                />
               ))}
               {Array.from({ length: n + 1 }, (_, i) => (
-                <line key={`v${i}`} x1={i * 10} x2={i * 10} y1={0} y2={100} stroke="currentColor" className="text-stroke-sub-300" strokeOpacity={period === "week" ? 0.28 : gridOpacity(i)} vectorEffect="non-scaling-stroke" />
+                <line
+                  key={`v${i}`}
+                  x1={i * 10}
+                  x2={i * 10}
+                  y1={0}
+                  y2={100}
+                  stroke="currentColor"
+                  className="text-stroke-sub-300"
+                  strokeOpacity={period === "week" ? 0.28 : gridOpacity(i)}
+                  vectorEffect="non-scaling-stroke"
+                />
               ))}
               <defs>
                 <clipPath id="found-chart-reveal">
@@ -132,7 +170,15 @@ export function FoundContactsChart({ className }: { className?: string }) {
               </g>
               {chosen && hovered !== null && (
                 <g>
-                  <line x1={hovered * 10 + 5} x2={hovered * 10 + 5} y1={0} y2={100} className="stroke-text-soft-400" strokeDasharray="3 3" vectorEffect="non-scaling-stroke" />
+                  <line
+                    x1={hovered * 10 + 5}
+                    x2={hovered * 10 + 5}
+                    y1={0}
+                    y2={100}
+                    className="stroke-text-soft-400"
+                    strokeDasharray="3 3"
+                    vectorEffect="non-scaling-stroke"
+                  />
                 </g>
               )}
             </svg>

@@ -55,10 +55,7 @@ export function OverviewPage() {
     <PageContainer wide>
       <h1 className="sr-only">Обзор</h1>
       {error ? (
-        <div
-          ref={setNoticeElement}
-          className="mb-5"
-        >
+        <div ref={setNoticeElement} className="mb-5">
           <QueryErrorNotice error={error} onRetry={retry} retrying={retrying} />
         </div>
       ) : null}

@@ -57,7 +57,8 @@ function JobCard({ job, fresh, isNew, now }: { job: PipelineJob; fresh: boolean;
       </div>
     </>
   );
-  const box = "relative block w-full overflow-hidden rounded-xl bg-bg-white-0 p-2.5 pl-3.5 text-left ring-1 ring-inset ring-stroke-soft-200";
+  const box =
+    "relative block w-full overflow-hidden rounded-xl bg-bg-white-0 p-2.5 pl-3.5 text-left ring-1 ring-inset ring-stroke-soft-200";
   return (
     <motion.li
       layout
@@ -67,7 +68,11 @@ function JobCard({ job, fresh, isNew, now }: { job: PipelineJob; fresh: boolean;
       data-slot="pipeline-job"
     >
       {job.organization_id ? (
-        <button type="button" className={cn(box, "outline-none hover:ring-stroke-sub-300 focus-visible:shadow-focus-primary")} onClick={() => drawer.open(job.organization_id)}>
+        <button
+          type="button"
+          className={cn(box, "outline-none hover:ring-stroke-sub-300 focus-visible:shadow-focus-primary")}
+          onClick={() => drawer.open(job.organization_id)}
+        >
           {body}
         </button>
       ) : (
@@ -77,7 +82,21 @@ function JobCard({ job, fresh, isNew, now }: { job: PipelineJob; fresh: boolean;
   );
 }
 
-function Column({ label, tone, column, fresh, seen, now }: { label: string; tone: Tone; column: PipelineColumn; fresh: boolean; seen: Set<number>; now: Date }) {
+function Column({
+  label,
+  tone,
+  column,
+  fresh,
+  seen,
+  now,
+}: {
+  label: string;
+  tone: Tone;
+  column: PipelineColumn;
+  fresh: boolean;
+  seen: Set<number>;
+  now: Date;
+}) {
   const more = column.total - column.items.length;
   return (
     <section aria-label={label} className="flex min-h-0 max-w-[300px] min-w-0 flex-1 flex-col">
@@ -87,7 +106,10 @@ function Column({ label, tone, column, fresh, seen, now }: { label: string; tone
         <span className="text-text-soft-400">{formatNumber(column.total)}</span>
       </h3>
       {column.items.length === 0 ? (
-        <div aria-hidden="true" className="mt-2 aspect-square w-full max-w-24 self-center rounded-xl border border-dashed border-stroke-sub-300" />
+        <div
+          aria-hidden="true"
+          className="mt-2 aspect-square w-full max-w-24 self-center rounded-xl border border-dashed border-stroke-sub-300"
+        />
       ) : (
         <div className="mt-2 min-h-0 flex-1 overflow-y-auto [mask-image:linear-gradient(to_bottom,black_calc(100%-28px),transparent)]">
           <ul className="flex flex-col gap-2 pb-7">

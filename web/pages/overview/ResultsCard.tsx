@@ -62,9 +62,7 @@ export function ResultsCard({ className }: { className?: string }) {
               </span>
             ))}
             {folded.length > 0 && (
-              <Tooltip
-                content={folded.map((s) => `${enrichmentStateLabels[s.state].label}: ${formatNumber(s.count)}`).join(", ")}
-              >
+              <Tooltip content={folded.map((s) => `${enrichmentStateLabels[s.state].label}: ${formatNumber(s.count)}`).join(", ")}>
                 <span data-card-link-ignore="" className="text-label-xs">{`+${folded.length}`}</span>
               </Tooltip>
             )}

@@ -1,13 +1,28 @@
 import { ApiError } from "../../lib/apiError";
 import { toNumber } from "../../frame/cards/toNumber";
-import { formatEta, formatNumber, formatShortDate, formatTime, formatWhen, dayDifference, moreThanAYear, secondsUntil, toDate } from "../../lib/format";
+import {
+  formatEta,
+  formatNumber,
+  formatShortDate,
+  formatTime,
+  formatWhen,
+  dayDifference,
+  moreThanAYear,
+  secondsUntil,
+  toDate,
+} from "../../lib/format";
 import type { EnrichmentState, LookupMethod, Overview, OverviewLaunch, TelegramLive, TelegramPhase } from "../../lib/records";
 import { botHubStatus, enrichmentStateLabels, telegramPhaseLabel, type BotHubStatus } from "../../lib/vocab";
 
 // The start page's rules, apart from drawing.
 
 // A query's record unless that query failed while the overview still answers.
-export function preferred<T>(own: T | null | undefined, ownFailed: boolean, fromOverview: T | null | undefined, overviewFailed: boolean): T | null {
+export function preferred<T>(
+  own: T | null | undefined,
+  ownFailed: boolean,
+  fromOverview: T | null | undefined,
+  overviewFailed: boolean,
+): T | null {
   if (own && !(ownFailed && fromOverview && !overviewFailed)) return own;
   return fromOverview ?? own ?? null;
 }
@@ -163,7 +178,15 @@ export function chartDays(results: Overview["results_by_day"], period: ChartPeri
   const days: ChartDay[] = results.slice(-count).flatMap((entry) => {
     const date = localDay(entry.day);
     return date
-      ? [{ date, weekday: weekdays[date.getDay()] ?? "", found: toNumber(entry.found), review: toNumber(entry.review), noData: toNumber(entry.no_data) }]
+      ? [
+          {
+            date,
+            weekday: weekdays[date.getDay()] ?? "",
+            found: toNumber(entry.found),
+            review: toNumber(entry.review),
+            noData: toNumber(entry.no_data),
+          },
+        ]
       : [];
   });
   const before = results.slice(0, Math.max(0, results.length - count)).slice(-7);

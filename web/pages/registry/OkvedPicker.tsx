@@ -196,7 +196,8 @@ function PickerBody({ codes, mode: startMode, names, onLearn, onDone }: OkvedPic
     }
   };
 
-  const showPlaceholders = loading && (applied ? rows.length === 0 || rows.every((r) => r.name === "Код целиком, со всеми вложенными") : true);
+  const showPlaceholders =
+    loading && (applied ? rows.length === 0 || rows.every((r) => r.name === "Код целиком, со всеми вложенными") : true);
 
   return (
     <ModalContent
@@ -301,7 +302,9 @@ function PickerBody({ codes, mode: startMode, names, onLearn, onDone }: OkvedPic
                     onCheckedChange={() => tick(row)}
                   />
                   <span className="w-16 shrink-0 text-label-sm text-text-strong-950 tabular-nums">{row.code}</span>
-                  <span className={cn("min-w-0 flex-1 truncate text-paragraph-sm", locked ? "text-text-disabled-300" : "text-text-sub-600")}>
+                  <span
+                    className={cn("min-w-0 flex-1 truncate text-paragraph-sm", locked ? "text-text-disabled-300" : "text-text-sub-600")}
+                  >
                     {row.name}
                   </span>
                   {row.hasChildren && (

@@ -82,9 +82,7 @@ function RegionPicker({ filter, onChange }: { filter: RegistryFilter; onChange: 
   const query = useQuery(registryRegionsQuery(asked));
   const all = useMemo(() => regionList(query.data?.items), [query.data]);
   const chosen = new Set(filter.region);
-  const shown = all
-    .filter((region) => regionMatches(region, text))
-    .sort((a, b) => Number(chosen.has(b.code)) - Number(chosen.has(a.code)));
+  const shown = all.filter((region) => regionMatches(region, text)).sort((a, b) => Number(chosen.has(b.code)) - Number(chosen.has(a.code)));
   const flip = (code: string) =>
     onChange({ ...filter, region: chosen.has(code) ? filter.region.filter((c) => c !== code) : [...filter.region, code] });
   return (
@@ -241,12 +239,7 @@ function FiltersPopover({ filter, onChange }: { filter: RegistryFilter; onChange
         </fieldset>
         <fieldset className="flex flex-col gap-1.5">
           <legend className="mb-1.5 text-label-xs text-text-sub-600">Тип</legend>
-          <RadioGroup
-            value={form.entity}
-            onValueChange={(v) => set({ entity: v as EntityChoice })}
-            className="flex gap-4"
-            aria-label="Тип"
-          >
+          <RadioGroup value={form.entity} onValueChange={(v) => set({ entity: v as EntityChoice })} className="flex gap-4" aria-label="Тип">
             {(
               [
                 ["all", "Все"],

@@ -73,11 +73,9 @@ function writeSession(filter: RegistryFilter): void {
 }
 
 const isTyping = (target: EventTarget | null) =>
-  target instanceof HTMLElement &&
-  (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName));
+  target instanceof HTMLElement && (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName));
 
-const overlayOpen = () =>
-  document.querySelector('[role="dialog"], [role="alertdialog"], [role="menu"], [role="listbox"]') !== null;
+const overlayOpen = () => document.querySelector('[role="dialog"], [role="alertdialog"], [role="menu"], [role="listbox"]') !== null;
 
 export function RegistryPage() {
   const [mounted, setMounted] = useState(false);
@@ -493,7 +491,11 @@ function RegistryScreen() {
         </div>
         <span role="status" className="ml-auto text-paragraph-sm text-text-sub-600 tabular-nums" data-slot="registry-count">
           {loading ? (
-            searchText(filter.q) ? "Ищу…" : "Загружаю…"
+            searchText(filter.q) ? (
+              "Ищу…"
+            ) : (
+              "Загружаю…"
+            )
           ) : (
             <>
               Показано {formatNumber(rows.length)}
@@ -570,4 +572,3 @@ function RegistryScreen() {
     </div>
   );
 }
-

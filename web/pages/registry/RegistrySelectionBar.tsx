@@ -19,7 +19,8 @@ export interface RegistrySelectionBarProps {
   onRecount: () => void;
 }
 
-const glass = "fixed bottom-4 left-1/2 z-40 flex -translate-x-1/2 items-center gap-2 rounded-2xl bg-bg-white-0/90 px-3 py-2 shadow-regular-md ring-1 ring-inset ring-stroke-soft-200 backdrop-blur-md";
+const glass =
+  "fixed bottom-4 left-1/2 z-40 flex -translate-x-1/2 items-center gap-2 rounded-2xl bg-bg-white-0/90 px-3 py-2 shadow-regular-md ring-1 ring-inset ring-stroke-soft-200 backdrop-blur-md";
 
 const narrowTitle = `Не больше ${formatNumber(countLimit)} компаний, отобранных поиском, ОКВЭД, регионом или фильтрами`;
 
@@ -32,7 +33,8 @@ export function RegistrySelectionBar(props: RegistrySelectionBarProps) {
     return (
       <div role="toolbar" aria-label="Все по фильтру" data-slot="registry-bar" className={glass}>
         <span className="flex items-center gap-1.5 px-1 text-label-sm text-text-strong-950">
-          Все по фильтру · {props.total !== null ? formatNumber(props.total) : unknown ? "—" : <Skeleton className="inline-block h-4 w-12" />}
+          Все по фильтру ·{" "}
+          {props.total !== null ? formatNumber(props.total) : unknown ? "—" : <Skeleton className="inline-block h-4 w-12" />}
         </span>
         {props.total === null && unknown && (
           <ButtonRoot variant="neutral" mode="ghost" size="xsmall" onClick={props.onRecount}>

@@ -112,11 +112,7 @@ export function RegistryTable(props: RegistryTableProps) {
         }}
         className="relative min-w-[980px] outline-none"
       >
-        <div
-          ref={props.headerRef}
-          role="row"
-          className={cn(columns, "sticky top-0 z-10 h-10 rounded-10 bg-bg-weak-50")}
-        >
+        <div ref={props.headerRef} role="row" className={cn(columns, "sticky top-0 z-10 h-10 rounded-10 bg-bg-weak-50")}>
           <div role="columnheader" className="flex items-center justify-center">
             <Checkbox
               aria-label={headerState === "all" ? "Снять загруженные" : "Выбрать все загруженные"}
@@ -125,13 +121,27 @@ export function RegistryTable(props: RegistryTableProps) {
               onCheckedChange={props.onHeaderToggle}
             />
           </div>
-          <div role="columnheader" className={headCell}>Компания</div>
-          <div role="columnheader" className={headCell}>Регион</div>
-          <div role="columnheader" className={headCell}>ОКВЭД</div>
-          <div role="columnheader" className={cn(headCell, "justify-end")}>Сотрудники</div>
-          <div role="columnheader" className={cn(headCell, "justify-end")}>Выручка</div>
-          <div role="columnheader" className={headCell}>Контакты</div>
-          <div role="columnheader" className={headCell}>Статус</div>
+          <div role="columnheader" className={headCell}>
+            Компания
+          </div>
+          <div role="columnheader" className={headCell}>
+            Регион
+          </div>
+          <div role="columnheader" className={headCell}>
+            ОКВЭД
+          </div>
+          <div role="columnheader" className={cn(headCell, "justify-end")}>
+            Сотрудники
+          </div>
+          <div role="columnheader" className={cn(headCell, "justify-end")}>
+            Выручка
+          </div>
+          <div role="columnheader" className={headCell}>
+            Контакты
+          </div>
+          <div role="columnheader" className={headCell}>
+            Статус
+          </div>
         </div>
         {props.stale && (
           <div aria-hidden="true" className="absolute inset-x-0 top-10 z-10 h-0.5 overflow-hidden">

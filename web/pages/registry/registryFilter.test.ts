@@ -128,7 +128,11 @@ describe("register filter", () => {
     ["a narrow filter", bar({}), { kind: "result", narrowEnough: true, canAct: true }],
     ["counting", bar({ total: null, countState: "loading" }), { kind: "result", canAct: false }],
     ["a failed count", bar({ total: null, countState: "failed" }), { kind: "result", canAct: true }],
-    ["all loaded of 60000 chosen", bar({ chosen: 100, allLoadedChosen: true, total: 60000 }), { kind: "selection", ofTotal: 60000, offerAll: null }],
+    [
+      "all loaded of 60000 chosen",
+      bar({ chosen: 100, allLoadedChosen: true, total: 60000 }),
+      { kind: "selection", ofTotal: 60000, offerAll: null },
+    ],
     ["all loaded of 500 chosen", bar({ chosen: 100, allLoadedChosen: true }), { kind: "selection", ofTotal: 500, offerAll: 500 }],
     ["just launched", bar({ justLaunched: true }), { kind: "none" }],
     ["whole", bar({ chosen: 100, whole: true }), { kind: "whole", total: 500 }],

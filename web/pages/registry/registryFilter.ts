@@ -92,8 +92,7 @@ export const narrows = (filter: RegistryFilter) =>
 
 const knownStates = new Set<string>(resultStateOrder);
 
-export const orderedStates = (states: readonly string[]): EnrichmentState[] =>
-  resultStateOrder.filter((state) => states.includes(state));
+export const orderedStates = (states: readonly string[]): EnrichmentState[] => resultStateOrder.filter((state) => states.includes(state));
 
 export const parseStates = (text: string) => orderedStates(text.split(",").filter((s) => knownStates.has(s)));
 
@@ -149,7 +148,9 @@ export function addressSearch(search: string, states: readonly EnrichmentState[]
   const text = q.trim();
   if (text !== "") params.set("q", text);
   else params.delete("q");
-  const written = params.toString().replace(/(^|&)state=([^&]*)/, (_, lead: string, value: string) => `${lead}state=${value.replace(/%2C/gi, ",")}`);
+  const written = params
+    .toString()
+    .replace(/(^|&)state=([^&]*)/, (_, lead: string, value: string) => `${lead}state=${value.replace(/%2C/gi, ",")}`);
   return written === "" ? "" : `?${written}`;
 }
 

@@ -60,8 +60,7 @@ export interface ClickKeys {
 }
 
 export function click(selection: RegistrySelection, ids: readonly number[], id: number, keys: ClickKeys): RegistrySelection {
-  const plain = (): RegistrySelection =>
-    keys.toggle ? toggle(selection, id) : { selected: new Set([id]), anchor: id, focus: id };
+  const plain = (): RegistrySelection => (keys.toggle ? toggle(selection, id) : { selected: new Set([id]), anchor: id, focus: id });
   const at = ids.indexOf(id);
   if (at < 0) return plain();
   if (keys.extend && keys.toggle && selection.selected.has(id)) {

@@ -126,15 +126,21 @@ function ArchivePage() {
       />
       <Card className="flex flex-col gap-3 p-4">
         <p className="text-paragraph-sm text-text-sub-600">
-          Клиенты уходят сюда сами: касания кончились, «не целевой», «не существует» или базу закрыли. Когда приходит срок, архив
-          предлагает вернуть их в работу — сотруднику или в общий пул; вернуть можно и раньше: отметьте клиентов галочками.
+          Клиенты уходят сюда сами: касания кончились, «не целевой», «не существует» или базу закрыли. Когда приходит срок, архив предлагает
+          вернуть их в работу — сотруднику или в общий пул; вернуть можно и раньше: отметьте клиентов галочками.
         </p>
         {archive.isError && !archive.data ? (
           <EmptyState
             size="sm"
             title={errorText(archive.error, "Архив не загрузился")}
             action={
-              <ButtonRoot variant="neutral" mode="stroke" size="xsmall" disabled={archive.isFetching} onClick={() => void archive.refetch()}>
+              <ButtonRoot
+                variant="neutral"
+                mode="stroke"
+                size="xsmall"
+                disabled={archive.isFetching}
+                onClick={() => void archive.refetch()}
+              >
                 {archive.isFetching ? busyLabel : "Повторить"}
               </ButtonRoot>
             }

@@ -244,9 +244,7 @@ function Loaded({ id, detail, switching, period, onPeriod, now, botUsername }: L
           </DropdownMenuTrigger>
           <DropdownMenuContent align="end">
             {caller.state !== "invited" && (
-              <DropdownMenuItem onSelect={() => void askInvite()}>
-                {caller.bound ? "Ссылка на бота" : "Новое приглашение"}
-              </DropdownMenuItem>
+              <DropdownMenuItem onSelect={() => void askInvite()}>{caller.bound ? "Ссылка на бота" : "Новое приглашение"}</DropdownMenuItem>
             )}
             <DropdownMenuItem
               onSelect={() => {
@@ -436,7 +434,9 @@ function StatsCard({
       </div>
     );
   } else if (caller && !caller.bound && stats.calls === 0) {
-    body = <p className="text-paragraph-sm text-text-sub-600">Цифры появятся после первого «Старта»: звонки, разговоры, время на номере.</p>;
+    body = (
+      <p className="text-paragraph-sm text-text-sub-600">Цифры появятся после первого «Старта»: звонки, разговоры, время на номере.</p>
+    );
   } else {
     const time =
       period === "today"
@@ -532,7 +532,10 @@ function DayChart({ days }: { days: CallerStats["days"] }) {
           >
             <div className="flex h-full flex-1 items-end">
               {bar.height > 0 && (
-                <div className="flex w-full flex-col justify-end overflow-hidden rounded-sm bg-information-base" style={{ height: `${bar.height}%` }}>
+                <div
+                  className="flex w-full flex-col justify-end overflow-hidden rounded-sm bg-information-base"
+                  style={{ height: `${bar.height}%` }}
+                >
                   {bar.talkShare > 0 && <div className="w-full bg-warning-base" style={{ height: `${bar.talkShare}%` }} />}
                 </div>
               )}
@@ -548,7 +551,15 @@ function DayChart({ days }: { days: CallerStats["days"] }) {
   );
 }
 
-function PacksCard({ caller, packs, onGive }: { caller: Caller | undefined; packs: CallerDetailRecord["packs"] | undefined; onGive: () => void }) {
+function PacksCard({
+  caller,
+  packs,
+  onGive,
+}: {
+  caller: Caller | undefined;
+  packs: CallerDetailRecord["packs"] | undefined;
+  onGive: () => void;
+}) {
   const actions = usePackActions();
   const blocked = caller?.state === "blocked";
   let body: ReactNode;
@@ -558,7 +569,9 @@ function PacksCard({ caller, packs, onGive }: { caller: Caller | undefined; pack
       <EmptyState
         size="sm"
         title="Баз нет"
-        description={blocked ? "Базы вернулись в общий пул при блокировке." : "Выдайте базу — сотрудник начнёт получать клиентов по одному."}
+        description={
+          blocked ? "Базы вернулись в общий пул при блокировке." : "Выдайте базу — сотрудник начнёт получать клиентов по одному."
+        }
         action={
           blocked ? undefined : (
             <ButtonRoot variant="primary" mode="filled" size="xsmall" onClick={onGive}>
@@ -574,7 +587,13 @@ function PacksCard({ caller, packs, onGive }: { caller: Caller | undefined; pack
         packs={packs}
         actions={(pack) => (
           <>
-            <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" aria-label={`Передать «${pack.name}»`} onClick={() => actions.open(pack, "transfer")}>
+            <ButtonRoot
+              variant="neutral"
+              mode="stroke"
+              size="xxsmall"
+              aria-label={`Передать «${pack.name}»`}
+              onClick={() => actions.open(pack, "transfer")}
+            >
               Передать
             </ButtonRoot>
             <ButtonRoot
@@ -678,7 +697,9 @@ function TalksCard({ id, now }: { id: number; now: Date }) {
                   </span>
                 </div>
                 {touch.comment && (
-                  <p className="rounded-lg bg-bg-weak-50 px-3 py-2 text-paragraph-sm whitespace-pre-line text-text-strong-950">{touch.comment}</p>
+                  <p className="rounded-lg bg-bg-weak-50 px-3 py-2 text-paragraph-sm whitespace-pre-line text-text-strong-950">
+                    {touch.comment}
+                  </p>
                 )}
               </li>
             ))}

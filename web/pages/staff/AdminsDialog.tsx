@@ -101,7 +101,9 @@ export function AdminsDialog({
                     <StatusDot tone={!admin.enabled ? "faded" : admin.connected ? "success" : "warning"} />
                     {/* The state follows the name on its line, or wraps whole under it when long. */}
                     <div className="flex min-w-0 flex-1 flex-wrap items-baseline gap-x-2 gap-y-0.5">
-                      <span className={cn("wrap-anywhere", admin.enabled ? "text-text-strong-950" : "text-text-soft-400")}>@{admin.username}</span>
+                      <span className={cn("wrap-anywhere", admin.enabled ? "text-text-strong-950" : "text-text-soft-400")}>
+                        @{admin.username}
+                      </span>
                       <span className="min-w-0 text-paragraph-xs text-text-sub-600">
                         {!admin.enabled
                           ? "отключён"

@@ -90,8 +90,7 @@ export function PhoneSearch({ callers, now }: { callers: Caller[] | undefined; n
 
 export function hitLine(hit: StaffSearchHit, now: Date): string {
   const holder = hit.caller_name ? `сотрудник — ${hit.caller_name}` : null;
-  const where =
-    hit.state === "archived" ? (holder ? `в архиве · ${holder}` : "в архиве") : (holder ?? "в общем пуле");
+  const where = hit.state === "archived" ? (holder ? `в архиве · ${holder}` : "в архиве") : (holder ?? "в общем пуле");
   const last = hit.last_outcome
     ? `последнее — ${outcomeLabel(hit.last_outcome)}${hit.last_touch_at ? `, ${formatRelativeDay(hit.last_touch_at, now)}` : ""}`
     : "ещё не звонили";

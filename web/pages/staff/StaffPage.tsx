@@ -25,27 +25,13 @@ import { useHeldFailures } from "../../frame/kit/QueryFailure";
 import { AddCallerDialog, type CallerPrefill } from "../../frame/staff/AddCallerDialog";
 import { AlertRow, useAlertActions } from "../../frame/staff/alerts";
 import { PackList, PackMoreMenu, usePackActions } from "../../frame/staff/packs";
-import {
-  CallerStatusBadge,
-  CardBoundary,
-  StaffListSkeleton,
-  StaffQueryError,
-  staffQueryErrorTitle,
-} from "../../frame/staff/StaffBits";
+import { CallerStatusBadge, CardBoundary, StaffListSkeleton, StaffQueryError, staffQueryErrorTitle } from "../../frame/staff/StaffBits";
 import { ApiError, errorText } from "../../lib/apiError";
 import { formatAgo, formatCount, formatNumber, percentOf, pluralRu } from "../../lib/format";
 import { useMe } from "../../lib/queries/identity";
 import { useStaffAlerts, useStaffCallers, useStaffOverview, useStaffPacks } from "../../lib/queries/staff";
 import type { Caller, StaffOverview } from "../../lib/records";
-import {
-  botStatus,
-  callerDisplay,
-  missMark,
-  queueText,
-  staffHref,
-  talkMark,
-  todayCounts,
-} from "../../lib/staffModel";
+import { botStatus, callerDisplay, missMark, queueText, staffHref, talkMark, todayCounts } from "../../lib/staffModel";
 import { AdminsDialog } from "./AdminsDialog";
 import { PhoneSearch } from "./PhoneSearch";
 
@@ -75,7 +61,9 @@ function StaffConsole() {
         <EmptyState
           size="lg"
           icon={Users}
-          title={missingFeature ? "Раздел «Сотрудники» ещё не включён на сервере" : staffQueryErrorTitle(overview.error, "Раздел не загрузился")}
+          title={
+            missingFeature ? "Раздел «Сотрудники» ещё не включён на сервере" : staffQueryErrorTitle(overview.error, "Раздел не загрузился")
+          }
           description={missingFeature ? "Когда сервер обновят, здесь появятся сотрудники, бот и базы." : undefined}
           action={
             <ButtonRoot variant="neutral" mode="stroke" size="small" disabled={overview.isFetching} onClick={() => void overview.refetch()}>
@@ -88,8 +76,7 @@ function StaffConsole() {
   }
 
   const data = overview.data;
-  const empty =
-    callers.data !== undefined && callers.data.items.length === 0 && data?.totals.leads_in_pool === 0 && data.open_alerts === 0;
+  const empty = callers.data !== undefined && callers.data.items.length === 0 && data?.totals.leads_in_pool === 0 && data.open_alerts === 0;
   const bot = data ? botStatus(data.bot, now) : null;
   const botName = data?.bot.username ?? null;
 
@@ -155,12 +142,7 @@ function StaffConsole() {
         </div>
         <div className="flex flex-col gap-4">
           <FailsAlone query={overview} slot="bot-card" title="Бот" failed="Бот не загрузился">
-            <BotCard
-              overview={data}
-              now={now}
-              onConfigure={() => setAdminsOpen(true)}
-              onAdd={(prefill) => setAdding(prefill)}
-            />
+            <BotCard overview={data} now={now} onConfigure={() => setAdminsOpen(true)} onAdd={(prefill) => setAdding(prefill)} />
           </FailsAlone>
           <FailsAlone query={pool} slot="pool-card" title="Общий пул" failed="Пул не загрузился">
             <PoolCard packs={pool} />
@@ -333,15 +315,7 @@ function AlertsCard({
   );
 }
 
-function CallersCard({
-  callers,
-  now,
-  onAdd,
-}: {
-  callers: ReturnType<typeof useStaffCallers>;
-  now: Date;
-  onAdd: () => void;
-}) {
+function CallersCard({ callers, now, onAdd }: { callers: ReturnType<typeof useStaffCallers>; now: Date; onAdd: () => void }) {
   const navigate = useNavigate();
   const items = callers.data?.items;
   const [failure] = useHeldFailures([callers]);
@@ -349,7 +323,12 @@ function CallersCard({
   if (!items) {
     body =
       failure !== null ? (
-        <StaffQueryError error={failure} fallback="Сотрудники не загрузились" busy={callers.isFetching} retry={() => void callers.refetch()} />
+        <StaffQueryError
+          error={failure}
+          fallback="Сотрудники не загрузились"
+          busy={callers.isFetching}
+          retry={() => void callers.refetch()}
+        />
       ) : (
         <StaffListSkeleton rows={4} />
       );
@@ -533,9 +512,7 @@ function BotCard({
             {admins.map((admin) => (
               <li key={admin.username} className="flex items-center gap-2 text-paragraph-xs text-text-strong-950">
                 <StatusDot tone={admin.connected ? "success" : "warning"} size={6} />
-                {admin.connected
-                  ? `@${admin.username} — на связи`
-                  : `@${admin.username} — напишите боту, чтобы получать предупреждения`}
+                {admin.connected ? `@${admin.username} — на связи` : `@${admin.username} — напишите боту, чтобы получать предупреждения`}
               </li>
             ))}
           </ul>
@@ -548,9 +525,7 @@ function BotCard({
             {attempts.map((attempt, i) => (
               <li key={`${attempt.username ?? ""}-${i}`} className="flex items-center gap-2 text-paragraph-xs">
                 <span className="min-w-0 truncate text-text-strong-950">
-                  {attempt.username
-                    ? `@${attempt.username}${attempt.name ? ` · ${attempt.name}` : ""}`
-                    : (attempt.name ?? "Без имени")}
+                  {attempt.username ? `@${attempt.username}${attempt.name ? ` · ${attempt.name}` : ""}` : (attempt.name ?? "Без имени")}
                 </span>
                 <span className="text-text-soft-400">{formatAgo(attempt.at, now)}</span>
                 {attempt.username && (
@@ -587,9 +562,7 @@ function PoolCard({ packs }: { packs: ReturnType<typeof useStaffPacks> }) {
         <StaffListSkeleton rows={2} />
       );
   } else if (items.length === 0) {
-    body = (
-      <EmptyState size="sm" title="В пуле пусто" description="Сюда уходят базы без сотрудника, после «Забрать» и при блокировке." />
-    );
+    body = <EmptyState size="sm" title="В пуле пусто" description="Сюда уходят базы без сотрудника, после «Забрать» и при блокировке." />;
   } else {
     body = (
       <PackList

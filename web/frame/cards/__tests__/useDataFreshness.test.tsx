@@ -32,14 +32,7 @@ describe("judgeFreshness", () => {
       false,
       "нет связи · данные на 14:05",
     ],
-    [
-      "a slow refetch says so",
-      [failedWithData(t0, slow)],
-      t0 + 16_000,
-      true,
-      false,
-      "сервер отвечает медленно · данные на 14:05",
-    ],
+    ["a slow refetch says so", [failedWithData(t0, slow)], t0 + 16_000, true, false, "сервер отвечает медленно · данные на 14:05"],
     [
       "a server error gives its message with a small first letter",
       [failedWithData(t0, serverError)],
@@ -48,14 +41,7 @@ describe("judgeFreshness", () => {
       false,
       "сервер ответил ошибкой · данные на 14:05",
     ],
-    [
-      "data merely too old counts as a slow server",
-      [ok(t0)],
-      t0 + 16_000,
-      true,
-      false,
-      "сервер отвечает медленно · данные на 14:05",
-    ],
+    ["data merely too old counts as a slow server", [ok(t0)], t0 + 16_000, true, false, "сервер отвечает медленно · данные на 14:05"],
     ["one failed and one 3 s old: fresh", [failedWithData(t0 - 60_000, offline), ok(t0)], t0 + 3_000, false, false, ""],
     ["no data and a failed first fetch: missing", [failedEmpty(offline)], t0, false, true, ""],
     ["no data and no error yet: neither", [waiting], t0, false, false, ""],
@@ -119,10 +105,7 @@ describe("useDataFreshness", () => {
     act(() => vi.advanceTimersByTime(5_000));
     expect(result.current.stale).toBe(false);
     act(() => vi.advanceTimersByTime(5_000));
-    expect([result.current.stale, result.current.text.startsWith("сервер отвечает медленно · данные на ")]).toEqual([
-      true,
-      true,
-    ]);
+    expect([result.current.stale, result.current.text.startsWith("сервер отвечает медленно · данные на ")]).toEqual([true, true]);
   });
 
   it("holds stale data fresh again for 15 s after the page becomes visible", () => {

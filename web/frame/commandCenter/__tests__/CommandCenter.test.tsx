@@ -108,9 +108,7 @@ describe("CommandCenter", () => {
       "/birthdays",
       "/staff",
     ]);
-    expect(links.filter((link) => link.getAttribute("aria-current") === "page").map((link) => link.textContent)).toEqual([
-      "Сотрудники",
-    ]);
+    expect(links.filter((link) => link.getAttribute("aria-current") === "page").map((link) => link.textContent)).toEqual(["Сотрудники"]);
     await waitFor(() => expect(within(nav).getByRole("link", { name: /Дни рождения/ }).textContent).toBe("Дни рождения3"));
     // Queries read text with its blanks collapsed; the number itself groups with a no-break space.
     const alerts = await within(nav).findByTitle("Предупреждений по сотрудникам: 1 234");
@@ -141,7 +139,9 @@ describe("CommandCenter", () => {
     await screen.findByText("На связи");
     const menu = openAccountMenu("Разделы и тема");
     await within(menu).findByText(user.name);
-    const links = within(menu).getAllByRole("menuitem").filter((item) => item.tagName === "A");
+    const links = within(menu)
+      .getAllByRole("menuitem")
+      .filter((item) => item.tagName === "A");
     expect(links.map((link) => link.textContent)).toEqual(sections);
   });
 

@@ -32,7 +32,14 @@ describe("launchStripItems", () => {
       ),
     );
     expect(items).toEqual([
-      expect.objectContaining({ id: "launch-7", title: "Стоматологии", section: "bothub", route: "/bothub", progress: 25, state: "paused" }),
+      expect.objectContaining({
+        id: "launch-7",
+        title: "Стоматологии",
+        section: "bothub",
+        route: "/bothub",
+        progress: 25,
+        state: "paused",
+      }),
       expect.objectContaining({ id: "launch-8", title: "Без базы", section: "dyxless", route: "/dyxless", state: "queued" }),
       expect.objectContaining({
         id: "collect-3",

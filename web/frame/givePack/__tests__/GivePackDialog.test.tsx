@@ -64,7 +64,10 @@ function show(request: GivePackRequest, path = "/registry") {
 const archive: GivePackRequest = { source: { kind: "archive", lead_ids: [7, 3] }, count: 2 };
 
 const previewBodies = (server: ReturnType<typeof installFakeServer>) =>
-  server.mock.calls.map(([call]) => call).filter((call: ApiCall) => call.path === "/staff/packs/preview").map((c) => c.options.body);
+  server.mock.calls
+    .map(([call]) => call)
+    .filter((call: ApiCall) => call.path === "/staff/packs/preview")
+    .map((c) => c.options.body);
 
 const chip = (name: string) => screen.getByRole("checkbox", { name: new RegExp(`^${name}( |$)`) });
 
@@ -158,7 +161,10 @@ describe("give-pack dialog", () => {
     expect(screen.getByText("База ждёт в общем пуле — выдайте её сотруднику, когда будет кому звонить.")).toBeTruthy();
     expect(screen.getByRole("link", { name: "Открыть «Сотрудники»" })).toBeTruthy();
     const keys = () =>
-      server.mock.calls.map(([call]) => call).filter((call) => call.path === "/staff/packs" && call.method === "POST").map((c) => c.options.idempotencyKey);
+      server.mock.calls
+        .map(([call]) => call)
+        .filter((call) => call.path === "/staff/packs" && call.method === "POST")
+        .map((c) => c.options.idempotencyKey);
     expect(new Set(keys()).size).toBe(1);
     expect(server.mock.calls.find(([call]) => call.path === "/staff/packs")?.[0].options.body).toMatchObject({
       name: "Архив · 16 декабря",

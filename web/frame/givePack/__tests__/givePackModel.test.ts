@@ -44,9 +44,11 @@ describe("give-pack rules", () => {
       caller_ids: [2, 9],
     });
     expect(packRequestOf({ ...choice, tab: "dataset" })).toBeNull();
-    expect(
-      packRequestOf({ ...choice, given: { kind: "places", target_id: 3, only_mobile: false }, onlyMobile: true })?.source,
-    ).toEqual({ kind: "places", target_id: 3, only_mobile: true });
+    expect(packRequestOf({ ...choice, given: { kind: "places", target_id: 3, only_mobile: false }, onlyMobile: true })?.source).toEqual({
+      kind: "places",
+      target_id: 3,
+      only_mobile: true,
+    });
   });
 
   it.each([

@@ -29,7 +29,14 @@ describe("InlineNotice", () => {
 
   it("links to a route", () => {
     const router = createMemoryRouter([
-      { path: "/", element: <InlineNotice tone="information" action={{ label: "Подключение", to: "/connection" }}>Текст</InlineNotice> },
+      {
+        path: "/",
+        element: (
+          <InlineNotice tone="information" action={{ label: "Подключение", to: "/connection" }}>
+            Текст
+          </InlineNotice>
+        ),
+      },
     ]);
     render(<RouterProvider router={router} />);
     expect(screen.getByRole("link", { name: "Подключение" }).getAttribute("href")).toBe("/connection");

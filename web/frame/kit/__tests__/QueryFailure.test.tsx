@@ -25,7 +25,11 @@ describe("queryFailureTitle", () => {
     ["a slow server", earlier, "Сервер отвечает медленно"],
     ["no connection", offline, "Нет связи с сервером"],
     ["a server error says its sentence", new ApiError(500, "boom"), "Сервер ответил ошибкой"],
-    ["a sentence of this side", new HumanError("Сервер ответил непонятно — попробуйте ещё раз"), "Сервер ответил непонятно — попробуйте ещё раз"],
+    [
+      "a sentence of this side",
+      new HumanError("Сервер ответил непонятно — попробуйте ещё раз"),
+      "Сервер ответил непонятно — попробуйте ещё раз",
+    ],
     ["a program error gets the view's words", new TypeError("n.items is not iterable"), "Список ключей не загрузился"],
   ])("%s", (_, error, title) => {
     expect(queryFailureTitle(error, "Список ключей не загрузился")).toBe(title);

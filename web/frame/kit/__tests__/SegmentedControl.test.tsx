@@ -43,7 +43,11 @@ describe("SegmentedControl", () => {
   it("is a named radio group whose segments point at nothing that is not there", () => {
     const { container } = render(<Period />);
     const group = screen.getByRole("radiogroup", { name: "Период" });
-    expect(within(group).getAllByRole("radio").map((radio) => radio.textContent)).toEqual(["День", "Неделя", "Месяц", "Год"]);
+    expect(
+      within(group)
+        .getAllByRole("radio")
+        .map((radio) => radio.textContent),
+    ).toEqual(["День", "Неделя", "Месяц", "Год"]);
     expect(chosen().map((radio) => radio.textContent)).toEqual(["Неделя"]);
     expect(container.querySelectorAll("[role=tab], [role=tablist], [role=tabpanel], [aria-controls]")).toHaveLength(0);
     // One stop for Tab: the chosen segment.

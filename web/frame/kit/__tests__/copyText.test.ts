@@ -18,7 +18,8 @@ function stubCopyCommand(answer: boolean) {
   const copied: string[] = [];
   const exec = vi.fn((command: string) => {
     const area = document.querySelector("textarea");
-    if (command === "copy" && area && document.activeElement === area) copied.push(area.value.slice(area.selectionStart, area.selectionEnd));
+    if (command === "copy" && area && document.activeElement === area)
+      copied.push(area.value.slice(area.selectionStart, area.selectionEnd));
     return answer;
   });
   Object.defineProperty(document, "execCommand", { value: exec, configurable: true });

@@ -145,10 +145,7 @@ describe("focus after an overlay closes", () => {
             </button>
           </PopoverAnchor>
           <button type="button">Другая кнопка</button>
-          <PopoverContent
-            aria-label="Выбор региона"
-            onCloseAutoFocus={keepFocus ? (event) => event.preventDefault() : undefined}
-          >
+          <PopoverContent aria-label="Выбор региона" onCloseAutoFocus={keepFocus ? (event) => event.preventDefault() : undefined}>
             <button type="button">Москва</button>
           </PopoverContent>
         </Popover>

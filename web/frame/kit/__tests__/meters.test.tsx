@@ -24,8 +24,26 @@ const seg = (key: string, value: number): Segment => ({ key, label: key, value, 
 describe("segmentLayout", () => {
   it.each([
     ["ignores negative values", [seg("a", 3), seg("b", -2)], 0, [["a", 3]], 3],
-    ["uses the sum when the total is smaller", [seg("a", 3), seg("b", 5)], 4, [["a", 3], ["b", 5]], 8],
-    ["adds the remainder of a larger total", [seg("a", 3)], 10, [["a", 3], ["rest", 7]], 10],
+    [
+      "uses the sum when the total is smaller",
+      [seg("a", 3), seg("b", 5)],
+      4,
+      [
+        ["a", 3],
+        ["b", 5],
+      ],
+      8,
+    ],
+    [
+      "adds the remainder of a larger total",
+      [seg("a", 3)],
+      10,
+      [
+        ["a", 3],
+        ["rest", 7],
+      ],
+      10,
+    ],
     ["is empty when nothing is positive", [seg("a", 0)], 5, [], 5],
   ] as const)("%s", (_, segments, total, pieces, whole) => {
     const layout = segmentLayout(segments, total);

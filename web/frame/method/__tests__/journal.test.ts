@@ -117,7 +117,12 @@ describe("journal builder", () => {
   it("places the live state just after the latest job and does not repeat a logged problem", () => {
     const jobs = pipeline([], [job(5, {})]);
     const latest = Date.parse(at(5));
-    const limit = buildJournal({ method: "telegram", pipeline: jobs, live: live({ phase: "waiting_limit", pause_reason: "day_cap" }), now });
+    const limit = buildJournal({
+      method: "telegram",
+      pipeline: jobs,
+      live: live({ phase: "waiting_limit", pause_reason: "day_cap" }),
+      now,
+    });
     expect(limit[0]).toMatchObject({ id: "limit-day_cap", at: latest + 1, title: "Лимит исчерпан", detail: null });
 
     const problem = live({ phase: "problem", pause_reason: "telegram_session_unauthorized" });

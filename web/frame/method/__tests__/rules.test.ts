@@ -151,7 +151,11 @@ describe("launch list", () => {
 
 describe("Dukhless model rules", () => {
   it("counts parked people in the queue but not in idleness", () => {
-    expect(dukhlessFigures(null, method({ code: "telegram", queue_count: 4, parked_count: 2 }))).toEqual({ queue: 6, inWork: 0, idle: false });
+    expect(dukhlessFigures(null, method({ code: "telegram", queue_count: 4, parked_count: 2 }))).toEqual({
+      queue: 6,
+      inWork: 0,
+      idle: false,
+    });
     const base = { phase: "stopped", queue: 0, in_flight: 0, parked: 3 } as const;
     expect(dukhlessFigures({ ...base } as never, null)).toEqual({ queue: 3, inWork: 0, idle: true });
   });
@@ -180,12 +184,21 @@ describe("BotHub model rules", () => {
   it("falls back to the active launches' people when the method counts nothing", () => {
     const launches = [
       campaign(1, { estimated_unique_people: 120 }),
-      campaign(2, { expanded: true, state: "running", estimated_unique_people: 500, progress: { ...campaign(2).progress, queue_count: 30 } }),
+      campaign(2, {
+        expanded: true,
+        state: "running",
+        estimated_unique_people: 500,
+        progress: { ...campaign(2).progress, queue_count: 30 },
+      }),
       campaign(3, { state: "paused", estimated_unique_people: 999 }),
     ];
     expect(botHubFigures(method({ parked_count: 2 }), launches)).toEqual({ queue: 152, inWork: 0, idle: false });
     expect(botHubFigures(method({ queue_count: 7, running_count: 1 }), launches)).toEqual({ queue: 7, inWork: 1, idle: false });
-    expect(botHubFigures(method(), [campaign(3, { state: "paused", estimated_unique_people: 9 })])).toEqual({ queue: 0, inWork: 0, idle: true });
+    expect(botHubFigures(method(), [campaign(3, { state: "paused", estimated_unique_people: 9 })])).toEqual({
+      queue: 0,
+      inWork: 0,
+      idle: true,
+    });
   });
 
   it("calls topped-up credits a pause and says so", () => {
@@ -214,7 +227,9 @@ describe("side cards", () => {
     [10, 400, "rolling_7d_cap", true],
     [0, 0, null, false],
   ])("week %i of %i (%s)", (week, cap, reason, shown) => {
-    expect(showsWeekLine({ pause_reason: reason, sent: { hour: 0, day: 0, week }, caps: { gap_seconds: 47, hour: 40, day: 75, week: cap } })).toBe(shown);
+    expect(
+      showsWeekLine({ pause_reason: reason, sent: { hour: 0, day: 0, week }, caps: { gap_seconds: 47, hour: 40, day: 75, week: cap } }),
+    ).toBe(shown);
   });
 
   it.each([

@@ -30,9 +30,21 @@ describe("onUpdateEvent", () => {
     ["progress moves a download", downloading, "updates://progress", { percent: 42 }, { ...downloading, percent: 42 }],
     ["progress without a size keeps it unknown", downloading, "updates://progress", { percent: null }, downloading],
     ["progress after the notice was closed is ignored", null, "updates://progress", { percent: 50 }, null],
-    ["ready offers the release", downloading, "updates://ready", { version: "2.5.0", notes: null }, { kind: "ready", version: "2.5.0", notes: null }],
+    [
+      "ready offers the release",
+      downloading,
+      "updates://ready",
+      { version: "2.5.0", notes: null },
+      { kind: "ready", version: "2.5.0", notes: null },
+    ],
     ["none says the version is the latest", null, "updates://none", null, { kind: "latest" }],
-    ["a visible failure is shown", downloading, "updates://failed", { message: "Нет места", visible: true }, { kind: "failed", message: "Нет места" }],
+    [
+      "a visible failure is shown",
+      downloading,
+      "updates://failed",
+      { message: "Нет места", visible: true },
+      { kind: "failed", message: "Нет места" },
+    ],
     ["an automatic check's failure is not", downloading, "updates://failed", { message: "feed", visible: false }, downloading],
   ])("%s", (_, notice, event, payload, next) => {
     expect(onUpdateEvent(notice, event, payload)).toEqual(next);
@@ -140,7 +152,10 @@ describe("UpdateNotice", () => {
     await settle();
     unmount();
     await act(async () => finishListen(99));
-    const ended = shell.callsOf("plugin:event|unlisten").map((args) => args.event).sort();
+    const ended = shell
+      .callsOf("plugin:event|unlisten")
+      .map((args) => args.event)
+      .sort();
     expect(ended).toEqual(["updates://available", "updates://failed", "updates://none", "updates://progress", "updates://ready"]);
     expect(shell.callsOf("plugin:event|unlisten").find((args) => args.event === "updates://none")?.eventId).toBe(99);
   });

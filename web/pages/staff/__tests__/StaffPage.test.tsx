@@ -124,11 +124,14 @@ describe("staff console cards", () => {
       [route]: () => (fail ? new ApiError(503, "unavailable") : new Promise<never>(() => {})),
     });
     await expectCards(name);
-    const failed = await waitFor(() => {
-      const element = place();
-      expect(element?.textContent).toMatch(/Сервер ответил ошибкой|сервер ответил ошибкой/);
-      return element as HTMLElement;
-    }, { timeout: 10_000 });
+    const failed = await waitFor(
+      () => {
+        const element = place();
+        expect(element?.textContent).toMatch(/Сервер ответил ошибкой|сервер ответил ошибкой/);
+        return element as HTMLElement;
+      },
+      { timeout: 10_000 },
+    );
 
     // The retry hangs: the failure stays with a busy button, no placeholders come back.
     fail = false;
