@@ -1,9 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createFixtureServer, type FixtureScenario } from "../demo/fixtureServer";
 import { encodeQuery, installDemoServer, type ApiCall } from "./apiClient";
-import { ApiError, errorText, isServerTrouble } from "./apiError";
+import { ApiError, errorText, failureTitle, isServerTrouble } from "./apiError";
 import * as api from "./apiEndpoints";
-import { loadFailureTitle } from "./loadFailure";
 
 // Every answer is checked against its record where it arrives. The answers
 // here are the demo server's, as given or spoilt on the way.
@@ -164,7 +163,7 @@ describe("a wrong-shaped answer", () => {
     installDemo("demo", "GET /datasets/301", put("name", 301));
     const failure = await api.getDataset(301).catch((e: unknown) => e);
     expect(errorText(failure)).toBe(unclear);
-    expect(loadFailureTitle(failure, "Не удалось загрузить базу")).toBe(unclear);
+    expect(failureTitle(failure, "Не удалось загрузить базу", { ownSentence: false })).toBe(unclear);
     expect(failure).toMatchObject({ offline: false, slow: false, cancelled: false, badAnswer: true });
     expect(isServerTrouble(failure)).toBe(false);
   });
@@ -172,7 +171,7 @@ describe("a wrong-shaped answer", () => {
   it("keeps its sentence out of server errors that happen to carry the same code", () => {
     expect(new ApiError(403, "x", "bad_answer").message).toBe("Нет прав на это действие");
     expect(new ApiError(503, "x", "bad_answer").message).toBe("Сервер ответил ошибкой");
-    expect(loadFailureTitle(new ApiError(503, "x", "bad_answer"), "Не загрузилось")).toBe("Не загрузилось");
+    expect(failureTitle(new ApiError(503, "x", "bad_answer"), "Не загрузилось", { ownSentence: false })).toBe("Не загрузилось");
   });
 
   it("is caught behind the browser transport too, an empty body included", async () => {

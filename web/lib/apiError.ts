@@ -104,6 +104,30 @@ export function errorText(failure: unknown, fallback = "Не получилос�
   return fallback;
 }
 
+// How a failed call ended, as the connection's state tells it. Anything
+// thrown that is not an ApiError came from the network layer itself (fetch's
+// own TypeError), so it counts as no connection.
+export type ConnectionKind = "slow" | "offline" | "error";
+
+export function connectionKind(error: unknown): ConnectionKind {
+  if (!(error instanceof ApiError)) return "offline";
+  if (error.slow) return "slow";
+  if (error.offline) return "offline";
+  return "error";
+}
+
+// The title of a view that failed to load and has nothing to show: a slow
+// server and a lost connection say so, an answer of the wrong shape says so;
+// any other server failure reads its own sentence ("Сервер ответил ошибкой")
+// or, for a view that names only its own (`ownSentence: false`), the fallback.
+// A program error has no sentence for the user: it gets the fallback.
+export function failureTitle(error: unknown, fallback: string, { ownSentence = true } = {}): string {
+  if (!(error instanceof ApiError)) return errorText(error, fallback);
+  if (error.slow) return "Сервер отвечает медленно";
+  if (error.offline) return "Нет связи с сервером";
+  return ownSentence || error.badAnswer ? errorText(error, fallback) : fallback;
+}
+
 // No answer at all, or the server itself failed: worth waiting and asking again.
 export function isServerTrouble(failure: unknown): boolean {
   return failure instanceof ApiError && (failure.offline || failure.status >= 500);

@@ -1,5 +1,5 @@
 import { useSyncExternalStore } from "react";
-import { ApiError } from "../../lib/apiError";
+import { ApiError, connectionKind } from "../../lib/apiError";
 import { formatTime } from "../../lib/format";
 import { useHeldFailures } from "../kit/QueryFailure";
 import { useClock } from "./useClock";
@@ -25,15 +25,6 @@ export interface Freshness {
   at: number;
   text: string;
   when: string;
-}
-
-export type ConnectionKind = "slow" | "offline" | "error";
-
-export function connectionKind(error: unknown): ConnectionKind {
-  if (!(error instanceof ApiError)) return "offline";
-  if (error.slow) return "slow";
-  if (error.offline) return "offline";
-  return "error";
 }
 
 const lowerFirst = (text: string) => text.charAt(0).toLowerCase() + text.slice(1);

@@ -1,7 +1,8 @@
 import { Link } from "react-router";
 import { useOverview } from "../../lib/queries/runState";
 import type { Tone } from "../../lib/vocab";
-import { connectionKind, useDataFreshness, type Freshness } from "../cards/useDataFreshness";
+import { connectionKind } from "../../lib/apiError";
+import { useDataFreshness, type Freshness } from "../cards/useDataFreshness";
 import { StatusBadge } from "../kit/Status";
 import { cn, focusRing } from "../kit/utils";
 

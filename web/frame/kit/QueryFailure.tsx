@@ -1,7 +1,6 @@
 import { CloudOff, RotateCw } from "lucide-react";
 import { useCallback, useRef, useState, type ElementType } from "react";
-import { errorText } from "../../lib/apiError";
-import { loadFailureTitle } from "../../lib/loadFailure";
+import { failureTitle } from "../../lib/apiError";
 import { busyLabel, ButtonIcon, ButtonRoot } from "./Button";
 import { EmptyState, type EmptyStateSize } from "./EmptyState";
 
@@ -42,10 +41,6 @@ export function useRetry(reloads: readonly (() => Promise<unknown>)[]): { retry:
   return { retry, retrying };
 }
 
-// The title of a failed load: a slow server and a lost connection say so;
-// anything else its own sentence, or the view's fallback.
-export const queryFailureTitle = (error: unknown, fallback: string): string => loadFailureTitle(error, errorText(error, fallback));
-
 export interface QueryFailureProps {
   error: unknown;
   onRetry: () => void;
@@ -66,7 +61,7 @@ export function QueryFailure({ error, onRetry, busy, fallback, icon = CloudOff, 
       variant={variant}
       icon={icon}
       className={className}
-      title={queryFailureTitle(error, fallback)}
+      title={failureTitle(error, fallback)}
       action={
         <ButtonRoot variant="neutral" mode="stroke" size="small" disabled={busy} onClick={onRetry}>
           <ButtonIcon as={RotateCw} />

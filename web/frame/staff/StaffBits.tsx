@@ -3,7 +3,7 @@ import { busyLabel, ButtonRoot } from "../kit/Button";
 import { EmptyState } from "../kit/EmptyState";
 import { Skeleton } from "../kit/Skeleton";
 import { StatusBadge } from "../kit/Status";
-import { ApiError, errorText } from "../../lib/apiError";
+import { failureTitle } from "../../lib/apiError";
 import type { Caller } from "../../lib/records";
 import { callerStatus } from "../../lib/staffModel";
 
@@ -37,17 +37,11 @@ export interface StaffQueryErrorProps {
   retry: () => void;
 }
 
-export function staffQueryErrorTitle(error: unknown, fallback: string): string {
-  if (error instanceof ApiError && error.slow) return "Сервер отвечает медленно";
-  if (error instanceof ApiError && error.offline) return "Нет связи с сервером";
-  return errorText(error, fallback);
-}
-
 export function StaffQueryError({ error, fallback, busy, retry }: StaffQueryErrorProps) {
   return (
     <EmptyState
       size="sm"
-      title={staffQueryErrorTitle(error, fallback)}
+      title={failureTitle(error, fallback)}
       action={
         <ButtonRoot variant="neutral" mode="stroke" size="xsmall" disabled={busy} onClick={retry}>
           {busy ? busyLabel : "Повторить"}

@@ -6,7 +6,7 @@ import { Link, useSearchParams } from "react-router";
 import { ApiError } from "../../lib/apiError";
 import { companiesCount, formatNumber, nameWithDate, percentOf } from "../../lib/format";
 import { useLaunchOpener } from "../../lib/launchEvents";
-import { loadFailureTitle } from "../../lib/loadFailure";
+import { failureTitle } from "../../lib/apiError";
 import { doneOf, inWorkOf, methodProgressText, methodTotals, totalsSegments } from "../../lib/methodTotals";
 import { useDataset, useDatasetMethods } from "../../lib/queries/datasets";
 import { refreshMs } from "../../lib/queries/keys";
@@ -81,7 +81,7 @@ function DatasetView({ id }: { id: number }) {
             <EmptyState
               variant="card"
               icon={Database}
-              title={loadFailureTitle(dataset.error, "База не загрузилась")}
+              title={failureTitle(dataset.error, "База не загрузилась", { ownSentence: false })}
               action={
                 <ButtonRoot
                   size="small"
@@ -287,7 +287,7 @@ function DatasetCompaniesCard({ dataset, working }: { dataset: Dataset; working:
         <EmptyState
           variant="ghost"
           size="sm"
-          title={loadFailureTitle(companies.error, "Состав базы не загрузился")}
+          title={failureTitle(companies.error, "Состав базы не загрузился", { ownSentence: false })}
           action={
             <ButtonRoot size="small" mode="stroke" variant="neutral" onClick={() => void companies.refetch()}>
               <ButtonIcon as={RotateCw} />

@@ -3,7 +3,7 @@ import { useEffect, useMemo, useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { formatNumber, formatShortDate } from "../../lib/format";
 import { datasetHref } from "../../lib/links";
-import { loadFailureTitle } from "../../lib/loadFailure";
+import { failureTitle } from "../../lib/apiError";
 import { datasetTotals, methodTotals, totalsSegments } from "../../lib/methodTotals";
 import { useDatasets } from "../../lib/queries/datasets";
 import { useOverview } from "../../lib/queries/runState";
@@ -91,7 +91,7 @@ export function BasesPage() {
           <EmptyState
             variant="ghost"
             icon={Database}
-            title={loadFailureTitle(datasets.error, "Базы не загрузились")}
+            title={failureTitle(datasets.error, "Базы не загрузились", { ownSentence: false })}
             action={
               <ButtonRoot
                 size="small"

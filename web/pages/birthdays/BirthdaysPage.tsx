@@ -1,4 +1,5 @@
 import { Cake } from "lucide-react";
+import { failureTitle } from "../../lib/apiError";
 import type { ReactNode } from "react";
 import { useDataFreshness } from "../../frame/cards/useDataFreshness";
 import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
@@ -12,7 +13,6 @@ import { ToastHost, useNotify } from "../../frame/kit/ToastHost";
 import { Tooltip } from "../../frame/kit/Tooltip";
 import { cn } from "../../frame/kit/utils";
 import { ToneBadge } from "../../frame/staff/StaffChips";
-import { staffQueryErrorTitle } from "../../frame/staff/StaffBits";
 import { openExternalLink } from "../../lib/apiEndpoints";
 import { isChatLink, type Messenger } from "../../lib/chatLinks";
 import { formatCount, peopleCount } from "../../lib/format";
@@ -40,7 +40,7 @@ function Birthdays() {
         <EmptyState
           size="lg"
           icon={Cake}
-          title={staffQueryErrorTitle(calendar.error, "Дни рождения не загрузились")}
+          title={failureTitle(calendar.error, "Дни рождения не загрузились")}
           action={
             <ButtonRoot variant="neutral" mode="stroke" size="small" disabled={calendar.isFetching} onClick={() => void calendar.refetch()}>
               {calendar.isFetching ? busyLabel : "Повторить"}
@@ -61,7 +61,7 @@ function Birthdays() {
       <h1 className="sr-only">Дни рождения</h1>
       {calendar.isError && data && (
         <InlineNotice tone="warning" action={{ label: "Повторить", busy: calendar.isFetching, onClick: () => void calendar.refetch() }}>
-          {freshness.text || staffQueryErrorTitle(calendar.error, "Дни рождения не загрузились")}
+          {freshness.text || failureTitle(calendar.error, "Дни рождения не загрузились")}
         </InlineNotice>
       )}
       <Card className="flex flex-col gap-3 p-4" data-slot="birthdays-today">

@@ -1,11 +1,11 @@
 import { CloudOff, Download, MapPinOff, TriangleAlert } from "lucide-react";
+import { connectionKind, failureTitle } from "../../lib/apiError";
 import { useMemo, useRef, useState } from "react";
 import { Link, useSearchParams } from "react-router";
 import { percentOf, formatNumber } from "../../lib/format";
 import { districtLabel, formatRating, sumCounts, targetLabel, targetStatus } from "../../lib/placesModel";
 import { usePlacesOverview, usePlacesSummary, usePlacesTargets } from "../../lib/queries/places";
 import type { PlacesTarget } from "../../lib/records";
-import { connectionKind } from "../../frame/cards/useDataFreshness";
 import { usePrefersReducedMotion } from "../../frame/cards/usePrefersReducedMotion";
 import { ButtonIcon, ButtonRoot } from "../../frame/kit/Button";
 import { EmptyState } from "../../frame/kit/EmptyState";
@@ -37,17 +37,6 @@ function ToCollections() {
       <Link to="/collect">К сборам</Link>
     </ButtonRoot>
   );
-}
-
-function failureTitle(error: unknown): string {
-  switch (connectionKind(error)) {
-    case "slow":
-      return "Сервер отвечает медленно";
-    case "offline":
-      return "Нет связи с сервером";
-    default:
-      return "Сбор не загрузился";
-  }
 }
 
 function TargetView({ target, robotWorking }: { target: PlacesTarget; robotWorking: boolean }) {
@@ -219,7 +208,7 @@ function DetailBody() {
       ) : (
         <EmptyState
           icon={connectionKind(error) === "error" ? TriangleAlert : CloudOff}
-          title={failureTitle(error)}
+          title={failureTitle(error, "Сбор не загрузился", { ownSentence: false })}
           action={
             <ButtonRoot
               variant="neutral"

@@ -1,9 +1,9 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { CloudOff, TriangleAlert } from "lucide-react";
 import { useState } from "react";
-import { errorText } from "../../lib/apiError";
+import { connectionKind, failureTitle } from "../../lib/apiError";
 import { usePlacesOverview } from "../../lib/queries/places";
-import { connectionKind, useDataFreshness } from "../../frame/cards/useDataFreshness";
+import { useDataFreshness } from "../../frame/cards/useDataFreshness";
 import { useClock } from "../../frame/cards/useClock";
 import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
 import { EmptyState } from "../../frame/kit/EmptyState";
@@ -15,17 +15,6 @@ import { SpendCard } from "./SpendCard";
 import { TargetsCard } from "./TargetsCard";
 
 const clockMs = 15000;
-
-function missingText(error: unknown): string {
-  switch (connectionKind(error)) {
-    case "slow":
-      return "Сервер отвечает медленно";
-    case "offline":
-      return "Нет связи с сервером";
-    default:
-      return errorText(error, "Гео сбор не загрузился");
-  }
-}
 
 export function CollectPage() {
   const client = useQueryClient();
@@ -47,7 +36,7 @@ export function CollectPage() {
         {freshness.missing || overview.isError ? (
           <EmptyState
             icon={connectionKind(overview.error) === "error" ? TriangleAlert : CloudOff}
-            title={missingText(overview.error)}
+            title={failureTitle(overview.error, "Гео сбор не загрузился")}
             action={
               <ButtonRoot variant="neutral" mode="stroke" size="small" disabled={refetching} onClick={refetchAll}>
                 {refetching ? busyLabel : "Повторить"}

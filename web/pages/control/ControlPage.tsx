@@ -5,7 +5,7 @@ import { useSearchParams } from "react-router";
 import { bulkResolveReviews, resolveReview } from "../../lib/apiEndpoints";
 import { errorText } from "../../lib/apiError";
 import { formatAgo, formatNumber } from "../../lib/format";
-import { loadFailureTitle } from "../../lib/loadFailure";
+import { failureTitle } from "../../lib/apiError";
 import { methodName } from "../../lib/methodTotals";
 import { queryKeys } from "../../lib/queries/keys";
 import { useReviews, useReviewsSummary } from "../../lib/queries/reviews";
@@ -39,7 +39,7 @@ export function ControlPage() {
     body = (
       <EmptyState
         variant="card"
-        title={loadFailureTitle(summary.error, "Список не загрузился")}
+        title={failureTitle(summary.error, "Список не загрузился", { ownSentence: false })}
         action={
           <ButtonRoot size="small" mode="stroke" variant="neutral" disabled={summary.isFetching} onClick={() => void summary.refetch()}>
             <ButtonIcon as={RotateCw} />
@@ -231,7 +231,7 @@ function CodeSection({
           ))}
         </div>
       ) : reviews.isError && items.length === 0 ? (
-        <p className="text-paragraph-sm text-error-base">{loadFailureTitle(reviews.error, "Список не загрузился")}</p>
+        <p className="text-paragraph-sm text-error-base">{failureTitle(reviews.error, "Список не загрузился", { ownSentence: false })}</p>
       ) : items.length === 0 && !hasNextPage ? (
         <p className="text-paragraph-sm text-text-sub-600">Всё разобрано</p>
       ) : (

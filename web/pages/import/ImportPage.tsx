@@ -4,7 +4,7 @@ import { useCallback, useEffect, useReducer, useRef, useState } from "react";
 import { applyImport, dryRunImport, getImport, listImports, pickImportFile, stageImportFile } from "../../lib/apiEndpoints";
 import { isNativeShell } from "../../lib/bridge";
 import { formatNumber, formatRelativeDay } from "../../lib/format";
-import { loadFailureTitle } from "../../lib/loadFailure";
+import { failureTitle } from "../../lib/apiError";
 import { queryKeys } from "../../lib/queries/keys";
 import { useImports } from "../../lib/queries/reviews";
 import type { ImportRun } from "../../lib/records";
@@ -337,7 +337,7 @@ function ImportHistory({
         <EmptyState
           variant="ghost"
           size="sm"
-          title={loadFailureTitle(imports.error, "История не загрузилась")}
+          title={failureTitle(imports.error, "История не загрузилась", { ownSentence: false })}
           action={
             <ButtonRoot size="small" mode="stroke" variant="neutral" disabled={imports.isFetching} onClick={() => void imports.refetch()}>
               <ButtonIcon as={RotateCw} />

@@ -29,10 +29,10 @@ import { AlertRow, useAlertActions } from "../../frame/staff/alerts";
 import { InviteView } from "../../frame/staff/InviteView";
 import { PackList, PackMoreMenu, usePackActions } from "../../frame/staff/packs";
 import { OutcomeBadge, PhoneChip, ToneBadge, TouchMarks } from "../../frame/staff/StaffChips";
-import { CallerStatusBadge, StaffListSkeleton, StaffQueryError, staffQueryErrorTitle } from "../../frame/staff/StaffBits";
+import { CallerStatusBadge, StaffListSkeleton, StaffQueryError } from "../../frame/staff/StaffBits";
 import { staffErrorText } from "../../frame/staff/staffErrors";
 import type { TouchKind } from "../../lib/apiEndpoints";
-import { ApiError } from "../../lib/apiError";
+import { ApiError, failureTitle } from "../../lib/apiError";
 import { formatCount, formatDayMonth, formatNumber, formatRelativeDay, formatTime, percentOf } from "../../lib/format";
 import { refreshMs } from "../../lib/queries/keys";
 import {
@@ -102,7 +102,7 @@ function CallerDetail({ id }: { id: number }) {
         <PageToolbar back={back} />
         <EmptyState
           size="lg"
-          title={missing ? "Такого сотрудника нет" : staffQueryErrorTitle(detail.error, "Сотрудник не загрузился")}
+          title={missing ? "Такого сотрудника нет" : failureTitle(detail.error, "Сотрудник не загрузился")}
           action={
             missing ? (
               <ButtonRoot asChild variant="neutral" mode="stroke" size="small">

@@ -25,8 +25,8 @@ import { useHeldFailures } from "../../frame/kit/QueryFailure";
 import { AddCallerDialog, type CallerPrefill } from "../../frame/staff/AddCallerDialog";
 import { AlertRow, useAlertActions } from "../../frame/staff/alerts";
 import { PackList, PackMoreMenu, usePackActions } from "../../frame/staff/packs";
-import { CallerStatusBadge, CardBoundary, StaffListSkeleton, StaffQueryError, staffQueryErrorTitle } from "../../frame/staff/StaffBits";
-import { ApiError, errorText } from "../../lib/apiError";
+import { CallerStatusBadge, CardBoundary, StaffListSkeleton, StaffQueryError } from "../../frame/staff/StaffBits";
+import { ApiError, errorText, failureTitle } from "../../lib/apiError";
 import { formatAgo, formatCount, formatNumber, percentOf, pluralRu } from "../../lib/format";
 import { useMe } from "../../lib/queries/identity";
 import { useStaffAlerts, useStaffCallers, useStaffOverview, useStaffPacks } from "../../lib/queries/staff";
@@ -61,9 +61,7 @@ function StaffConsole() {
         <EmptyState
           size="lg"
           icon={Users}
-          title={
-            missingFeature ? "Раздел «Сотрудники» ещё не включён на сервере" : staffQueryErrorTitle(overview.error, "Раздел не загрузился")
-          }
+          title={missingFeature ? "Раздел «Сотрудники» ещё не включён на сервере" : failureTitle(overview.error, "Раздел не загрузился")}
           description={missingFeature ? "Когда сервер обновят, здесь появятся сотрудники, бот и базы." : undefined}
           action={
             <ButtonRoot variant="neutral" mode="stroke" size="small" disabled={overview.isFetching} onClick={() => void overview.refetch()}>

@@ -1,7 +1,8 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ApiError } from "../../../lib/apiError";
-import { connectionKind, judgeFreshness, useDataFreshness, type FreshnessQuery } from "../useDataFreshness";
+import { connectionKind } from "../../../lib/apiError";
+import { judgeFreshness, useDataFreshness, type FreshnessQuery } from "../useDataFreshness";
 
 // Local time of the data in the tests: 14:05.
 const t0 = new Date(2025, 4, 12, 14, 5, 0).getTime();

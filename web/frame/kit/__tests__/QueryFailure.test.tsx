@@ -1,8 +1,8 @@
 import { QueryClient, QueryClientProvider, useQuery } from "@tanstack/react-query";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { ApiError, HumanError } from "../../../lib/apiError";
-import { heldFailure, QueryFailure, queryFailureTitle, useHeldFailures, type FailureSource } from "../QueryFailure";
+import { ApiError, failureTitle, HumanError } from "../../../lib/apiError";
+import { heldFailure, QueryFailure, useHeldFailures, type FailureSource } from "../QueryFailure";
 
 const offline = new ApiError(0, "connect failed: refused", "offline");
 const earlier = new ApiError(0, "timed out", "timeout");
@@ -20,7 +20,7 @@ describe("heldFailure", () => {
   });
 });
 
-describe("queryFailureTitle", () => {
+describe("failureTitle", () => {
   it.each([
     ["a slow server", earlier, "Сервер отвечает медленно"],
     ["no connection", offline, "Нет связи с сервером"],
@@ -32,7 +32,7 @@ describe("queryFailureTitle", () => {
     ],
     ["a program error gets the view's words", new TypeError("n.items is not iterable"), "Список ключей не загрузился"],
   ])("%s", (_, error, title) => {
-    expect(queryFailureTitle(error, "Список ключей не загрузился")).toBe(title);
+    expect(failureTitle(error, "Список ключей не загрузился")).toBe(title);
   });
 });
 
