@@ -33,13 +33,13 @@ export function pathSegment(value: string | number): string {
   return encodeURIComponent(text).replace(/[!'()*]/g, (c) => `%${c.charCodeAt(0).toString(16).toUpperCase()}`);
 }
 
-const trimmedOrNull = (text: string | null | undefined) => {
+export const trimmedOrNull = (text: string | null | undefined) => {
   const trimmed = text?.trim() ?? "";
   return trimmed === "" ? null : trimmed;
 };
 
 // ---------------------------------------------------------------------------
-// Answers checked against their records
+// Answers checked against their records (each feature's endpoints use these)
 
 type Schemas = typeof import("./schemas");
 // The name of a record's schema, and the record it checks.
@@ -68,7 +68,7 @@ async function checked<K extends RecordName>(name: K, call: string, request: Pro
   return schemas.answerOf<RecordOf<K>>(schemas[name], answer, call);
 }
 
-function getAs<K extends RecordName>(
+export function getAs<K extends RecordName>(
   name: K,
   path: string,
   query?: QueryObject,
@@ -78,12 +78,12 @@ function getAs<K extends RecordName>(
   return checked(name, `GET ${path}`, apiGet<unknown>(path, query, timeoutMs, signal));
 }
 
-function postAs<K extends RecordName>(name: K, path: string, body?: unknown, options?: Omit<ApiOptions, "body">): Promise<RecordOf<K>> {
+export function postAs<K extends RecordName>(name: K, path: string, body?: unknown, options?: Omit<ApiOptions, "body">): Promise<RecordOf<K>> {
   return checked(name, `POST ${path}`, apiPost<unknown>(path, body, options));
 }
 
 // A shell command's answer, checked the same way.
-async function shellAs<K extends RecordName>(name: K, command: string, args: Record<string, unknown>): Promise<RecordOf<K>> {
+export async function shellAs<K extends RecordName>(name: K, command: string, args: Record<string, unknown>): Promise<RecordOf<K>> {
   const [answer, schemas] = await Promise.all([invokeNative(command, args), loadSchemas()]);
   return schemas.shellAnswerOf<RecordOf<K>>(schemas[name], answer, command);
 }

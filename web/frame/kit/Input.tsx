@@ -1,4 +1,4 @@
-import type { ComponentProps, ElementType } from "react";
+import type { ComponentProps, ElementType, KeyboardEvent } from "react";
 import { cloneChildrenWithProps, tv } from "./utils";
 
 const INPUT_WRAPPER = "InputWrapper";
@@ -116,3 +116,15 @@ export function InputInlineAffixButton({ size, hasError: _hasError, className, t
   return <button data-slot="input-inline-affix-button" type={type} className={inlineAffixButton({ class: className })} {...rest} />;
 }
 InputInlineAffixButton.displayName = INPUT_INLINE_AFFIX_BUTTON;
+
+// A search field's Escape: it empties the field, or leaves it when already
+// empty. `contained` keeps the key from the page and any popover around it.
+export function clearOnEscape(text: string, clear: () => void, { contained = false } = {}) {
+  return (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key !== "Escape") return;
+    event.preventDefault();
+    if (contained) event.stopPropagation();
+    if (text !== "") clear();
+    else event.currentTarget.blur();
+  };
+}

@@ -128,3 +128,8 @@ export function ModalFooter({ className, ...rest }: ComponentProps<"div">) {
     />
   );
 }
+
+// The line under a dialog's fields that says why its last action failed.
+export function ModalError({ className, ...rest }: ComponentProps<"p">) {
+  return <p role="alert" className={cn("text-paragraph-sm text-error-base", className)} {...rest} />;
+}

@@ -1,17 +1,7 @@
 import { ArrowLeft, Search } from "lucide-react";
-import {
-  Fragment,
-  useDeferredValue,
-  useEffect,
-  useLayoutEffect,
-  useRef,
-  useState,
-  type ComponentProps,
-  type KeyboardEvent,
-  type ReactNode,
-} from "react";
+import { Fragment, useDeferredValue, useEffect, useLayoutEffect, useRef, useState, type ComponentProps, type ReactNode } from "react";
 import { Link } from "react-router";
-import { InputEl, InputIcon, InputRoot, InputWrapper } from "./Input";
+import { clearOnEscape, InputEl, InputIcon, InputRoot, InputWrapper } from "./Input";
 import { LinkButtonIcon, LinkButtonRoot } from "./LinkButton";
 import { cn, tv } from "./utils";
 
@@ -155,12 +145,7 @@ export function PageToolbarSearch({ value, onValueChange, placeholder = "Пои�
     return () => window.removeEventListener("keydown", onKey);
   }, []);
 
-  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key !== "Escape") return;
-    event.preventDefault();
-    if (text !== "") setText("");
-    else event.currentTarget.blur();
-  };
+  const onKeyDown = clearOnEscape(text, () => setText(""));
 
   return (
     <InputRoot

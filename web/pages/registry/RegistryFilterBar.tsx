@@ -1,11 +1,11 @@
 import { useQuery } from "@tanstack/react-query";
 import { ChevronDown, Search, SlidersHorizontal, X } from "lucide-react";
-import { useEffect, useMemo, useState, type KeyboardEvent, type RefObject } from "react";
+import { useEffect, useMemo, useState, type RefObject } from "react";
 import { registryRegionsQuery } from "../../lib/queries/registry";
 import { regionList, regionMatches } from "../../lib/regions";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { Checkbox } from "../../frame/kit/Checkbox";
-import { InputEl, InputIcon, InputInlineAffixButton, InputRoot, InputWrapper } from "../../frame/kit/Input";
+import { clearOnEscape, InputEl, InputIcon, InputInlineAffixButton, InputRoot, InputWrapper } from "../../frame/kit/Input";
 import { Popover, PopoverContent, PopoverTrigger } from "../../frame/kit/Popover";
 import { RadioGroup, RadioGroupItem } from "../../frame/kit/RadioGroup";
 import { Spinner } from "../../frame/kit/Spinner";
@@ -35,12 +35,7 @@ export interface SearchBoxProps {
 }
 
 export function SearchBox({ text, onText, busy, inputRef }: SearchBoxProps) {
-  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key !== "Escape") return;
-    event.preventDefault();
-    if (text !== "") onText("");
-    else event.currentTarget.blur();
-  };
+  const onKeyDown = clearOnEscape(text, () => onText(""));
   return (
     <InputRoot size="xsmall" className="w-[300px] shrink">
       <InputWrapper>

@@ -1,8 +1,8 @@
 import { Phone } from "lucide-react";
-import { useRef, useState, type KeyboardEvent } from "react";
+import { useRef, useState } from "react";
 import { Link } from "react-router";
 import { ButtonRoot } from "../../frame/kit/Button";
-import { InputEl, InputIcon, InputRoot, InputWrapper } from "../../frame/kit/Input";
+import { clearOnEscape, InputEl, InputIcon, InputRoot, InputWrapper } from "../../frame/kit/Input";
 import { Popover, PopoverAnchor, PopoverContent } from "../../frame/kit/Popover";
 import { SkeletonLines } from "../../frame/kit/Skeleton";
 import { Spinner } from "../../frame/kit/Spinner";
@@ -22,13 +22,7 @@ export function PhoneSearch({ callers, now }: { callers: Caller[] | undefined; n
   const search = useStaffSearch(phone);
   const open = phone !== null && !dismissed;
 
-  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key !== "Escape") return;
-    event.preventDefault();
-    event.stopPropagation();
-    if (text !== "") setText("");
-    else event.currentTarget.blur();
-  };
+  const onKeyDown = clearOnEscape(text, () => setText(""), { contained: true });
 
   return (
     <Popover open={open} onOpenChange={(next) => (!next ? setDismissed(true) : undefined)}>
