@@ -27,7 +27,8 @@ Request import_stage_request(Target target, std::string file_name, FileHandle fi
   Request request =
       request_to(std::move(target), Method::Post, "/v1/imports/stage", "application/json", std::chrono::seconds(3600));
   request.query = {{"file_name", std::move(file_name)}};
-  request.body = Body::File{std::move(file), length};
+  // Built in place: GCC 12 reads a moved-in variant as possibly uninitialised.
+  request.body.content.emplace<Body::File>(Body::File{std::move(file), length});
   return request;
 }
 
