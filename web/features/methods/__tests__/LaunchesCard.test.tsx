@@ -4,7 +4,7 @@ import type { ApiCall } from "../../../lib/apiClient";
 import { ApiError } from "../../../lib/apiError";
 import { createQueryClient } from "../../../lib/queries/client";
 import type { Campaign } from "../../../lib/records";
-import { installFakeServer, removeFakeServer, renderFrame } from "../../__tests__/fakes";
+import { installFakeServer, removeFakeServer, renderFrame } from "../../../frame/__tests__/fakes";
 import { LaunchesCard } from "../LaunchesCard";
 
 const draft: Campaign = {

@@ -1,5 +1,4 @@
 import {
-  AlertTriangle,
   CircleCheck,
   CircleHelp,
   CircleOff,
@@ -15,11 +14,11 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import { motion } from "motion/react";
-import { useClock } from "../cards/useClock";
-import { useCompanyDrawer } from "../company/companyDrawer";
-import { Card } from "../kit/Card";
-import { Skeleton } from "../kit/Skeleton";
-import { cn } from "../kit/utils";
+import { useClock } from "../../frame/cards/useClock";
+import { useCompanyDrawer } from "../../frame/company/companyDrawer";
+import { Card } from "../../frame/kit/Card";
+import { Skeleton } from "../../frame/kit/Skeleton";
+import { cn } from "../../frame/kit/utils";
 import { tonePalette } from "../../lib/vocab";
 import { journalTime, type JournalEntry, type JournalIcon } from "./journal";
 
@@ -40,7 +39,7 @@ const icons: Record<JournalIcon, LucideIcon> = {
 
 function Entry({ entry, now }: { entry: JournalEntry; now: Date }) {
   const drawer = useCompanyDrawer();
-  const Icon = icons[entry.icon] ?? AlertTriangle;
+  const Icon = icons[entry.icon];
   const companyId = entry.companyId;
   return (
     <motion.li

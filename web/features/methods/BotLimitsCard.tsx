@@ -1,12 +1,12 @@
-import { toNumber } from "../cards/toNumber";
-import { InfoHint } from "../cards/DashboardCardKit";
-import { RollingNumber } from "../cards/RollingNumber";
-import { useClock } from "../cards/useClock";
+import { toNumber } from "../../frame/cards/toNumber";
+import { InfoHint } from "../../frame/cards/DashboardCardKit";
+import { RollingNumber } from "../../frame/cards/RollingNumber";
+import { useClock } from "../../frame/cards/useClock";
 import { formatDuration, formatNumber, formatWhen, secondsUntil } from "../../lib/format";
 import type { TelegramLive } from "../../lib/records";
-import { Card } from "../kit/Card";
-import { DottedProgress, ProgressBarRoot } from "../kit/Progress";
-import { cn } from "../kit/utils";
+import { Card } from "../../frame/kit/Card";
+import { DottedProgress, ProgressBarRoot } from "../../frame/kit/Progress";
+import { cn } from "../../frame/kit/utils";
 import { countdownText, limitFull, limitShare, showsWeekLine } from "./methodRules";
 
 const meterColour = (full: boolean) => (full ? "bg-warning-base" : "bg-information-base");

@@ -2,7 +2,7 @@ import { ApiError } from "../../lib/apiError";
 import { formatNumber, headsCount } from "../../lib/format";
 import type { Campaign, CampaignState, MethodCode } from "../../lib/records";
 import { jobStateLabels, type Tone } from "../../lib/vocab";
-import type { Segment } from "../kit/SegmentBar";
+import type { Segment } from "../../frame/kit/SegmentBar";
 
 // Rules of a method's launch list: order, grouping, names and the texts of
 // the launch controls.

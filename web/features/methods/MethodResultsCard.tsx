@@ -3,11 +3,11 @@ import { Fragment } from "react";
 import { Link } from "react-router";
 import { formatAgo } from "../../lib/format";
 import type { PipelineJob } from "../../lib/records";
-import { useCompanyDrawer } from "../company/companyDrawer";
-import { Card } from "../kit/Card";
-import { IconTile } from "../kit/IconTile";
-import { Skeleton } from "../kit/Skeleton";
-import { cn } from "../kit/utils";
+import { useCompanyDrawer } from "../../frame/company/companyDrawer";
+import { Card } from "../../frame/kit/Card";
+import { IconTile } from "../../frame/kit/IconTile";
+import { Skeleton } from "../../frame/kit/Skeleton";
+import { cn } from "../../frame/kit/utils";
 import { jobLabel } from "./journal";
 
 function kindText(job: PipelineJob): string {

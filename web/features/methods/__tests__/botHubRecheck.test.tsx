@@ -3,8 +3,8 @@ import { afterEach, describe, expect, it } from "vitest";
 import { ApiError } from "../../../lib/apiError";
 import { createQueryClient } from "../../../lib/queries/client";
 import { sampleLookupMethod } from "../../../lib/__tests__/recordSamples";
-import { installFakeServer, removeFakeServer, renderFrame } from "../../__tests__/fakes";
-import { useBotHubModel } from "../methodModel";
+import { installFakeServer, removeFakeServer, renderFrame } from "../../../frame/__tests__/fakes";
+import { useBotHubModel } from "../botHubModel";
 
 const outOfCredits = sampleLookupMethod({
   id: 2,

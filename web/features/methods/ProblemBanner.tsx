@@ -1,4 +1,4 @@
-import { InlineNotice } from "../kit/InlineNotice";
+import { InlineNotice } from "../../frame/kit/InlineNotice";
 import { lookupBotHandle } from "../../lib/linkHosts";
 import type { OpenBot } from "../../lib/openBot";
 import type { MethodModel } from "./methodModel";

@@ -6,19 +6,20 @@ import { queueCampaign } from "../../lib/apiEndpoints";
 import { formatDayMonth, formatEta, formatNumber } from "../../lib/format";
 import type { Campaign, MethodCode, OverviewLaunch } from "../../lib/records";
 import { useCancelCampaign, usePauseCampaign, useResumeCampaign, useRunStateMutation } from "../../lib/queries/runState";
-import { useDatasetExport } from "../export/useExport";
-import { ExportMenu } from "../export/ExportMenu";
-import { ExportStatusLine } from "../export/ExportNotice";
-import { ButtonRoot } from "../kit/Button";
-import { Card } from "../kit/Card";
-import { Collapsible, CollapsibleContent, CollapsibleTrigger } from "../kit/Collapsible";
-import { CompactButtonIcon, CompactButtonRoot } from "../kit/CompactButton";
-import { ConfirmDialog } from "../kit/ConfirmDialog";
-import { SegmentBar } from "../kit/SegmentBar";
-import { Skeleton } from "../kit/Skeleton";
-import { StatusBadge } from "../kit/Status";
-import { Tooltip } from "../kit/Tooltip";
-import { cn } from "../kit/utils";
+import { useDatasetExport } from "../../frame/export/useExport";
+import { ExportMenu } from "../../frame/export/ExportMenu";
+import { ExportStatusLine } from "../../frame/export/ExportNotice";
+import { ButtonRoot } from "../../frame/kit/Button";
+import { Card } from "../../frame/kit/Card";
+import { Collapsible, CollapsibleContent, CollapsibleTrigger } from "../../frame/kit/Collapsible";
+import { CompactButtonIcon, CompactButtonRoot } from "../../frame/kit/CompactButton";
+import { ConfirmDialog } from "../../frame/kit/ConfirmDialog";
+import { SegmentBar } from "../../frame/kit/SegmentBar";
+import { Skeleton } from "../../frame/kit/Skeleton";
+import { StatusBadge } from "../../frame/kit/Status";
+import { Tooltip } from "../../frame/kit/Tooltip";
+import { useNow } from "../../frame/kit/useNow";
+import { cn } from "../../frame/kit/utils";
 import {
   cancelDescription,
   groupLaunches,
@@ -239,8 +240,13 @@ function OtherRow({ launch }: { launch: Campaign }) {
   );
 }
 
+// A finished launch stays among the recent ones for a day; a minute's clock is
+// close enough to move it on.
+const recentClockMs = 60000;
+
 export function LaunchesCard(props: LaunchesCardProps) {
-  const groups = groupLaunches(props.launches, Date.now());
+  const now = useNow(recentClockMs);
+  const groups = groupLaunches(props.launches, now.getTime());
   const [openOverride, setOpenOverride] = useState<boolean | null>(null);
   const open = openOverride ?? groups.active.length === 0;
   return (

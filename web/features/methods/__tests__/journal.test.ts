@@ -154,7 +154,9 @@ describe("journal builder", () => {
   });
 
   it("keeps the first entry of an id and only the newest 24", () => {
-    const extra = [phaseChangeEntry("running", "stopped", now)!, { ...phaseChangeEntry("running", "stopped", now)!, title: "later copy" }];
+    const stopped = phaseChangeEntry("running", "stopped", now);
+    if (!stopped) throw new Error("a stop is an entry");
+    const extra = [stopped, { ...stopped, title: "later copy" }];
     const done = Array.from({ length: 30 }, (_, i) => job(i + 1, { result: "phone" }));
     const feed = buildJournal({ method: "telegram", pipeline: pipeline([], done), extra, now });
     expect(feed).toHaveLength(journalLimit);

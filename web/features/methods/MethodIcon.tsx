@@ -1,7 +1,7 @@
 import { Bot } from "lucide-react";
 import { methodName } from "../../lib/methodTotals";
-import { TelegramIcon } from "../kit/TelegramIcon";
-import { cn } from "../kit/utils";
+import { TelegramIcon } from "../../frame/kit/TelegramIcon";
+import { cn } from "../../frame/kit/utils";
 
 // A lookup method's icon: the Telegram logo for Dukhless, a bot for BotHub.
 export function MethodIcon({ code, size = 16, className }: { code: string; size?: number; className?: string }) {

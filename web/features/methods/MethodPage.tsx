@@ -1,8 +1,8 @@
 import type { MethodCode } from "../../lib/records";
 import { useOpenBot } from "../../lib/openBot";
-import { QueryErrorNotice } from "../kit/InlineNotice";
-import { PageContainer } from "../kit/Page";
-import { QueryFailure } from "../kit/QueryFailure";
+import { QueryErrorNotice } from "../../frame/kit/InlineNotice";
+import { PageContainer } from "../../frame/kit/Page";
+import { QueryFailure } from "../../frame/kit/QueryFailure";
 import { BotLimitsCard } from "./BotLimitsCard";
 import { CreditsCard } from "./CreditsCard";
 import { LaunchesCard } from "./LaunchesCard";
@@ -10,7 +10,9 @@ import { MethodJournal } from "./MethodJournal";
 import { MethodResultsCard } from "./MethodResultsCard";
 import { PlayerCard } from "./PlayerCard";
 import { ProblemBanner } from "./ProblemBanner";
-import { useBotHubModel, useDukhlessModel, type MethodModel } from "./methodModel";
+import { useBotHubModel } from "./botHubModel";
+import { useDukhlessModel } from "./dukhlessModel";
+import type { MethodModel } from "./methodModel";
 
 function MethodLayout({ model }: { model: MethodModel }) {
   const bot = useOpenBot();
@@ -75,6 +77,6 @@ function BotHubPage() {
 }
 
 // One page for either lookup method.
-export function MethodPage({ method }: { method: MethodCode | string }) {
+export function MethodPage({ method }: { method: MethodCode }) {
   return method === "telegram" ? <DukhlessPage /> : <BotHubPage />;
 }

@@ -13,6 +13,15 @@ const entry = (id: number): TelegramLogEntry => ({
 });
 const range = (from: number, count: number) => Array.from({ length: count }, (_, i) => entry(from + i));
 
+type Publish = (entries: TelegramLogEntry[]) => void;
+
+// The ids of what the reader published with its call at `index` (negative from the end).
+function publishedIds(publish: { mock: { calls: Parameters<Publish>[] } }, index: number): number[] {
+  const call = publish.mock.calls.at(index);
+  if (!call) throw new Error(`nothing was published at ${index}`);
+  return call[0].map((e) => e.id);
+}
+
 describe("bot log reader", () => {
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => vi.useRealTimers());
@@ -25,18 +34,17 @@ describe("bot log reader", () => {
       expect(limit).toBe(logPageSize);
       return log.filter((e) => e.id > afterId).slice(0, limit);
     });
-    const publish = vi.fn();
+    const publish = vi.fn<Publish>();
     const stop = startBotLogReader({ fetchPage, publish, isVisible: () => true });
     await vi.advanceTimersByTimeAsync(0);
     expect(asked).toEqual([0, 200, 400]);
     expect(publish).toHaveBeenCalledTimes(1);
-    const shown = publish.mock.calls[0]![0] as TelegramLogEntry[];
-    expect(shown.map((e) => e.id)).toEqual(range(351, 100).map((e) => e.id));
+    expect(publishedIds(publish, 0)).toEqual(range(351, 100).map((e) => e.id));
 
     log.push(entry(451));
     await vi.advanceTimersByTimeAsync(10000);
     expect(asked.slice(3)).toEqual([450]);
-    expect((publish.mock.calls[1]![0] as TelegramLogEntry[]).at(-1)?.id).toBe(451);
+    expect(publishedIds(publish, 1).at(-1)).toBe(451);
     stop();
   });
 
@@ -60,7 +68,7 @@ describe("bot log reader", () => {
       .mockImplementationOnce(() => new Promise((resolve) => (release = resolve)))
       .mockRejectedValueOnce(new Error("offline"))
       .mockResolvedValue([entry(7)]);
-    const publish = vi.fn();
+    const publish = vi.fn<Publish>();
     const stop = startBotLogReader({ fetchPage, publish, isVisible: () => visible });
     await vi.advanceTimersByTimeAsync(25000);
     expect(fetchPage).toHaveBeenCalledTimes(1);
@@ -74,7 +82,7 @@ describe("bot log reader", () => {
     visible = true;
     await vi.advanceTimersByTimeAsync(10000);
     expect(fetchPage).toHaveBeenLastCalledWith(1, logPageSize);
-    expect(publish.mock.calls.at(-1)![0].map((e: TelegramLogEntry) => e.id)).toEqual([1, 7]);
+    expect(publishedIds(publish, -1)).toEqual([1, 7]);
     stop();
     await vi.advanceTimersByTimeAsync(30000);
     expect(fetchPage).toHaveBeenCalledTimes(3);

@@ -28,8 +28,8 @@ const msOf = (moment: string | null | undefined): number | null => toDate(moment
 
 // How a job is named in lists: its company, else its INN.
 export function jobLabel(job: Pick<PipelineJob, "company_name" | "inn">): string {
-  if ((job.company_name ?? "").trim() !== "") return companyTitle(job.company_name);
-  if ((job.inn ?? "").trim() !== "") return `ИНН ${job.inn}`;
+  if (job.company_name.trim() !== "") return companyTitle(job.company_name);
+  if (job.inn !== null && job.inn.trim() !== "") return `ИНН ${job.inn}`;
   return "Без названия";
 }
 

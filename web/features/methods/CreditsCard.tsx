@@ -1,10 +1,10 @@
-import { InfoHint } from "../cards/DashboardCardKit";
-import { toNumber } from "../cards/toNumber";
+import { InfoHint } from "../../frame/cards/DashboardCardKit";
+import { toNumber } from "../../frame/cards/toNumber";
 import { formatNumber, pluralRu } from "../../lib/format";
 import type { LookupMethod } from "../../lib/records";
-import { Card } from "../kit/Card";
-import { DottedProgress } from "../kit/Progress";
-import { cn } from "../kit/utils";
+import { Card } from "../../frame/kit/Card";
+import { DottedProgress } from "../../frame/kit/Progress";
+import { cn } from "../../frame/kit/utils";
 import { creditsView } from "./methodRules";
 
 // BotHub's credits against its queue.

@@ -1,12 +1,12 @@
 import { Link } from "react-router";
 import { formatEta, formatNumber, formatTime } from "../../lib/format";
 import { companyTitle } from "../../lib/titles";
-import { ButtonRoot } from "../kit/Button";
-import { Card } from "../kit/Card";
-import { PlayStopButton } from "../kit/PlayStopButton";
-import { Skeleton } from "../kit/Skeleton";
-import { StatusDot } from "../kit/Status";
-import { cn } from "../kit/utils";
+import { ButtonRoot } from "../../frame/kit/Button";
+import { Card } from "../../frame/kit/Card";
+import { PlayStopButton } from "../../frame/kit/PlayStopButton";
+import { Skeleton } from "../../frame/kit/Skeleton";
+import { StatusDot } from "../../frame/kit/Status";
+import { cn } from "../../frame/kit/utils";
 import type { MethodModel } from "./methodModel";
 
 function Figure({ value, label, good = false }: { value: number; label: string; good?: boolean }) {
