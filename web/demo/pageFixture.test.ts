@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { apiGet, demoActive, installDemoServer } from "../lib/apiClient";
 import { ApiError } from "../lib/apiError";
 import * as api from "../lib/apiEndpoints";
+import * as launch from "../features/launch";
 import { settle } from "./demoHarness";
 import { fixtureKeyStorageKey, fixtureStorageKey, installPageFixture, isMethodPage, pageScenario } from "./pageFixture";
 import { demoFingerprint } from "./work";
@@ -111,10 +112,10 @@ describe("installed in the page", () => {
       ["listDatasets", () => api.listDatasets()],
       ["getDataset", () => api.getDataset(301)],
       ["getDatasetMethods", () => api.getDatasetMethods(301)],
-      ["previewCampaign", () => api.previewCampaign(301, "bothub")],
-      ["createCampaign", () => api.createCampaign("Запуск", 301, "bothub")],
+      ["previewCampaign", () => launch.previewCampaign(301, "bothub")],
+      ["createCampaign", () => launch.createCampaign("Запуск", 301, "bothub")],
       ["listCampaigns", () => api.listCampaigns(null, 100)],
-      ["getCampaign", () => api.getCampaign(7001)],
+      ["getCampaign", () => launch.getCampaign(7001)],
       ["queueCampaign", () => api.queueCampaign(7001)],
       ["pauseCampaign", () => api.pauseCampaign(5102)],
       ["resumeCampaign", () => api.resumeCampaign(5102)],

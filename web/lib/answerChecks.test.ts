@@ -3,6 +3,7 @@ import { createFixtureServer, type FixtureScenario } from "../demo/fixtureServer
 import { encodeQuery, installDemoServer, type ApiCall } from "./apiClient";
 import { ApiError, errorText, failureTitle, isServerTrouble } from "./apiError";
 import * as api from "./apiEndpoints";
+import * as launch from "../features/launch";
 
 // Every answer is checked against its record where it arrives. The answers
 // here are the demo server's, as given or spoilt on the way.
@@ -100,8 +101,8 @@ const wrongShapes: Row[] = [
   ["datasets", "GET /datasets/301", () => api.getDataset(301), put("name", 301)],
   ["datasets", "GET /datasets/301/methods", () => api.getDatasetMethods(301), put("0", null)],
   ["launches", "GET /campaigns", () => api.listCampaigns(), put("items.0.progress", null)],
-  ["launches", "GET /campaigns/5101", () => api.getCampaign(5101), put("progress.queue_count", "7")],
-  ["launches", "POST /campaigns/preview", () => api.previewCampaign(301, "telegram"), put("warnings", null)],
+  ["launches", "GET /campaigns/5101", () => launch.getCampaign(5101), put("progress.queue_count", "7")],
+  ["launches", "POST /campaigns/preview", () => launch.previewCampaign(301, "telegram"), put("warnings", null)],
   ["launches", "POST /datasets/from-filter", () => api.createDatasetFromFilter("Б", { region: ["77"] }, "k1"), put("dataset", null)],
   ["methods", "GET /methods", () => api.listMethods(), put("0", "telegram")],
   ["methods", "GET /telegram/runtime/status", () => api.getTelegramRuntime(), put("live", null)],
@@ -342,9 +343,9 @@ describe("the demo server", () => {
     ["datasets", () => api.listDatasets()],
     ["dataset", () => api.getDataset(301)],
     ["dataset methods", () => api.getDatasetMethods(301)],
-    ["launch preview", () => api.previewCampaign(301, "telegram")],
+    ["launch preview", () => launch.previewCampaign(301, "telegram")],
     ["launches", () => api.listCampaigns()],
-    ["launch", () => api.getCampaign(5101)],
+    ["launch", () => launch.getCampaign(5101)],
     ["reviews summary", () => api.getReviewsSummary()],
     ["reviews", () => api.listReviews(null)],
     ["imports", () => api.listImports()],
@@ -370,7 +371,7 @@ describe("the demo server", () => {
     ["phone search", () => api.searchStaff("+79161234567")],
     ["pack preview", () => api.previewPacks({ source: { kind: "places", target_id: 1 }, caller_ids: [] })],
     ["export", () => api.createExport("xlsx", null).then((task) => api.getExport(task.task_id))],
-    ["launch and its actions", () => api.createCampaign("З", 301, "bothub").then((c) => api.pauseCampaign(c.id))],
+    ["launch and its actions", () => launch.createCampaign("З", 301, "bothub").then((c) => api.pauseCampaign(c.id))],
     ["robot", () => api.startPlacesRobot()],
     ["hand-off", () => api.bothubHandoff({ target_id: 1 }, [])],
     ["new caller", () => api.addCaller({ telegram: "@novyi", name: null, max_touches: 20 })],

@@ -215,26 +215,6 @@ describe("endpoints", () => {
       },
     ],
     [
-      "launch preview",
-      () => api.previewCampaign(9001, "telegram"),
-      {
-        method: "POST",
-        path: "/campaigns/preview",
-        body: { dataset_id: 9001, method_code: "telegram", skip_found_elsewhere: true },
-        timeoutMs: 90000,
-      },
-    ],
-    [
-      "launch draft",
-      () => api.createCampaign("База · Духлес", 9001, "bothub"),
-      {
-        method: "POST",
-        path: "/campaigns",
-        body: { name: "База · Духлес", dataset_id: 9001, method_code: "bothub", skip_found_elsewhere: true },
-        timeoutMs: 90000,
-      },
-    ],
-    [
       "queue",
       () => api.queueCampaign(7001),
       { method: "POST", path: "/campaigns/7001/queue", body: { confirm_large: false }, timeoutMs: 30000 },

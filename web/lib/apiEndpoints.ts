@@ -78,7 +78,12 @@ export function getAs<K extends RecordName>(
   return checked(name, `GET ${path}`, apiGet<unknown>(path, query, timeoutMs, signal));
 }
 
-export function postAs<K extends RecordName>(name: K, path: string, body?: unknown, options?: Omit<ApiOptions, "body">): Promise<RecordOf<K>> {
+export function postAs<K extends RecordName>(
+  name: K,
+  path: string,
+  body?: unknown,
+  options?: Omit<ApiOptions, "body">,
+): Promise<RecordOf<K>> {
   return checked(name, `POST ${path}`, apiPost<unknown>(path, body, options));
 }
 
@@ -256,25 +261,7 @@ export const getDataset = (id: number) => getAs("dataset", `/datasets/${pathSegm
 
 export const getDatasetMethods = (id: number) => getAs("datasetMethods", `/datasets/${pathSegment(id)}/methods`);
 
-export const previewCampaign = (datasetId: number, methodCode: MethodCode) =>
-  postAs(
-    "campaignPreview",
-    "/campaigns/preview",
-    { dataset_id: datasetId, method_code: methodCode, skip_found_elsewhere: true },
-    { timeoutMs: 90000 },
-  );
-
-export const createCampaign = (name: string, datasetId: number, methodCode: MethodCode) =>
-  postAs(
-    "campaign",
-    "/campaigns",
-    { name, dataset_id: datasetId, method_code: methodCode, skip_found_elsewhere: true },
-    { timeoutMs: 90000 },
-  );
-
 export const listCampaigns = (cursor: string | null = null, limit = 50) => getAs("campaignPage", "/campaigns", { cursor, limit });
-
-export const getCampaign = (id: number) => getAs("campaign", `/campaigns/${pathSegment(id)}`);
 
 export const queueCampaign = (id: number, confirmLarge = false) =>
   postAs("taskAccepted", `/campaigns/${pathSegment(id)}/queue`, { confirm_large: confirmLarge });

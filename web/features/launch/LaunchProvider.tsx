@@ -1,7 +1,6 @@
-import { Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { Suspense, useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { LaunchOpenerContext, onLaunchRequested, type LaunchRequest } from "../../lib/launchEvents";
 import { lazyNamed } from "../../lib/lazyNamed";
-import { LaunchContext, type LaunchApi } from "./launch";
 
 const LaunchDialog = lazyNamed(() => import("./LaunchDialog"), "LaunchDialog");
 
@@ -43,23 +42,19 @@ export function LaunchProvider({ children }: { children: ReactNode }) {
   useEffect(
     () =>
       onLaunchRequested((request) => {
-        if (currentRef.current === null && request) open(request);
+        if (currentRef.current === null) open(request);
       }),
     [open],
   );
 
-  const api = useMemo<LaunchApi>(() => ({ open, close, request: current?.request ?? null }), [open, close, current]);
-
   return (
-    <LaunchContext.Provider value={api}>
-      <LaunchOpenerContext.Provider value={open}>
-        {children}
-        {shown && (
-          <Suspense fallback={null}>
-            <LaunchDialog key={shown.serial} request={shown.request} open={current?.serial === shown.serial} onClose={close} />
-          </Suspense>
-        )}
-      </LaunchOpenerContext.Provider>
-    </LaunchContext.Provider>
+    <LaunchOpenerContext.Provider value={open}>
+      {children}
+      {shown && (
+        <Suspense fallback={null}>
+          <LaunchDialog key={shown.serial} request={shown.request} open={current?.serial === shown.serial} onClose={close} />
+        </Suspense>
+      )}
+    </LaunchOpenerContext.Provider>
   );
 }

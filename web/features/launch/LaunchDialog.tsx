@@ -5,17 +5,17 @@ import { creditsCount, formatNumber, formatWhen, headsCount, ofCompaniesCount, p
 import type { LaunchRequest } from "../../lib/launchEvents";
 import type { CampaignPreview, MethodCode } from "../../lib/records";
 import { botHubStatus, telegramPauseText, telegramPhaseLabel, type Tone } from "../../lib/vocab";
-import { AnimatedNumber } from "../kit/AnimatedNumber";
-import { ButtonRoot } from "../kit/Button";
-import { LinkButtonRoot } from "../kit/LinkButton";
-import { ModalBody, ModalContent, ModalFooter, ModalHeader, ModalRoot } from "../kit/Modal";
-import { RadioGroup, RadioGroupItem } from "../kit/RadioGroup";
-import { Skeleton } from "../kit/Skeleton";
-import { Spinner } from "../kit/Spinner";
-import { StatusBadge } from "../kit/Status";
-import { TelegramIcon } from "../kit/TelegramIcon";
-import { useNow } from "../kit/useNow";
-import { cn } from "../kit/utils";
+import { AnimatedNumber } from "../../frame/kit/AnimatedNumber";
+import { ButtonRoot } from "../../frame/kit/Button";
+import { LinkButtonRoot } from "../../frame/kit/LinkButton";
+import { ModalBody, ModalContent, ModalError, ModalFooter, ModalHeader, ModalRoot } from "../../frame/kit/Modal";
+import { RadioGroup, RadioGroupItem } from "../../frame/kit/RadioGroup";
+import { Skeleton } from "../../frame/kit/Skeleton";
+import { Spinner } from "../../frame/kit/Spinner";
+import { StatusBadge } from "../../frame/kit/Status";
+import { TelegramIcon } from "../../frame/kit/TelegramIcon";
+import { useNow } from "../../frame/kit/useNow";
+import { cn } from "../../frame/kit/utils";
 import { affordableHeads, canLaunch, finishText, largeLaunchText, methodNames, methodPages } from "./launchRules";
 import { longBuildMs, useLaunchFlow, type LaunchFlow, type PreviewState } from "./useLaunchFlow";
 
@@ -187,12 +187,12 @@ function ProgressLine({ flow, now }: { flow: LaunchFlow; now: Date }) {
         : null;
   if (error) {
     return (
-      <p role="alert" className="flex flex-wrap items-center gap-2 text-paragraph-sm text-error-base">
+      <ModalError className="flex flex-wrap items-center gap-2">
         {error.message}
         <LinkButtonRoot variant="black" size="medium" underline onClick={error.retry}>
           Повторить
         </LinkButtonRoot>
-      </p>
+      </ModalError>
     );
   }
   const at = now.getTime();

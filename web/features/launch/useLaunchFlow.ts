@@ -1,14 +1,6 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState } from "react";
-import {
-  cancelCampaign,
-  createCampaign,
-  createDatasetFromFilter,
-  getCampaign,
-  getDataset,
-  previewCampaign,
-  queueCampaign,
-} from "../../lib/apiEndpoints";
+import { cancelCampaign, createDatasetFromFilter, getDataset, queueCampaign } from "../../lib/apiEndpoints";
 import { ApiError, errorText } from "../../lib/apiError";
 import { announceLaunched, type LaunchRequest } from "../../lib/launchEvents";
 import { invalidateRunState } from "../../lib/queries/client";
@@ -31,6 +23,7 @@ import {
   otherMethod,
   retryKey,
 } from "./launchRules";
+import { createCampaign, getCampaign, previewCampaign } from "./api";
 
 export type DatasetPhase =
   | { kind: "creating"; since: number }
@@ -107,61 +100,63 @@ export function useLaunchFlow(request: LaunchRequest, open: boolean) {
 
   const telegramRecord = telegram.data?.method ?? methods.data?.find((m) => m.code === "telegram") ?? null;
   const botHubRecord = methods.data?.find((m) => m.code === "bothub") ?? null;
-  const off: Record<MethodCode, boolean> = {
-    telegram: methodOff("telegram", telegramRecord),
-    bothub: methodOff("bothub", botHubRecord),
-  };
+  const telegramOff = methodOff("telegram", telegramRecord);
+  const botHubOff = methodOff("bothub", botHubRecord);
+  const off: Record<MethodCode, boolean> = { telegram: telegramOff, bothub: botHubOff };
 
   // A method switched off on the server gives way to the other one.
-  useEffect(() => {
-    if (off[method] && !off[otherMethod(method)]) setMethod(otherMethod(method));
-  }, [off.telegram, off.bothub, method]); // eslint-disable-line react-hooks/exhaustive-deps
+  if (off[method] && !off[otherMethod(method)]) setMethod(otherMethod(method));
 
-  const build = useCallback(async () => {
-    const mine = ++generation.current;
-    const current = () => alive.current && generation.current === mine;
-    if (request.datasetId) {
-      const id = request.datasetId;
-      setDataset({ kind: "ready", id, members: null, name: null });
-      try {
-        const answer = await getDataset(id);
-        if (current()) setDataset({ kind: "ready", id, members: answer.member_count, name: answer.name });
-      } catch {
-        // The count and the name are only for show.
-      }
-      return;
-    }
-    setDataset({ kind: "creating", since: Date.now() });
-    try {
-      let answer: Dataset = (await createDatasetFromFilter(name, datasetFilterOf(request), retryKey(key, retries.current))).dataset;
-      const firstAt = Date.now();
-      while (answer.state === "building") {
-        if (!current()) return;
-        setDataset({ kind: "building", id: answer.id, since: firstAt });
-        await sleep(Date.now() - firstAt > longBuildMs ? slowPollMs : pollMs);
-        if (!current()) return;
-        answer = await getDataset(answer.id);
-      }
-      if (!current()) return;
-      if (answer.state === "failed") {
-        setDataset({ kind: "failed", message: "Не удалось собрать базу", snapshot: true });
+  // Reports each phase of the dataset through `report`, while this build is the current one.
+  const build = useCallback(
+    async (report: (phase: DatasetPhase) => void) => {
+      const mine = ++generation.current;
+      const current = () => alive.current && generation.current === mine;
+      if (request.datasetId) {
+        const id = request.datasetId;
+        try {
+          const answer = await getDataset(id);
+          if (current()) report({ kind: "ready", id, members: answer.member_count, name: answer.name });
+        } catch {
+          // The count and the name are only for show.
+        }
         return;
       }
-      setDataset({ kind: "ready", id: answer.id, members: answer.member_count, name: answer.name });
-      void client.invalidateQueries({ queryKey: queryKeys.datasets() });
-    } catch (failure) {
-      if (current()) setDataset({ kind: "failed", message: datasetFailureText(failure), snapshot: false });
-    }
-  }, [client, key, name, request]);
+      try {
+        let answer: Dataset = (await createDatasetFromFilter(name, datasetFilterOf(request), retryKey(key, retries.current))).dataset;
+        const firstAt = Date.now();
+        while (answer.state === "building") {
+          if (!current()) return;
+          report({ kind: "building", id: answer.id, since: firstAt });
+          await sleep(Date.now() - firstAt > longBuildMs ? slowPollMs : pollMs);
+          if (!current()) return;
+          answer = await getDataset(answer.id);
+        }
+        if (!current()) return;
+        if (answer.state === "failed") {
+          report({ kind: "failed", message: "Не удалось собрать базу", snapshot: true });
+          return;
+        }
+        report({ kind: "ready", id: answer.id, members: answer.member_count, name: answer.name });
+        void client.invalidateQueries({ queryKey: queryKeys.datasets() });
+      } catch (failure) {
+        if (current()) report({ kind: "failed", message: datasetFailureText(failure), snapshot: false });
+      }
+    },
+    [client, key, name, request],
+  );
 
   useEffect(() => {
-    void build();
+    void build(setDataset);
   }, [build]);
 
+  // The dataset starts as its first build has it (ready with a given id, else
+  // creating); a retry goes back to creating.
   const retryDataset = useCallback(() => {
     if (dataset.kind !== "failed") return;
     if (dataset.snapshot) retries.current += 1;
-    void build();
+    setDataset({ kind: "creating", since: Date.now() });
+    void build(setDataset);
   }, [build, dataset]);
 
   const datasetId = dataset.kind === "ready" ? dataset.id : null;
@@ -183,9 +178,10 @@ export function useLaunchFlow(request: LaunchRequest, open: boolean) {
   // The chosen method's preview at once, the other's a moment later.
   useEffect(() => {
     if (datasetId === null) return;
+    const isOff: Record<MethodCode, boolean> = { telegram: telegramOff, bothub: botHubOff };
     const wanted = (which: MethodCode) => {
       const state = asked.current[which];
-      return !off[which] && state !== "loading" && state !== "ready";
+      return !isOff[which] && state !== "loading" && state !== "ready";
     };
     if (wanted(method)) void askPreview(method, datasetId);
     const other = otherMethod(method);
@@ -193,7 +189,7 @@ export function useLaunchFlow(request: LaunchRequest, open: boolean) {
       if (alive.current && wanted(other)) void askPreview(other, datasetId);
     }, otherPreviewDelayMs);
     return () => window.clearTimeout(timer);
-  }, [datasetId, method, off.telegram, off.bothub, askPreview]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [datasetId, method, telegramOff, botHubOff, askPreview]);
 
   const retryPreview = useCallback(
     (which: MethodCode) => {
