@@ -3,6 +3,7 @@ import { apiGet, demoActive, installDemoServer } from "../lib/apiClient";
 import { ApiError } from "../lib/apiError";
 import * as api from "../lib/apiEndpoints";
 import * as launch from "../features/launch";
+import * as imports from "../features/import";
 import { settle } from "./demoHarness";
 import { fixtureKeyStorageKey, fixtureStorageKey, installPageFixture, isMethodPage, pageScenario } from "./pageFixture";
 import { demoFingerprint } from "./work";
@@ -124,10 +125,10 @@ describe("installed in the page", () => {
       ["listReviews", () => api.listReviews(null)],
       ["resolveReview", () => api.resolveReview(1001, "resolved", "готово")],
       ["bulkResolveReviews", () => api.bulkResolveReviews("identity_conflict", "разом")],
-      ["listImports", () => api.listImports()],
-      ["dryRunImport", () => api.dryRunImport(staged)],
-      ["applyImport", () => api.applyImport(808, demoFingerprint)],
-      ["getImport", () => api.getImport(900)],
+      ["listImports", () => imports.listImports()],
+      ["dryRunImport", () => imports.dryRunImport(staged)],
+      ["applyImport", () => imports.applyImport(808, demoFingerprint)],
+      ["getImport", () => imports.getImport(900)],
       ["createExport", () => api.createExport("csv", 301)],
       ["getExport", () => api.getExport(700)],
       ["getPlacesOverview", () => api.getPlacesOverview()],

@@ -4,6 +4,7 @@ import { encodeQuery, installDemoServer, type ApiCall } from "./apiClient";
 import { ApiError, errorText, failureTitle, isServerTrouble } from "./apiError";
 import * as api from "./apiEndpoints";
 import * as launch from "../features/launch";
+import * as imports from "../features/import";
 
 // Every answer is checked against its record where it arrives. The answers
 // here are the demo server's, as given or spoilt on the way.
@@ -112,8 +113,8 @@ const wrongShapes: Row[] = [
   ["overview", "GET /overview", () => api.getOverview(), put("datasets.0.name", 12)],
   ["overview", "GET /pipeline", () => api.getPipeline(), put("working.items", null)],
   ["overview", "GET /system/status", () => api.getSystemStatus(), put("disk", "full")],
-  ["import", "GET /imports", () => api.listImports(), put("0", null)],
-  ["import", "GET /imports/809", () => api.getImport(809), put("file_name", 7)],
+  ["import", "GET /imports", () => imports.listImports(), put("0", null)],
+  ["import", "GET /imports/809", () => imports.getImport(809), put("file_name", 7)],
   ["import", "POST /exports", () => api.createExport("xlsx", null), emptyBody],
   ["review", "GET /reviews/summary", () => api.getReviewsSummary(), put("groups", null)],
   ["review", "GET /reviews", () => api.listReviews(null), put("items.0", 3)],
@@ -348,8 +349,8 @@ describe("the demo server", () => {
     ["launch", () => launch.getCampaign(5101)],
     ["reviews summary", () => api.getReviewsSummary()],
     ["reviews", () => api.listReviews(null)],
-    ["imports", () => api.listImports()],
-    ["import", () => api.getImport(809)],
+    ["imports", () => imports.listImports()],
+    ["import", () => imports.getImport(809)],
     ["places overview", () => api.getPlacesOverview()],
     ["targets", () => api.listPlacesTargets()],
     ["places summary", () => api.getPlacesSummary(1)],

@@ -289,26 +289,6 @@ describe("endpoints", () => {
       },
     ],
     [
-      "import dry run",
-      () => api.dryRunImport({ source_code: "file", staging_object_id: "s1", file_name: "a.xlsx", file_hash: "h" }),
-      {
-        method: "POST",
-        path: "/imports/dry-run",
-        body: { source_code: "file", staging_object_id: "s1", file_name: "a.xlsx", file_hash: "h" },
-        timeoutMs: 60000,
-      },
-    ],
-    [
-      "import apply",
-      () => api.applyImport(900, "f".repeat(64)),
-      {
-        method: "POST",
-        path: "/imports/apply",
-        body: { preview_run_id: 900, decision_fingerprint: "f".repeat(64), confirmation: "APPLY" },
-        timeoutMs: 60000,
-      },
-    ],
-    [
       "export",
       () => api.createExport("csv", null),
       { method: "POST", path: "/exports", body: { format: "csv", dataset_id: null }, timeoutMs: 30000 },

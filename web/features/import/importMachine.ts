@@ -125,8 +125,8 @@ export function activeStepNumber(step: ImportStep): number {
 }
 
 export function confirmApplyText(run: Pick<ImportRun, "new_count" | "updated_count" | "conflict_count" | "quarantined_count">): string {
-  const left = (run.conflict_count ?? 0) + (run.quarantined_count ?? 0);
-  const base = `Добавится ${run.new_count ?? 0}, обновится ${run.updated_count ?? 0}.`;
+  const left = run.conflict_count + run.quarantined_count;
+  const base = `Добавится ${run.new_count}, обновится ${run.updated_count}.`;
   return left > 0 ? `${base} Расхождения и строки с ошибками (${left}) не попадут.` : base;
 }
 
@@ -157,7 +157,7 @@ export interface Staged {
 export function readStageAnswer(answer: unknown, fileName: string): Staged {
   if (!isRecord(answer) || typeof answer.status !== "number") throw new HumanError(notSentText);
   const body = typeof answer.body === "string" ? answer.body : "";
-  let parsed: unknown = undefined;
+  let parsed: unknown;
   try {
     parsed = body === "" ? undefined : JSON.parse(body);
   } catch {

@@ -205,7 +205,8 @@ describe("the work behind the steps", () => {
     },
     getRun: async (id) => {
       log.push(`get ${id}`);
-      const next = runs.length > 1 ? runs.shift()! : runs[0]!;
+      const next = runs.length > 1 ? runs.shift() : runs[0];
+      if (next === undefined) throw new Error("the test gave no run");
       if (next instanceof ApiError) throw next;
       return next;
     },
