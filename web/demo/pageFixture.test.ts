@@ -4,6 +4,7 @@ import { ApiError } from "../lib/apiError";
 import * as api from "../lib/apiEndpoints";
 import * as launch from "../features/launch";
 import * as imports from "../features/import";
+import * as access from "../features/access";
 import { settle } from "./demoHarness";
 import { fixtureKeyStorageKey, fixtureStorageKey, installPageFixture, isMethodPage, pageScenario } from "./pageFixture";
 import { demoFingerprint } from "./work";
@@ -92,9 +93,9 @@ describe("installed in the page", () => {
     const pack = { source: { kind: "archive" as const, lead_ids: [] }, caller_ids: [] };
     const calls: [string, () => Promise<unknown>][] = [
       ["getMe", () => api.getMe()],
-      ["listAccessKeys", () => api.listAccessKeys()],
-      ["createAccessKey", () => api.createAccessKey("Ноутбук")],
-      ["revokeAccessKey", () => api.revokeAccessKey(2)],
+      ["listAccessKeys", () => access.listAccessKeys()],
+      ["createAccessKey", () => access.createAccessKey("Ноутбук")],
+      ["revokeAccessKey", () => access.revokeAccessKey(2)],
       ["getOverview", () => api.getOverview()],
       ["getPipeline", () => api.getPipeline()],
       ["getPipeline telegram", () => api.getPipeline("telegram")],

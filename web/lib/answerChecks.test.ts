@@ -5,6 +5,7 @@ import { ApiError, errorText, failureTitle, isServerTrouble } from "./apiError";
 import * as api from "./apiEndpoints";
 import * as launch from "../features/launch";
 import * as imports from "../features/import";
+import * as access from "../features/access";
 
 // Every answer is checked against its record where it arrives. The answers
 // here are the demo server's, as given or spoilt on the way.
@@ -143,8 +144,8 @@ const wrongShapes: Row[] = [
   ["birthdays", "GET /birthdays/calendar", () => api.getBirthdayCalendar(), put("days", null)],
   ["identity", "GET /me", () => api.getMe(), emptyBody],
   ["identity", "GET /me", () => api.getMe(), put("name", 5)],
-  ["access", "GET /access-keys", () => api.listAccessKeys(), put("items", null)],
-  ["access", "POST /access-keys", () => api.createAccessKey("Склад"), put("key", null)],
+  ["access", "GET /access-keys", () => access.listAccessKeys(), put("items", null)],
+  ["access", "POST /access-keys", () => access.createAccessKey("Склад"), put("key", null)],
 ];
 
 describe("a wrong-shaped answer", () => {
@@ -230,7 +231,7 @@ describe("a lenient check", () => {
     [
       "a member that may be null, left out, reads as null",
       "GET /access-keys",
-      () => api.listAccessKeys(),
+      () => access.listAccessKeys(),
       drop("items.0.last_used_at"),
       (keys) => expect(firstItem(keys)).toMatchObject({ last_used_at: null }),
     ],
@@ -329,7 +330,7 @@ describe("the demo server", () => {
   // Every record the demo server gives, in each scenario, fits its schema.
   const calls: [string, () => Promise<unknown>][] = [
     ["me", () => api.getMe()],
-    ["access keys", () => api.listAccessKeys()],
+    ["access keys", () => access.listAccessKeys()],
     ["overview", () => api.getOverview()],
     ["pipeline", () => api.getPipeline("telegram")],
     ["methods", () => api.listMethods()],

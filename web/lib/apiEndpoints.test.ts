@@ -59,12 +59,6 @@ describe("endpoints", () => {
   it.each<[string, () => Promise<unknown>, Sent]>([
     ["me", () => api.getMe(), { method: "GET", path: "/me", timeoutMs: 15000 }],
     [
-      "create a key",
-      () => api.createAccessKey("Склад"),
-      { method: "POST", path: "/access-keys", body: { name: "Склад" }, timeoutMs: 30000 },
-    ],
-    ["revoke a key", () => api.revokeAccessKey(12), { method: "POST", path: "/access-keys/12/revoke", timeoutMs: 30000 }],
-    [
       "overview with the time-zone offset",
       () => api.getOverview({ getTimezoneOffset: () => -180 } as Date),
       { method: "GET", path: "/overview", query: [["tz_offset_minutes", "180"]], timeoutMs: 20000 },

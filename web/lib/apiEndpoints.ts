@@ -159,15 +159,9 @@ export async function openExternalLink(address: string): Promise<void> {
 }
 
 // ---------------------------------------------------------------------------
-// Identity and access keys
+// Identity
 
 export const getMe = () => getAs("currentUser", "/me", undefined, 15000);
-
-export const listAccessKeys = () => getAs("accessKeys", "/access-keys");
-
-export const createAccessKey = (name: string) => postAs("issuedAccessKey", "/access-keys", { name });
-
-export const revokeAccessKey = (id: number) => apiPost<unknown>(`/access-keys/${pathSegment(id)}/revoke`);
 
 // ---------------------------------------------------------------------------
 // Dashboards, methods and the Dukhless runtime

@@ -2,7 +2,8 @@ import { afterEach, beforeEach, vi } from "vitest";
 import { encodeQuery, installDemoServer, type ApiCall } from "../apiClient";
 import { ApiError } from "../apiError";
 
-// Endpoint tests: every call goes to a recorder standing in for the server.
+// Endpoint and query tests: every call goes to a recorder standing in for the
+// server, which answers what `answer` gives or fails with what it throws.
 // Each test file that calls this gets a recorder of its own.
 export function recordEndpointCalls() {
   const recorder = {
@@ -17,7 +18,11 @@ export function recordEndpointCalls() {
       active: () => true,
       answer: (call) => {
         recorder.calls.push(call);
-        return Promise.resolve(recorder.answer(call));
+        try {
+          return Promise.resolve(recorder.answer(call));
+        } catch (failure) {
+          return Promise.reject(failure);
+        }
       },
     });
   });
