@@ -2,6 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { apiGet, demoActive, installDemoServer } from "../lib/apiClient";
 import { ApiError } from "../lib/apiError";
 import * as api from "../lib/apiEndpoints";
+import * as launch from "../features/launch";
+import * as imports from "../features/import";
+import * as access from "../features/access";
 import { settle } from "./demoHarness";
 import { fixtureKeyStorageKey, fixtureStorageKey, installPageFixture, isMethodPage, pageScenario } from "./pageFixture";
 import { demoFingerprint } from "./work";
@@ -90,9 +93,9 @@ describe("installed in the page", () => {
     const pack = { source: { kind: "archive" as const, lead_ids: [] }, caller_ids: [] };
     const calls: [string, () => Promise<unknown>][] = [
       ["getMe", () => api.getMe()],
-      ["listAccessKeys", () => api.listAccessKeys()],
-      ["createAccessKey", () => api.createAccessKey("Ноутбук")],
-      ["revokeAccessKey", () => api.revokeAccessKey(2)],
+      ["listAccessKeys", () => access.listAccessKeys()],
+      ["createAccessKey", () => access.createAccessKey("Ноутбук")],
+      ["revokeAccessKey", () => access.revokeAccessKey(2)],
       ["getOverview", () => api.getOverview()],
       ["getPipeline", () => api.getPipeline()],
       ["getPipeline telegram", () => api.getPipeline("telegram")],
@@ -111,10 +114,10 @@ describe("installed in the page", () => {
       ["listDatasets", () => api.listDatasets()],
       ["getDataset", () => api.getDataset(301)],
       ["getDatasetMethods", () => api.getDatasetMethods(301)],
-      ["previewCampaign", () => api.previewCampaign(301, "bothub")],
-      ["createCampaign", () => api.createCampaign("Запуск", 301, "bothub")],
+      ["previewCampaign", () => launch.previewCampaign(301, "bothub")],
+      ["createCampaign", () => launch.createCampaign("Запуск", 301, "bothub")],
       ["listCampaigns", () => api.listCampaigns(null, 100)],
-      ["getCampaign", () => api.getCampaign(7001)],
+      ["getCampaign", () => launch.getCampaign(7001)],
       ["queueCampaign", () => api.queueCampaign(7001)],
       ["pauseCampaign", () => api.pauseCampaign(5102)],
       ["resumeCampaign", () => api.resumeCampaign(5102)],
@@ -123,10 +126,10 @@ describe("installed in the page", () => {
       ["listReviews", () => api.listReviews(null)],
       ["resolveReview", () => api.resolveReview(1001, "resolved", "готово")],
       ["bulkResolveReviews", () => api.bulkResolveReviews("identity_conflict", "разом")],
-      ["listImports", () => api.listImports()],
-      ["dryRunImport", () => api.dryRunImport(staged)],
-      ["applyImport", () => api.applyImport(808, demoFingerprint)],
-      ["getImport", () => api.getImport(900)],
+      ["listImports", () => imports.listImports()],
+      ["dryRunImport", () => imports.dryRunImport(staged)],
+      ["applyImport", () => imports.applyImport(808, demoFingerprint)],
+      ["getImport", () => imports.getImport(900)],
       ["createExport", () => api.createExport("csv", 301)],
       ["getExport", () => api.getExport(700)],
       ["getPlacesOverview", () => api.getPlacesOverview()],

@@ -3,7 +3,7 @@ import { useState, type ReactNode } from "react";
 import { createQueryClient } from "../lib/queries/client";
 import { CompanyDrawerProvider } from "./company/CompanyDrawerProvider";
 import { GivePackProvider } from "./givePack/GivePackProvider";
-import { LaunchProvider } from "./launch/LaunchProvider";
+import { LaunchProvider } from "../features/launch";
 
 // One query cache per page load; navigation keeps it. The dialogs that any
 // page can open sit inside it, outermost first.

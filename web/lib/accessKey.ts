@@ -12,7 +12,9 @@ const keyPattern = /^akv_[A-Za-z0-9]{46}$/;
 // before it, nor to a letter or digit after it.
 const keyInText = /(?<![\p{L}\p{N}_])akv_[A-Za-z0-9]{46}(?![\p{L}\p{N}])/gu;
 
-const blanksAndInvisibles = /[\s\u200b\u200c\u200d\u2060\ufeff]/g;
+// The zero-width joiner stands outside the class, where it cannot read as
+// joining its neighbours into one character.
+const blanksAndInvisibles = /[\s\u200b\u200c\u2060\ufeff]|\u200d/g;
 
 export function isAccessKey(text: string): boolean {
   return keyPattern.test(text);

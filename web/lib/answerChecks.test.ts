@@ -3,6 +3,9 @@ import { createFixtureServer, type FixtureScenario } from "../demo/fixtureServer
 import { encodeQuery, installDemoServer, type ApiCall } from "./apiClient";
 import { ApiError, errorText, failureTitle, isServerTrouble } from "./apiError";
 import * as api from "./apiEndpoints";
+import * as launch from "../features/launch";
+import * as imports from "../features/import";
+import * as access from "../features/access";
 
 // Every answer is checked against its record where it arrives. The answers
 // here are the demo server's, as given or spoilt on the way.
@@ -100,8 +103,8 @@ const wrongShapes: Row[] = [
   ["datasets", "GET /datasets/301", () => api.getDataset(301), put("name", 301)],
   ["datasets", "GET /datasets/301/methods", () => api.getDatasetMethods(301), put("0", null)],
   ["launches", "GET /campaigns", () => api.listCampaigns(), put("items.0.progress", null)],
-  ["launches", "GET /campaigns/5101", () => api.getCampaign(5101), put("progress.queue_count", "7")],
-  ["launches", "POST /campaigns/preview", () => api.previewCampaign(301, "telegram"), put("warnings", null)],
+  ["launches", "GET /campaigns/5101", () => launch.getCampaign(5101), put("progress.queue_count", "7")],
+  ["launches", "POST /campaigns/preview", () => launch.previewCampaign(301, "telegram"), put("warnings", null)],
   ["launches", "POST /datasets/from-filter", () => api.createDatasetFromFilter("Б", { region: ["77"] }, "k1"), put("dataset", null)],
   ["methods", "GET /methods", () => api.listMethods(), put("0", "telegram")],
   ["methods", "GET /telegram/runtime/status", () => api.getTelegramRuntime(), put("live", null)],
@@ -111,8 +114,8 @@ const wrongShapes: Row[] = [
   ["overview", "GET /overview", () => api.getOverview(), put("datasets.0.name", 12)],
   ["overview", "GET /pipeline", () => api.getPipeline(), put("working.items", null)],
   ["overview", "GET /system/status", () => api.getSystemStatus(), put("disk", "full")],
-  ["import", "GET /imports", () => api.listImports(), put("0", null)],
-  ["import", "GET /imports/809", () => api.getImport(809), put("file_name", 7)],
+  ["import", "GET /imports", () => imports.listImports(), put("0", null)],
+  ["import", "GET /imports/809", () => imports.getImport(809), put("file_name", 7)],
   ["import", "POST /exports", () => api.createExport("xlsx", null), emptyBody],
   ["review", "GET /reviews/summary", () => api.getReviewsSummary(), put("groups", null)],
   ["review", "GET /reviews", () => api.listReviews(null), put("items.0", 3)],
@@ -141,8 +144,8 @@ const wrongShapes: Row[] = [
   ["birthdays", "GET /birthdays/calendar", () => api.getBirthdayCalendar(), put("days", null)],
   ["identity", "GET /me", () => api.getMe(), emptyBody],
   ["identity", "GET /me", () => api.getMe(), put("name", 5)],
-  ["access", "GET /access-keys", () => api.listAccessKeys(), put("items", null)],
-  ["access", "POST /access-keys", () => api.createAccessKey("Склад"), put("key", null)],
+  ["access", "GET /access-keys", () => access.listAccessKeys(), put("items", null)],
+  ["access", "POST /access-keys", () => access.createAccessKey("Склад"), put("key", null)],
 ];
 
 describe("a wrong-shaped answer", () => {
@@ -228,7 +231,7 @@ describe("a lenient check", () => {
     [
       "a member that may be null, left out, reads as null",
       "GET /access-keys",
-      () => api.listAccessKeys(),
+      () => access.listAccessKeys(),
       drop("items.0.last_used_at"),
       (keys) => expect(firstItem(keys)).toMatchObject({ last_used_at: null }),
     ],
@@ -327,7 +330,7 @@ describe("the demo server", () => {
   // Every record the demo server gives, in each scenario, fits its schema.
   const calls: [string, () => Promise<unknown>][] = [
     ["me", () => api.getMe()],
-    ["access keys", () => api.listAccessKeys()],
+    ["access keys", () => access.listAccessKeys()],
     ["overview", () => api.getOverview()],
     ["pipeline", () => api.getPipeline("telegram")],
     ["methods", () => api.listMethods()],
@@ -342,13 +345,13 @@ describe("the demo server", () => {
     ["datasets", () => api.listDatasets()],
     ["dataset", () => api.getDataset(301)],
     ["dataset methods", () => api.getDatasetMethods(301)],
-    ["launch preview", () => api.previewCampaign(301, "telegram")],
+    ["launch preview", () => launch.previewCampaign(301, "telegram")],
     ["launches", () => api.listCampaigns()],
-    ["launch", () => api.getCampaign(5101)],
+    ["launch", () => launch.getCampaign(5101)],
     ["reviews summary", () => api.getReviewsSummary()],
     ["reviews", () => api.listReviews(null)],
-    ["imports", () => api.listImports()],
-    ["import", () => api.getImport(809)],
+    ["imports", () => imports.listImports()],
+    ["import", () => imports.getImport(809)],
     ["places overview", () => api.getPlacesOverview()],
     ["targets", () => api.listPlacesTargets()],
     ["places summary", () => api.getPlacesSummary(1)],
@@ -370,7 +373,7 @@ describe("the demo server", () => {
     ["phone search", () => api.searchStaff("+79161234567")],
     ["pack preview", () => api.previewPacks({ source: { kind: "places", target_id: 1 }, caller_ids: [] })],
     ["export", () => api.createExport("xlsx", null).then((task) => api.getExport(task.task_id))],
-    ["launch and its actions", () => api.createCampaign("З", 301, "bothub").then((c) => api.pauseCampaign(c.id))],
+    ["launch and its actions", () => launch.createCampaign("З", 301, "bothub").then((c) => api.pauseCampaign(c.id))],
     ["robot", () => api.startPlacesRobot()],
     ["hand-off", () => api.bothubHandoff({ target_id: 1 }, [])],
     ["new caller", () => api.addCaller({ telegram: "@novyi", name: null, max_touches: 20 })],

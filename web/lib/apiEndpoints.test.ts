@@ -59,12 +59,6 @@ describe("endpoints", () => {
   it.each<[string, () => Promise<unknown>, Sent]>([
     ["me", () => api.getMe(), { method: "GET", path: "/me", timeoutMs: 15000 }],
     [
-      "create a key",
-      () => api.createAccessKey("Склад"),
-      { method: "POST", path: "/access-keys", body: { name: "Склад" }, timeoutMs: 30000 },
-    ],
-    ["revoke a key", () => api.revokeAccessKey(12), { method: "POST", path: "/access-keys/12/revoke", timeoutMs: 30000 }],
-    [
       "overview with the time-zone offset",
       () => api.getOverview({ getTimezoneOffset: () => -180 } as Date),
       { method: "GET", path: "/overview", query: [["tz_offset_minutes", "180"]], timeoutMs: 20000 },
@@ -215,26 +209,6 @@ describe("endpoints", () => {
       },
     ],
     [
-      "launch preview",
-      () => api.previewCampaign(9001, "telegram"),
-      {
-        method: "POST",
-        path: "/campaigns/preview",
-        body: { dataset_id: 9001, method_code: "telegram", skip_found_elsewhere: true },
-        timeoutMs: 90000,
-      },
-    ],
-    [
-      "launch draft",
-      () => api.createCampaign("База · Духлес", 9001, "bothub"),
-      {
-        method: "POST",
-        path: "/campaigns",
-        body: { name: "База · Духлес", dataset_id: 9001, method_code: "bothub", skip_found_elsewhere: true },
-        timeoutMs: 90000,
-      },
-    ],
-    [
       "queue",
       () => api.queueCampaign(7001),
       { method: "POST", path: "/campaigns/7001/queue", body: { confirm_large: false }, timeoutMs: 30000 },
@@ -306,26 +280,6 @@ describe("endpoints", () => {
         path: "/reviews/bulk-resolve",
         body: { reason_code: "phone_mismatch", resolution: "Закрыто", action: "dismissed", confirmation: "RESOLVE_ALL" },
         timeoutMs: 30000,
-      },
-    ],
-    [
-      "import dry run",
-      () => api.dryRunImport({ source_code: "file", staging_object_id: "s1", file_name: "a.xlsx", file_hash: "h" }),
-      {
-        method: "POST",
-        path: "/imports/dry-run",
-        body: { source_code: "file", staging_object_id: "s1", file_name: "a.xlsx", file_hash: "h" },
-        timeoutMs: 60000,
-      },
-    ],
-    [
-      "import apply",
-      () => api.applyImport(900, "f".repeat(64)),
-      {
-        method: "POST",
-        path: "/imports/apply",
-        body: { preview_run_id: 900, decision_fingerprint: "f".repeat(64), confirmation: "APPLY" },
-        timeoutMs: 60000,
       },
     ],
     [

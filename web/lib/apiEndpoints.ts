@@ -78,7 +78,12 @@ export function getAs<K extends RecordName>(
   return checked(name, `GET ${path}`, apiGet<unknown>(path, query, timeoutMs, signal));
 }
 
-export function postAs<K extends RecordName>(name: K, path: string, body?: unknown, options?: Omit<ApiOptions, "body">): Promise<RecordOf<K>> {
+export function postAs<K extends RecordName>(
+  name: K,
+  path: string,
+  body?: unknown,
+  options?: Omit<ApiOptions, "body">,
+): Promise<RecordOf<K>> {
   return checked(name, `POST ${path}`, apiPost<unknown>(path, body, options));
 }
 
@@ -154,15 +159,9 @@ export async function openExternalLink(address: string): Promise<void> {
 }
 
 // ---------------------------------------------------------------------------
-// Identity and access keys
+// Identity
 
 export const getMe = () => getAs("currentUser", "/me", undefined, 15000);
-
-export const listAccessKeys = () => getAs("accessKeys", "/access-keys");
-
-export const createAccessKey = (name: string) => postAs("issuedAccessKey", "/access-keys", { name });
-
-export const revokeAccessKey = (id: number) => apiPost<unknown>(`/access-keys/${pathSegment(id)}/revoke`);
 
 // ---------------------------------------------------------------------------
 // Dashboards, methods and the Dukhless runtime
@@ -256,25 +255,7 @@ export const getDataset = (id: number) => getAs("dataset", `/datasets/${pathSegm
 
 export const getDatasetMethods = (id: number) => getAs("datasetMethods", `/datasets/${pathSegment(id)}/methods`);
 
-export const previewCampaign = (datasetId: number, methodCode: MethodCode) =>
-  postAs(
-    "campaignPreview",
-    "/campaigns/preview",
-    { dataset_id: datasetId, method_code: methodCode, skip_found_elsewhere: true },
-    { timeoutMs: 90000 },
-  );
-
-export const createCampaign = (name: string, datasetId: number, methodCode: MethodCode) =>
-  postAs(
-    "campaign",
-    "/campaigns",
-    { name, dataset_id: datasetId, method_code: methodCode, skip_found_elsewhere: true },
-    { timeoutMs: 90000 },
-  );
-
 export const listCampaigns = (cursor: string | null = null, limit = 50) => getAs("campaignPage", "/campaigns", { cursor, limit });
-
-export const getCampaign = (id: number) => getAs("campaign", `/campaigns/${pathSegment(id)}`);
 
 export const queueCampaign = (id: number, confirmLarge = false) =>
   postAs("taskAccepted", `/campaigns/${pathSegment(id)}/queue`, { confirm_large: confirmLarge });
@@ -311,38 +292,6 @@ export const bulkResolveReviews = (reasonCode: string, resolution: string) =>
     action: "dismissed",
     confirmation: "RESOLVE_ALL",
   });
-
-export const listImports = (limit = 50) => getAs("importRuns", "/imports", { limit });
-
-export interface StagedImport {
-  source_code: string;
-  staging_object_id: string;
-  file_name: string;
-  file_hash: string;
-}
-
-export const dryRunImport = (staged: StagedImport) =>
-  postAs(
-    "importStarted",
-    "/imports/dry-run",
-    {
-      source_code: staged.source_code,
-      staging_object_id: staged.staging_object_id,
-      file_name: staged.file_name,
-      file_hash: staged.file_hash,
-    },
-    { timeoutMs: 60000 },
-  );
-
-export const applyImport = (previewRunId: number, decisionFingerprint: string) =>
-  postAs(
-    "importStarted",
-    "/imports/apply",
-    { preview_run_id: previewRunId, decision_fingerprint: decisionFingerprint, confirmation: "APPLY" },
-    { timeoutMs: 60000 },
-  );
-
-export const getImport = (id: number) => getAs("importRun", `/imports/${pathSegment(id)}`);
 
 export const createExport = (format: ExportFormat, datasetId: number | null) =>
   postAs("taskAccepted", "/exports", { format, dataset_id: datasetId });

@@ -20,7 +20,7 @@ import { StatusBadge } from "../kit/Status";
 import { TelegramIcon } from "../kit/TelegramIcon";
 import { ToastHost, useNotify } from "../kit/ToastHost";
 import { Tooltip } from "../kit/Tooltip";
-import { MethodIcon } from "../methods/MethodIcon";
+import { MethodIcon } from "../../features/methods";
 import { cardAction, executives, jobMoment, knownState, lookupHistory, orderedContacts, sourceName } from "./companyCard";
 
 const maxActivitiesListed = 12;

@@ -7,7 +7,7 @@ import { ApiError } from "../apiError";
 import type { PlaceEnrichment, PlaceEnrichmentMethod } from "../records";
 import { sampleCallerDetail, sampleOrganization, samplePlaceEnrichment, sampleRegistrySummary } from "../__tests__/recordSamples";
 import { createQueryClient } from "./client";
-import { accessKeysQuery, meQuery, useCreateAccessKey, useRevokeAccessKey } from "./identity";
+import { meQuery } from "./identity";
 import { queryKeys } from "./keys";
 import { enrichmentPollInterval, placeEnrichmentQuery, placesQuery, useCreateTarget, useEnrichPlace, usePlacesRobot } from "./places";
 import { registryQuery, registrySummaryQuery } from "./registry";
@@ -82,7 +82,7 @@ describe("the sign-in rule", () => {
     await vi.advanceTimersByTimeAsync(10);
     expect(callsTo("/me")).toBe(3);
 
-    const { result } = renderHook(() => useRevokeAccessKey(), { wrapper: providerOf(client) });
+    const { result } = renderHook(() => useCancelCampaign(), { wrapper: providerOf(client) });
     await settle(result.current.mutateAsync(4));
     await vi.advanceTimersByTimeAsync(10);
     expect(callsTo("/me")).toBe(4);
@@ -106,7 +106,6 @@ describe("retries", () => {
   it.each<[string, (client: QueryClient) => Promise<unknown>, string, number, number]>([
     ["me after 403", (c) => c.fetchQuery(meQuery()), "/me", 403, 1],
     ["me after 500", (c) => c.fetchQuery(meQuery()), "/me", 500, 2],
-    ["access keys after 404", (c) => c.fetchQuery(accessKeysQuery()), "/access-keys", 404, 1],
     ["staff search after 409", (c) => c.fetchQuery(staffSearchQuery("+79123456789")), "/staff/search", 409, 1],
     ["staff search offline", (c) => c.fetchQuery(staffSearchQuery("+79123456789")), "/staff/search", 0, 2],
     ["overview after 404", (c) => c.fetchQuery(overviewQuery()), "/overview", 404, 2],
@@ -205,8 +204,6 @@ const staffData = [
 describe("mutations", () => {
   // Each runs once answered and once failed: the invalidations follow either way.
   it.each<[string, (client: QueryClient) => Promise<unknown>, string[]]>([
-    ["create an access key", (c) => run(c, () => useCreateAccessKey(), "Склад"), ["access-keys"]],
-    ["revoke an access key", (c) => run(c, () => useRevokeAccessKey(), 4), ["access-keys"]],
     ["switch the Dukhless method", (c) => run(c, () => useTelegramSchedule(), false), runState],
     ["cancel a launch", (c) => run(c, () => useCancelCampaign(), 7001), runState],
     ["start the places robot", (c) => run(c, () => usePlacesRobot(), true), runState],

@@ -1,5 +1,5 @@
 import { infiniteQueryOptions, queryOptions, useInfiniteQuery, useQuery } from "@tanstack/react-query";
-import { getReviewsSummary, listImports, listReviews } from "../apiEndpoints";
+import { getReviewsSummary, listReviews } from "../apiEndpoints";
 import { queryKeys, refreshMs } from "./keys";
 
 export const reviewsSummaryQuery = () =>
@@ -17,9 +17,5 @@ export const reviewsQuery = (reasonCode: string | null = null) =>
     getNextPageParam: (last) => last.next_cursor ?? null,
   });
 
-export const importsQuery = () =>
-  queryOptions({ queryKey: queryKeys.imports(), queryFn: () => listImports(), refetchInterval: refreshMs.imports });
-
 export const useReviewsSummary = () => useQuery(reviewsSummaryQuery());
 export const useReviews = (reasonCode: string | null = null) => useInfiniteQuery(reviewsQuery(reasonCode));
-export const useImports = () => useQuery(importsQuery());

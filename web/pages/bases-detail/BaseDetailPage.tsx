@@ -20,7 +20,7 @@ import { ExportMenu } from "../../frame/export/ExportMenu";
 import { ExportNotice } from "../../frame/export/ExportNotice";
 import { useDatasetExport } from "../../frame/export/useExport";
 import { useGivePack } from "../../frame/givePack/givePack";
-import { MethodLabel } from "../../frame/methods/MethodIcon";
+import { MethodLabel } from "../../features/methods";
 import { BadgeRoot } from "../../frame/kit/Badge";
 import { ButtonIcon, ButtonRoot } from "../../frame/kit/Button";
 import { Card, CardHeader } from "../../frame/kit/Card";

@@ -9,7 +9,7 @@ import { useDatasets } from "../../lib/queries/datasets";
 import { useOverview } from "../../lib/queries/runState";
 import type { Dataset, OverviewDataset } from "../../lib/records";
 import { jobStateLabels } from "../../lib/vocab";
-import { MethodIcon } from "../../frame/methods/MethodIcon";
+import { MethodIcon } from "../../features/methods";
 import { ButtonIcon, ButtonRoot } from "../../frame/kit/Button";
 import { Card } from "../../frame/kit/Card";
 import { EmptyState } from "../../frame/kit/EmptyState";

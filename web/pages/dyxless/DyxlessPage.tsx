@@ -1,4 +1,4 @@
-import { MethodPage } from "../../frame/method/MethodPage";
+import { MethodPage } from "../../features/methods";
 
 export function DyxlessPage() {
   return <MethodPage method="telegram" />;

@@ -6,7 +6,7 @@ import { useDataFreshness } from "../../frame/cards/useDataFreshness";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { Tooltip } from "../../frame/kit/Tooltip";
 import { cn } from "../../frame/kit/utils";
-import { MethodIcon } from "../../frame/methods/MethodIcon";
+import { MethodIcon } from "../../features/methods";
 import { companiesCount, formatNumber, percentOf, pluralRu } from "../../lib/format";
 import { methodTotals, totalsSegments } from "../../lib/methodTotals";
 import { useDatasets } from "../../lib/queries/datasets";

@@ -27,7 +27,7 @@ import { useOpenBot } from "../../lib/openBot";
 import { useOverview, useTelegram, useTelegramSchedule } from "../../lib/queries/runState";
 import { companyDisplayName } from "../../lib/titles";
 import { telegramPauseText, telegramPhaseLabel } from "../../lib/vocab";
-import { isDeliveryUnknown, isSubscriptionReason } from "../../frame/method/methodRules";
+import { isDeliveryUnknown, isSubscriptionReason } from "../../features/methods";
 import {
   cardFailureText,
   dukhlessCardLaunches,

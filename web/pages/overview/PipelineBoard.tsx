@@ -10,7 +10,7 @@ import { ButtonRoot } from "../../frame/kit/Button";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { StatusBadge, StatusDot } from "../../frame/kit/Status";
 import { cn } from "../../frame/kit/utils";
-import { MethodLabel } from "../../frame/methods/MethodIcon";
+import { MethodLabel } from "../../features/methods";
 import { formatNumber } from "../../lib/format";
 import { usePipeline } from "../../lib/queries/runState";
 import type { MethodCode, PipelineColumn, PipelineJob } from "../../lib/records";
