@@ -88,8 +88,15 @@ export const layering = (/** @type {string} */ root) => ({
             from: { file: { categories: "app" } },
             allow: { to: [{ element: { types: [...shell, "feature", "page", "demo", "tooling"] } }, { file: { categories: "app" } }] },
           },
-          // Tests may also use the shared test helpers and the demo world.
-          { from: { file: { categories: "test" } }, allow: { to: { element: { types: ["test-support", "demo"] } } } },
+          // Tests may also use the shared test helpers and the demo world, and a test that checks
+          // every endpoint against the demo (in lib/ or demo/) reaches the features' endpoints
+          // through their index.
+          {
+            from: { file: { categories: "test" } },
+            allow: {
+              to: [{ element: { types: ["test-support", "demo"] } }, { element: { type: "feature", fileInternalPath: "index.{ts,tsx}" } }],
+            },
+          },
         ],
       },
     ],
