@@ -3,8 +3,21 @@ import { connectionKind, failureTitle } from "../../lib/apiError";
 import { useMemo, useRef, useState } from "react";
 import { Link, useSearchParams } from "react-router";
 import { percentOf, formatNumber } from "../../lib/format";
-import { districtLabel, formatRating, sumCounts, targetLabel, targetStatus } from "../../lib/placesModel";
-import { usePlacesOverview, usePlacesSummary, usePlacesTargets } from "../../lib/queries/places";
+import {
+  DistrictsCard,
+  districtLabel,
+  formatRating,
+  PlaceDrawer,
+  PlacesCard,
+  sumCounts,
+  TargetPauseButton,
+  targetLabel,
+  targetStatus,
+  useTargetPauseControl,
+  usePlacesOverview,
+  usePlacesSummary,
+  usePlacesTargets,
+} from "../../features/places";
 import type { PlacesTarget } from "../../lib/records";
 import { usePrefersReducedMotion } from "../../frame/cards/usePrefersReducedMotion";
 import { ButtonIcon, ButtonRoot } from "../../frame/kit/Button";
@@ -17,10 +30,6 @@ import { StatusBadge } from "../../frame/kit/Status";
 import { ToastProvider, ToastViewport } from "../../frame/kit/Toast";
 import { ExportNotice } from "../../frame/export/ExportNotice";
 import { usePlacesExport } from "../../frame/export/useExport";
-import { PlaceDrawer } from "../../frame/places/PlaceDrawer";
-import { TargetPauseButton, useTargetPauseControl } from "../../frame/places/TargetPauseControl";
-import { DistrictsCard } from "./DistrictsCard";
-import { PlacesCard } from "./PlacesCard";
 
 const back = { to: "/collect", label: "Гео сбор" };
 

@@ -2,7 +2,7 @@ import { useQueryClient } from "@tanstack/react-query";
 import { CloudOff, TriangleAlert } from "lucide-react";
 import { useState } from "react";
 import { connectionKind, failureTitle } from "../../lib/apiError";
-import { usePlacesOverview } from "../../lib/queries/places";
+import { RobotCard, SpendCard, TargetsCard, usePlacesOverview } from "../../features/places";
 import { useDataFreshness } from "../../frame/cards/useDataFreshness";
 import { useClock } from "../../frame/cards/useClock";
 import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
@@ -10,9 +10,6 @@ import { EmptyState } from "../../frame/kit/EmptyState";
 import { QueryErrorNotice } from "../../frame/kit/InlineNotice";
 import { PageContainer, PageToolbar } from "../../frame/kit/Page";
 import { Skeleton } from "../../frame/kit/Skeleton";
-import { RobotCard } from "./RobotCard";
-import { SpendCard } from "./SpendCard";
-import { TargetsCard } from "./TargetsCard";
 
 const clockMs = 15000;
 
