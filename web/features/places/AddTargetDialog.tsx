@@ -1,7 +1,7 @@
 import { MapPinPlus } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { useNavigate } from "react-router";
-import { ApiError, errorText } from "../../lib/apiError";
+import { ApiError, errorText, failureTitle } from "../../lib/apiError";
 import { groupBusinessTypes, targetIdempotencyKey } from "./model/newTarget";
 import { useBusinessTypes, useCities, useCreateTarget } from "./queries";
 import type { PlacesTarget } from "../../lib/records";
@@ -30,13 +30,12 @@ function AddTargetForm({
   const types = useBusinessTypes();
   const create = useCreateTarget();
   const [city, setCity] = useState("");
-  const [type, setType] = useState("");
+  const [chosenType, setType] = useState("");
   const [failure, setFailure] = useState<string | null>(null);
 
+  // The only type there is counts as chosen.
   const onlyType = types.data?.length === 1 ? types.data[0]?.code : undefined;
-  useEffect(() => {
-    if (onlyType) setType(onlyType);
-  }, [onlyType]);
+  const type = chosenType || (onlyType ?? "");
 
   const loadFailed = cities.isError || types.isError;
   const loaded = Boolean(cities.data && types.data);
@@ -74,7 +73,7 @@ function AddTargetForm({
       <ModalBody className="flex flex-col gap-4">
         <div className="flex flex-col gap-1">
           <LabelRoot htmlFor="new-target-city">Город</LabelRoot>
-          {cities.isPending && !cities.isError ? (
+          {cities.isPending ? (
             <Skeleton className="h-10" />
           ) : (
             <SelectRoot value={city} onValueChange={choose(setCity)} disabled={loadFailed || sending}>
@@ -93,7 +92,7 @@ function AddTargetForm({
         </div>
         <div className="flex flex-col gap-1">
           <LabelRoot htmlFor="new-target-type">Вид бизнеса</LabelRoot>
-          {types.isPending && !types.isError ? (
+          {types.isPending ? (
             <Skeleton className="h-10" />
           ) : (
             <SelectRoot value={type} onValueChange={choose(setType)} disabled={loadFailed || sending}>
@@ -117,7 +116,7 @@ function AddTargetForm({
         </div>
         {loadFailed && (
           <InlineNotice tone="error" action={{ label: "Повторить", onClick: retry, busy: cities.isFetching || types.isFetching }}>
-            {errorText(cities.error ?? types.error, "Список не загрузился")}
+            {failureTitle(cities.error ?? types.error, "Список не загрузился")}
           </InlineNotice>
         )}
         {existing && (
@@ -127,7 +126,7 @@ function AddTargetForm({
               label: "Открыть",
               onClick: () => {
                 close();
-                navigate(detailPath(existing.id));
+                void navigate(detailPath(existing.id));
               },
             }}
           >

@@ -120,5 +120,3 @@ export function SourceIcon({ source, ...props }: IconProps & { source: string })
       return null;
   }
 }
-
-export const brandSources: ReadonlySet<string> = new Set(["yandex", "2gis", "twogis", "egrul", "bothub", "dukhless"]);

@@ -1,6 +1,6 @@
 import { ChevronDown, ChevronRight, Map as MapIcon } from "lucide-react";
 import { Fragment, useState } from "react";
-import { errorText } from "../../lib/apiError";
+import { failureTitle } from "../../lib/apiError";
 import { formatNumber, pluralRu } from "../../lib/format";
 import { districtLabel, orderOkrugs, sortDistricts } from "./model/districts";
 import { formatRating } from "./model/targets";
@@ -83,7 +83,7 @@ export function DistrictsCard({ summary, loading, error, retrying, onRetry, dist
   const emptyCity = summary && summary.okrugs.length === 0;
   const title = (
     <span className="flex items-center gap-2">
-      {emptyCity ? `Районы${dot}${(summary.unassigned?.places ?? 0) > 0 ? "для этого города не размечены" : "мест пока нет"}` : "Районы"}
+      {emptyCity ? `Районы${dot}${summary.unassigned.places > 0 ? "для этого города не размечены" : "мест пока нет"}` : "Районы"}
       {districtId !== null && (
         <LinkButtonRoot variant="primary" size="small" onClick={() => onChoose(null)}>
           Все районы
@@ -102,7 +102,7 @@ export function DistrictsCard({ summary, loading, error, retrying, onRetry, dist
         <div className="px-4 pb-4">
           {!summary && error ? (
             <InlineNotice tone="error" action={{ label: "Повторить", onClick: onRetry, busy: retrying }}>
-              {errorText(error, "Районы не загрузились")}
+              {failureTitle(error, "Районы не загрузились")}
             </InlineNotice>
           ) : !summary || loading ? (
             <div className="flex flex-col gap-2" aria-busy="true">
@@ -185,7 +185,7 @@ export function DistrictsCard({ summary, loading, error, retrying, onRetry, dist
                       </Fragment>
                     );
                   })}
-                  {(summary.unassigned?.places ?? 0) > 0 && (
+                  {summary.unassigned.places > 0 && (
                     <tr data-slot="unassigned-row">
                       <td className="px-3 py-2 text-paragraph-sm text-text-sub-600">Без района</td>
                       <CountCells counts={summary.unassigned} />

@@ -9,22 +9,21 @@ import { EnrichmentBlock } from "./EnrichmentBlock";
 
 const placeId = 7;
 
-const method = (method_code: "bothub" | "telegram", state: string): PlaceEnrichmentMethod =>
-  ({
-    method_code,
-    available: state === "none",
-    blocked_reason: null,
-    state,
-    unit_cost: "1",
-    currency: "credits",
-    phase: null,
-    pause_reason: null,
-    job_id: null,
-    requested_at: null,
-    queue_ahead: null,
-    eta_at: null,
-    finished_at: null,
-  }) as PlaceEnrichmentMethod;
+const method = (method_code: "bothub" | "telegram", state: string): PlaceEnrichmentMethod => ({
+  method_code,
+  available: state === "none",
+  blocked_reason: null,
+  state,
+  unit_cost: "1",
+  currency: "credits",
+  phase: null,
+  pause_reason: null,
+  job_id: null,
+  requested_at: null,
+  queue_ahead: null,
+  eta_at: null,
+  finished_at: null,
+});
 
 const enrichment = (bothub: string, telegram = "none"): PlaceEnrichment => ({
   place_id: placeId,

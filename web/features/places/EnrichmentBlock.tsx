@@ -87,7 +87,7 @@ export function EnrichmentBlock({ placeId, place, copy, notify }: EnrichmentBloc
     [],
   );
 
-  if (enrichment.isPending && !enrichment.isError) {
+  if (enrichment.isPending) {
     return (
       <div className="grid grid-cols-2 gap-2" aria-busy="true">
         <Skeleton className="h-14" />
@@ -123,7 +123,7 @@ export function EnrichmentBlock({ placeId, place, copy, notify }: EnrichmentBloc
         <p className="text-paragraph-sm text-text-sub-600">
           Ищем руководителя по ЕГРЮЛ:{" "}
           {[shortFio(data.head.fio), data.head.post ? data.head.post.toLowerCase() : null].filter(Boolean).join(dot)}
-          {data.head.matches_director === false && <span className="text-warning-base"> — на сайте директором указан другой человек</span>}
+          {!data.head.matches_director && <span className="text-warning-base"> — на сайте директором указан другой человек</span>}
         </p>
       ) : data.head_inn === "waiting" ? (
         <p className="text-paragraph-sm text-text-sub-600">
@@ -220,7 +220,9 @@ export function EnrichmentBlock({ placeId, place, copy, notify }: EnrichmentBloc
                     <button
                       type="button"
                       className="inline-flex items-center gap-1 text-paragraph-xs text-text-sub-600 hover:text-text-strong-950"
-                      onClick={() => openOutside(chats.whatsapp).catch(() => notify("Не удалось открыть WhatsApp", { variant: "error" }))}
+                      onClick={() =>
+                        void openOutside(chats.whatsapp).catch(() => notify("Не удалось открыть WhatsApp", { variant: "error" }))
+                      }
                     >
                       <WhatsAppIcon size={12} />
                       WhatsApp: {contact.value}
@@ -228,7 +230,9 @@ export function EnrichmentBlock({ placeId, place, copy, notify }: EnrichmentBloc
                     <button
                       type="button"
                       className="inline-flex items-center gap-1 text-paragraph-xs text-text-sub-600 hover:text-text-strong-950"
-                      onClick={() => openOutside(chats.telegram).catch(() => notify("Не удалось открыть Telegram", { variant: "error" }))}
+                      onClick={() =>
+                        void openOutside(chats.telegram).catch(() => notify("Не удалось открыть Telegram", { variant: "error" }))
+                      }
                     >
                       <TelegramBrandIcon size={12} />
                       Telegram: {contact.value}

@@ -1,6 +1,6 @@
 import { ChartBarBig } from "lucide-react";
 import { Fragment } from "react";
-import { errorText } from "../../lib/apiError";
+import { failureTitle } from "../../lib/apiError";
 import { formatDayMonth, formatNumber, pluralRu } from "../../lib/format";
 import { modelIdOf, searchEngineLabel } from "./model/languageModels";
 import { formatUsd } from "./model/money";
@@ -42,7 +42,7 @@ function freshLine(fresh: PilotRun, shown: PilotRun | null): string {
 }
 
 function latency(ms: number | null): string {
-  if (ms === null || ms === undefined || !Number.isFinite(ms)) return "—";
+  if (ms === null || !Number.isFinite(ms)) return "—";
   const seconds = ms / 1000;
   return `${seconds < 10 ? formatNumber(seconds, 1) : formatNumber(Math.round(seconds))} с`;
 }
@@ -100,7 +100,7 @@ function RunTable({ run, models }: { run: PilotRun; models: PlacesOverview["mode
                 </TableCell>
               </TableRow>
               {rows.map((row) => {
-                const current = models?.[group.purpose];
+                const current = models[group.purpose];
                 const engine = searchEngineLabel(row.profile);
                 return (
                   <TableRow key={row.profile || row.model}>
@@ -108,7 +108,7 @@ function RunTable({ run, models }: { run: PilotRun; models: PlacesOverview["mode
                       <span className="flex min-w-0 items-center gap-2">
                         <ModelBadge model={row.model} />
                         {engine && <span className="text-paragraph-xs text-text-soft-400">{engine}</span>}
-                        {isBest(run.decision?.[group.purpose] ?? null, row) && <StatusBadge tone="success" label="Лучшая" />}
+                        {isBest(run.decision[group.purpose], row) && <StatusBadge tone="success" label="Лучшая" />}
                         {current && (current === row.profile || modelIdOf(current) === row.model) && (
                           <StatusBadge tone="information" label="Сейчас" />
                         )}
@@ -152,7 +152,7 @@ function ComparisonBody({ models }: { models: PlacesOverview["models"] }) {
   if (!pilot.data) {
     return (
       <InlineNotice tone="error" action={{ label: "Повторить", onClick: () => void pilot.refetch(), busy: pilot.isFetching }}>
-        {errorText(pilot.error, "Сравнение не загрузилось")}
+        {failureTitle(pilot.error, "Сравнение не загрузилось")}
       </InlineNotice>
     );
   }

@@ -56,7 +56,7 @@ export function useToolbarHop() {
 
   // Reached by plain Tab order (from the end of the page), it is an ordinary bar.
   const onBlur = (event: FocusEvent<HTMLDivElement>) => {
-    if (!bar.current?.contains(event.relatedTarget as Node | null)) origin.current = null;
+    if (!bar.current?.contains(event.relatedTarget)) origin.current = null;
   };
 
   // When the bar goes away under the keyboard, focus goes back to the row it came from.
@@ -72,7 +72,8 @@ export type ToolbarHop = ReturnType<typeof useToolbarHop>;
 
 export interface PlacesSelectionToolbarProps {
   shown: boolean;
-  hop: ToolbarHop;
+  barRef: ToolbarHop["bar"];
+  barProps: ToolbarHop["barProps"];
   // With the place card open the bar moves into the free space left of the
   // sheet and stays above its overlay.
   besideDrawer: boolean;
@@ -93,14 +94,15 @@ export interface PlacesSelectionToolbarProps {
 const ease = [0.32, 0.72, 0, 1] as const;
 
 export function PlacesSelectionToolbar(props: PlacesSelectionToolbarProps) {
-  const { whole, chosen, matched, allShownChosen, orgMobileTab, handingOff, exporting } = props;
+  const { shown, barRef, barProps, besideDrawer, whole, chosen, matched, allShownChosen, orgMobileTab, handingOff, exporting } = props;
+  const { onWhole, onBothub, onGive, onExport, onClear } = props;
   const still = useReducedMotion();
   const count = whole ? (matched ?? 0) : chosen;
   const offerWhole = !whole && allShownChosen && matched !== null && matched > chosen;
   const giveBlocked = whole && orgMobileTab;
   return (
     <AnimatePresence>
-      {props.shown && (
+      {shown && (
         <motion.div
           role="toolbar"
           aria-label="Выбранные места"
@@ -109,44 +111,38 @@ export function PlacesSelectionToolbar(props: PlacesSelectionToolbarProps) {
           animate={{ opacity: 1, y: 0 }}
           exit={still ? { opacity: 0 } : { opacity: 0, y: 8 }}
           transition={{ duration: 0.2, ease }}
-          ref={props.hop.bar}
-          {...props.hop.barProps}
+          ref={barRef}
+          {...barProps}
           data-beside-drawer=""
           className={cn(
             "glass-float fixed bottom-5 flex items-center gap-3 rounded-2xl px-4 py-2.5 text-paragraph-sm text-text-strong-950",
-            props.besideDrawer ? "pointer-events-auto z-[51] left-[calc((100%_-_424px)/2)]" : "z-40 left-1/2",
+            besideDrawer ? "pointer-events-auto z-[51] left-[calc((100%_-_424px)/2)]" : "z-40 left-1/2",
           )}
           style={{ x: "-50%" }}
         >
           <span data-slot="selection-count" className="whitespace-nowrap">
             {whole ? `Все по фильтру ${formatNumber(matched ?? 0)}` : `Выбрано ${formatNumber(chosen)}`}
-            {offerWhole && ` из ${formatNumber(matched ?? 0)}`}
+            {offerWhole && ` из ${formatNumber(matched)}`}
           </span>
           {offerWhole && (
-            <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" onClick={props.onWhole}>
-              Все {formatNumber(matched ?? 0)}
+            <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" onClick={onWhole}>
+              Все {formatNumber(matched)}
             </ButtonRoot>
           )}
-          <ButtonRoot variant="primary" mode="filled" size="xxsmall" disabled={handingOff || count === 0} onClick={props.onBothub}>
+          <ButtonRoot variant="primary" mode="filled" size="xxsmall" disabled={handingOff || count === 0} onClick={onBothub}>
             {handingOff ? "Готовлю…" : "В BotHub"}
           </ButtonRoot>
           <Tooltip content={giveBlocked ? orgMobileWholeHint : undefined}>
             <span tabIndex={giveBlocked ? 0 : undefined}>
-              <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" disabled={count === 0 || giveBlocked} onClick={props.onGive}>
+              <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" disabled={count === 0 || giveBlocked} onClick={onGive}>
                 Сотруднику…
               </ButtonRoot>
             </span>
           </Tooltip>
-          <ButtonRoot
-            variant="neutral"
-            mode="stroke"
-            size="xxsmall"
-            disabled={handingOff || exporting || count === 0}
-            onClick={props.onExport}
-          >
+          <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" disabled={handingOff || exporting || count === 0} onClick={onExport}>
             {exporting ? "Готовлю…" : "Выгрузить"}
           </ButtonRoot>
-          <ButtonRoot variant="neutral" mode="ghost" size="xxsmall" onClick={props.onClear}>
+          <ButtonRoot variant="neutral" mode="ghost" size="xxsmall" onClick={onClear}>
             Снять <Kbd>Esc</Kbd>
           </ButtonRoot>
         </motion.div>

@@ -4,7 +4,7 @@ import { errorText } from "../../lib/apiError";
 import { formatNumber } from "../../lib/format";
 import { robotContext, robotStatus } from "./model/robot";
 import { orderSources, sourceStatus } from "./model/sources";
-import { dot } from "./model/text";
+import { dot, upperFirst } from "./model/text";
 import { usePlacesRobot } from "./queries";
 import type { PlacesOverview } from "../../lib/records";
 import { CardErrorNotice, DashboardCard } from "../../frame/cards/DashboardCardKit";
@@ -14,8 +14,6 @@ import { StatusDot } from "../../frame/kit/Status";
 import { Tooltip } from "../../frame/kit/Tooltip";
 import { cn } from "../../frame/kit/utils";
 import { TwoGisIcon, YandexMapsIcon } from "./BrandIcons";
-
-const upperFirst = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
 
 function Counter({ value, label, className }: { value: string; label: string; className?: string }) {
   return (
@@ -38,10 +36,10 @@ export function RobotCard({ overview, now, stale, staleWhen }: RobotCardProps) {
   const [toggleError, setToggleError] = useState<string | null>(null);
   const status = robotStatus(overview.robot, robotContext(overview, now));
   const caption = stale ? upperFirst(staleWhen) : status.caption;
-  const targets = overview.targets ?? [];
-  const found = targets.reduce((sum, t) => sum + (t.counts?.places ?? 0), 0);
-  const phones = targets.reduce((sum, t) => sum + (t.counts?.director_phone ?? 0), 0);
-  const sources = orderSources(overview.resources ?? []);
+  const targets = overview.targets;
+  const found = targets.reduce((sum, t) => sum + t.counts.places, 0);
+  const phones = targets.reduce((sum, t) => sum + t.counts.director_phone, 0);
+  const sources = orderSources(overview.resources);
 
   const toggle = () => {
     const start = !status.running;
@@ -89,7 +87,7 @@ export function RobotCard({ overview, now, stale, staleWhen }: RobotCardProps) {
         )}
         <div className="grid grid-cols-3 gap-4">
           <Counter
-            value={`${formatNumber(overview.today?.places_started ?? 0)} из ${formatNumber(overview.today?.daily_quota ?? 0)}`}
+            value={`${formatNumber(overview.today.places_started)} из ${formatNumber(overview.today.daily_quota)}`}
             label="мест сегодня"
           />
           <Counter value={formatNumber(found)} label="мест найдено" />

@@ -58,9 +58,9 @@ export function TargetsCard({ overview, now, stale }: TargetsCardProps) {
   const navigate = useNavigate();
   const control = useTargetPauseControl();
   const [adding, setAdding] = useState(false);
-  const targets = overview.targets ?? [];
-  const working = overview.robot?.state === "running" && !stale;
-  const open = (target: PlacesTarget) => navigate(detailPath(target.id));
+  const targets = overview.targets;
+  const working = overview.robot.state === "running" && !stale;
+  const open = (target: PlacesTarget) => void navigate(detailPath(target.id));
   const addButton = (
     <ButtonRoot variant="neutral" mode="stroke" size="xsmall" onClick={() => setAdding(true)}>
       <ButtonIcon as={Plus} />
@@ -115,7 +115,7 @@ export function TargetsCard({ overview, now, stale }: TargetsCardProps) {
                       (Object.hasOwn(typeIcons, target.business_type_code) ? typeIcons[target.business_type_code] : undefined) ?? MapPin;
                     const status = targetStatus(target, working);
                     const progress = collectProgress(target.collect, now);
-                    const phones = target.counts?.director_phone ?? 0;
+                    const phones = target.counts.director_phone;
                     return (
                       <TableRow
                         key={target.id}
@@ -141,7 +141,7 @@ export function TargetsCard({ overview, now, stale }: TargetsCardProps) {
                             </div>
                           </div>
                         </TableCell>
-                        <TableCell className="tabular-nums">{formatNumber(target.counts?.places ?? 0)}</TableCell>
+                        <TableCell className="tabular-nums">{formatNumber(target.counts.places)}</TableCell>
                         <TableCell className="w-[220px]">
                           <Funnel target={target} />
                         </TableCell>

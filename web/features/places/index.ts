@@ -4,12 +4,12 @@
 export * as placesApi from "./api";
 export { createPlacesExport } from "./api";
 export { usePlacesOverview, usePlacesSummary, usePlacesTargets, placesTargetsQuery } from "./queries";
-export { districtLabel, sumCounts } from "./model/districts";
+export { districtNameOf, sumCounts } from "./model/districts";
 export { formatRating, lowRatingThreshold, targetLabel, targetStatus } from "./model/targets";
-export { AddTargetDialog } from "./AddTargetDialog";
+export { TargetStats } from "./TargetStats";
 export { DistrictsCard } from "./DistrictsCard";
 export { PlaceDrawer } from "./PlaceDrawer";
-export { PlacesCard } from "./PlacesCard";
+export { PlacesCard, type PlacesPackRequest } from "./PlacesCard";
 export { RobotCard } from "./RobotCard";
 export { SpendCard } from "./SpendCard";
 export { TargetPauseButton, useTargetPauseControl } from "./TargetPauseControl";

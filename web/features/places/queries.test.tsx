@@ -41,7 +41,7 @@ afterEach(() => {
 const callsTo = (path: string) => calls.filter((call) => call.path === path).length;
 
 // Runs a query to its end, retries and back-offs included.
-async function settle<T>(promise: Promise<T>): Promise<T | unknown> {
+async function settle(promise: Promise<unknown>): Promise<unknown> {
   const outcome = promise.catch((e: unknown) => e);
   await vi.advanceTimersByTimeAsync(60000);
   return outcome;
@@ -101,8 +101,8 @@ const runState = [
 
 describe("retries", () => {
   it.each<[string, (client: QueryClient) => Promise<unknown>, string, number, number]>([
-    ["place lookup state after 404", (c) => c.fetchQuery(placeEnrichmentQuery(7)), "/places/7/enrichment", 404, 1],
-    ["place lookup state after 503", (c) => c.fetchQuery(placeEnrichmentQuery(7)), "/places/7/enrichment", 503, 3],
+    ["place lookup state after 404", (c) => c.query(placeEnrichmentQuery(7)), "/places/7/enrichment", 404, 1],
+    ["place lookup state after 503", (c) => c.query(placeEnrichmentQuery(7)), "/places/7/enrichment", 503, 3],
   ])("%s: %s tried %i times", async (_, fetchIt, path, status, tries) => {
     vi.useFakeTimers();
     const client = createQueryClient();
@@ -115,7 +115,7 @@ describe("retries", () => {
   });
 
   it.each<[string, (client: QueryClient) => Promise<unknown>, string, number]>([
-    ["place lookup state", (c) => c.fetchQuery(placeEnrichmentQuery(7)), "/places/7/enrichment", 3],
+    ["place lookup state", (c) => c.query(placeEnrichmentQuery(7)), "/places/7/enrichment", 3],
   ])("a wrong-shaped answer of %s fails like any failure: %s tried %i times", async (_, fetchIt, path, tries) => {
     vi.useFakeTimers();
     const client = createQueryClient();

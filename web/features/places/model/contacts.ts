@@ -14,7 +14,7 @@ export function samePhone(a: string, b: string): boolean {
 
 export function otherPhones(place: Pick<PlaceRow, "org_phone" | "phones" | "org_mobile">): string[] {
   const taken: string[] = [];
-  for (const phone of [place.org_phone, ...(place.phones ?? [])]) {
+  for (const phone of [place.org_phone, ...place.phones]) {
     if (!phone || phone.trim() === "") continue;
     if (place.org_mobile && samePhone(phone, place.org_mobile)) continue;
     if (taken.some((t) => samePhone(t, phone))) continue;

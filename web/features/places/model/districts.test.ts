@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { PlacesSummaryCounts } from "../../../lib/records";
-import { districtLabel, orderOkrugs, sortDistricts, sumCounts } from "./districts";
+import { districtLabel, districtNameOf, orderOkrugs, sortDistricts, sumCounts } from "./districts";
 import { formatRating } from "./targets";
 
 const counts = (places: number, rating: number | null, anyMobile?: number): PlacesSummaryCounts =>
@@ -66,8 +66,31 @@ describe("districts", () => {
     const sum = sumCounts(summary);
     expect([sum.places, sum.any_mobile, sum.avg_rating, sum.director_found]).toEqual([45, 3, 4.7, 4]);
     expect(formatRating(sum.avg_rating)).toBe("4,7");
-    const none = sumCounts({ ...summary, okrugs: [summary.okrugs[1]!], unassigned: counts(0, null) });
+    const none = sumCounts({ ...summary, okrugs: summary.okrugs.slice(1, 2), unassigned: counts(0, null) });
     expect(none.any_mobile).toBeNull();
     expect(sumCounts(null)).toMatchObject({ places: 0, avg_rating: null, any_mobile: null });
+  });
+});
+
+describe("the chosen district", () => {
+  const summary = {
+    target_id: 1,
+    okrugs: [
+      { name: "", short: "ЦАО", counts: counts(3, null), districts: [{ id: 7, name: "район Хамовники", counts: counts(3, null) }] },
+      { name: "", short: "САО", counts: counts(1, null), districts: [{ id: 8, name: "Аэропорт", counts: counts(1, null) }] },
+    ],
+    unassigned: counts(0, null),
+  };
+  it.each([
+    [7, "Хамовники"],
+    [8, "Аэропорт"],
+    [9, null],
+    [null, null],
+  ])("district %j reads %j", (id, name) => {
+    expect(districtNameOf(summary, id)).toBe(name);
+  });
+
+  it("has no name before the summary is there", () => {
+    expect(districtNameOf(undefined, 7)).toBeNull();
   });
 });

@@ -62,13 +62,13 @@ export function sumCounts(summary: PlacesSummary | null | undefined): SummedCoun
   let weighted = 0;
   let weight = 0;
   for (const c of entries) {
-    sum.places += c.places ?? 0;
-    sum.with_site += c.with_site ?? 0;
-    sum.director_found += c.director_found ?? 0;
-    sum.director_phone += c.director_phone ?? 0;
-    sum.low_reply += c.low_reply ?? 0;
-    sum.negative_12m += c.negative_12m ?? 0;
-    sum.closed += c.closed ?? 0;
+    sum.places += c.places;
+    sum.with_site += c.with_site;
+    sum.director_found += c.director_found;
+    sum.director_phone += c.director_phone;
+    sum.low_reply += c.low_reply;
+    sum.negative_12m += c.negative_12m;
+    sum.closed += c.closed;
     if (typeof c.any_mobile === "number") sum.any_mobile = (sum.any_mobile ?? 0) + c.any_mobile;
     const rating = c.avg_rating;
     if (typeof rating === "number" && Number.isFinite(rating) && c.places >= 1) {
@@ -78,4 +78,14 @@ export function sumCounts(summary: PlacesSummary | null | undefined): SummedCoun
   }
   sum.avg_rating = weight > 0 ? Math.round((weighted / weight) * 10) / 10 : null;
   return sum;
+}
+
+// The label of the chosen district, once the summary that holds it is there.
+export function districtNameOf(summary: PlacesSummary | null | undefined, districtId: number | null): string | null {
+  if (districtId === null || !summary) return null;
+  for (const okrug of summary.okrugs) {
+    const found = okrug.districts.find((d) => d.id === districtId);
+    if (found) return districtLabel(found.name);
+  }
+  return null;
 }

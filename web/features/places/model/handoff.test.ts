@@ -6,7 +6,6 @@ import { handoffText, pickSelectedRows, selectionName } from "./handoff";
 // Local wall-clock moments, so the cases hold in any time zone.
 const at = (day: number, hour: number, minute = 0) => new Date(2026, 2, day, hour, minute);
 const now = at(5, 12);
-const iso = (date: Date) => date.toISOString();
 
 const place = (id: number, over: Partial<PlaceRow> = {}): PlaceRow =>
   ({

@@ -7,23 +7,22 @@ const at = (day: number, hour: number, minute = 0) => new Date(2026, 2, day, hou
 const now = at(5, 12);
 const iso = (date: Date) => date.toISOString();
 
-const method = (over: Partial<EnrichmentMethod>): EnrichmentMethod =>
-  ({
-    method_code: "bothub",
-    available: false,
-    blocked_reason: null,
-    state: "none",
-    unit_cost: null,
-    currency: null,
-    phase: null,
-    pause_reason: null,
-    job_id: null,
-    requested_at: null,
-    queue_ahead: null,
-    eta_at: null,
-    finished_at: null,
-    ...over,
-  }) as EnrichmentMethod;
+const method = (over: Partial<EnrichmentMethod>): EnrichmentMethod => ({
+  method_code: "bothub",
+  available: false,
+  blocked_reason: null,
+  state: "none",
+  unit_cost: null,
+  currency: null,
+  phase: null,
+  pause_reason: null,
+  job_id: null,
+  requested_at: null,
+  queue_ahead: null,
+  eta_at: null,
+  finished_at: null,
+  ...over,
+});
 describe("place card", () => {
   const inSeconds = (s: number) => iso(new Date(now.getTime() + s * 1000));
   it.each([

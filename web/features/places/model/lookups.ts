@@ -83,7 +83,7 @@ export function methodStateText(method: EnrichmentMethod, now: Date): string {
 
 export function unitCostText(method: EnrichmentMethod): string | null {
   if (method.method_code !== "bothub") return null;
-  const raw = method.unit_cost === null || method.unit_cost === undefined ? NaN : Number(method.unit_cost);
+  const raw = method.unit_cost === null ? NaN : Number(method.unit_cost);
   const cost = Number.isFinite(raw) && raw > 0 ? raw : 1;
   const shown = Number.isInteger(cost) ? formatNumber(cost) : formatNumber(Math.round(cost * 100) / 100, 2);
   return `${shown} ${pluralRu(Math.ceil(cost), "кредит", "кредита", "кредитов")}`;

@@ -9,7 +9,7 @@ export function amountOf(value: unknown): number {
 }
 
 function padFraction(text: string, digits: number): string {
-  const [whole, fraction = ""] = text.split(",");
+  const [whole = "", fraction = ""] = text.split(",");
   return `${whole},${fraction.padEnd(digits, "0")}`;
 }
 

@@ -27,7 +27,7 @@ export interface BusinessTypeGroup {
 export function groupBusinessTypes(types: readonly BusinessType[]): BusinessTypeGroup[] {
   const groups: BusinessTypeGroup[] = [];
   for (const type of types) {
-    const label = type.group?.trim() || null;
+    const label = type.group.trim() || null;
     const last = groups[groups.length - 1];
     const group = last && last.label === label ? last : groups.find((g) => g.label === label);
     if (group) group.types.push(type);

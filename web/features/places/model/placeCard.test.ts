@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { findingValue } from "./placeCard";
+import { findingValue, reliabilityLevel } from "./placeCard";
 
 describe("place card", () => {
   it.each([
@@ -12,5 +12,16 @@ describe("place card", () => {
     ["phone", "+7 495 111-22-33", "+7 495 111-22-33"],
   ])("findingValue(%s, %j) → %j", (field, value, shown) => {
     expect(findingValue(field, value)).toBe(shown);
+  });
+});
+
+describe("reliability", () => {
+  it.each([
+    ["A", "Надёжно: ФИО совпало на сайте и в ЕГРЮЛ"],
+    ["C", "Нужна проверка: ФИО нашла нейросеть на странице в интернете — проверьте перед звонком"],
+    ["D", null],
+    [null, null],
+  ])("reliabilityLevel(%j) → %j", (code, sentence) => {
+    expect(reliabilityLevel(code)?.sentence ?? null).toBe(sentence);
   });
 });

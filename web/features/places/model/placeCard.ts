@@ -14,6 +14,13 @@ export const reliabilityLevels: Readonly<Record<"A" | "B" | "C", { title: string
   },
 };
 
+export type ReliabilityLevel = (typeof reliabilityLevels)[keyof typeof reliabilityLevels];
+
+// The level of a reliability code; a code the server adds later has none.
+export function reliabilityLevel(code: string | null): ReliabilityLevel | null {
+  return code !== null && hasOwn(reliabilityLevels, code) ? reliabilityLevels[code as keyof typeof reliabilityLevels] : null;
+}
+
 const headFields: Readonly<Record<string, string>> = {
   fio: "ФИО директора",
   post: "Должность",

@@ -116,7 +116,7 @@ export function directorMark(director: PlaceDirector): PhoneKindMark {
 }
 
 export function sharedPhone(director: PlaceDirector | null | undefined): boolean {
-  if (!director?.phone?.trim() || director.phone_shared !== true) return false;
+  if (!director?.phone?.trim() || !director.phone_shared) return false;
   return director.phone_kind === "mobile" || director.phone_kind === "direct";
 }
 
@@ -139,4 +139,4 @@ export function orgMobileLabel(source: string | null | undefined): string {
   return label ? `мобильный организации${dot}${label}` : "мобильный организации";
 }
 
-export const isStagePending = (place: Pick<PlaceRow, "stages">) => place.stages?.egrul === "pending" || place.stages?.extract === "pending";
+export const isStagePending = (place: Pick<PlaceRow, "stages">) => place.stages.egrul === "pending" || place.stages.extract === "pending";

@@ -32,7 +32,7 @@ export function activeWork(targets: readonly PlacesTarget[]): { workLeft: number
   let workLeft: number | null = 0;
   let nextAt: string | null = null;
   for (const target of active) {
-    if (target.work_left === null || target.work_left === undefined) workLeft = null;
+    if (target.work_left === null) workLeft = null;
     else if (workLeft !== null) {
       workLeft += target.work_left + (target.collect.state === "pending" || target.collect.state === "running" ? 1 : 0);
     }
@@ -43,16 +43,16 @@ export function activeWork(targets: readonly PlacesTarget[]): { workLeft: number
 }
 
 export function robotContext(overview: PlacesOverview, now: Date): RobotContext {
-  const targets = overview.targets ?? [];
+  const targets = overview.targets;
   return {
     now,
     total: targets.length,
     active: targets.filter((t) => t.state === "active").length,
     paused: targets.filter((t) => t.state === "paused").length,
     ...activeWork(targets),
-    today: overview.today ?? null,
+    today: overview.today,
     resumeAt: robotResumeTime(overview),
-    background: overview.background ?? null,
+    background: overview.background,
   };
 }
 

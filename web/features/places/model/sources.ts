@@ -73,7 +73,7 @@ function untilPart(when: string): string | null {
 
 export function sourceStatus(source: PlacesSource, now: Date): SourceStatus {
   const label = source.label || defaultSourceLabels[source.code] || source.code;
-  const requests = source.requests_today ?? 0;
+  const requests = source.requests_today;
   const requestNote = `${formatNumber(requests)} ${pluralRu(requests, "запрос", "запроса", "запросов")} сегодня`;
   if (source.state === "ok") return { label, tone: "success", note: requestNote, short: null };
   if (source.state === "waiting") return { label, tone: "information", note: `Пауза между запросами${dot}${requestNote}`, short: null };

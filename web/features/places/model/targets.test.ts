@@ -8,22 +8,21 @@ const at = (day: number, hour: number, minute = 0) => new Date(2026, 2, day, hou
 const now = at(5, 12);
 const iso = (date: Date) => date.toISOString();
 
-const target = (over: Partial<PlacesTarget> = {}, collect: Partial<PlacesTarget["collect"]> = {}): PlacesTarget =>
-  ({
-    id: 1,
-    city_code: "moscow",
-    city_name: "Москва",
-    business_type_code: "private_school",
-    business_type_label: "Частные школы",
-    state: "active",
-    priority: 100,
-    created_at: iso(now),
-    collect: { state: "running", tiles_total: 40, tiles_done: 12, tiles_incomplete: 0, last_collected_at: null, next_at: null, ...collect },
-    counts: { places: 10 } as PlacesTarget["counts"],
-    spent_usd: "1",
-    work_left: 3,
-    ...over,
-  }) as PlacesTarget;
+const target = (over: Partial<PlacesTarget> = {}, collect: Partial<PlacesTarget["collect"]> = {}): PlacesTarget => ({
+  id: 1,
+  city_code: "moscow",
+  city_name: "Москва",
+  business_type_code: "private_school",
+  business_type_label: "Частные школы",
+  state: "active",
+  priority: 100,
+  created_at: iso(now),
+  collect: { state: "running", tiles_total: 40, tiles_done: 12, tiles_incomplete: 0, last_collected_at: null, next_at: null, ...collect },
+  counts: { places: 10 } as PlacesTarget["counts"],
+  spent_usd: "1",
+  work_left: 3,
+  ...over,
+});
 
 describe("targets", () => {
   it.each([
@@ -57,7 +56,7 @@ describe("targets", () => {
       sites_done: 30,
       director_found: 5,
       director_phone: 8,
-    } as PlacesTarget["counts"]);
+    });
     expect(buckets.map((b) => b.value)).toEqual([8, 0, 22, 20]);
     expect([rest, total]).toEqual([50, 100]);
   });

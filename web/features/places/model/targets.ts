@@ -25,7 +25,7 @@ export interface StatusMark {
 
 export function targetStatus(target: PlacesTarget, working: boolean): StatusMark | null {
   if (target.state === "paused") return { label: "Пауза", tone: "warning", live: false };
-  const places = target.counts?.places ?? 0;
+  const places = target.counts.places;
   if (target.state === "done" || (target.collect.state === "done" && target.work_left === 0 && places > 0)) {
     return { label: "Готов", tone: "success", live: false };
   }
