@@ -1,8 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { encodeQuery, installDemoServer, type ApiCall } from "./apiClient";
-import { ApiError, HumanError, errorText } from "./apiError";
+import { ApiError, errorText } from "./apiError";
 import * as api from "./apiEndpoints";
-import { samplePlaceRow } from "./__tests__/recordSamples";
 
 // Every call goes to a recorder standing in for the server.
 let calls: ApiCall[] = [];
@@ -288,47 +287,6 @@ describe("endpoints", () => {
       { method: "POST", path: "/exports", body: { format: "csv", dataset_id: null }, timeoutMs: 30000 },
     ],
     [
-      "collection target",
-      () => api.createPlacesTarget("msk", "school", "arkvel-places-msk-school-20250305"),
-      {
-        method: "POST",
-        path: "/places/targets",
-        body: { city_code: "msk", business_type_code: "school", priority: 100 },
-        idempotencyKey: "arkvel-places-msk-school-20250305",
-        timeoutMs: 30000,
-      },
-    ],
-    [
-      "resume a target",
-      () => api.resumePlacesTarget(101),
-      {
-        method: "POST",
-        path: "/places/targets/101/resume",
-        body: { reason: "Продолжить из приложения", confirmation: "RESUME" },
-        timeoutMs: 30000,
-      },
-    ],
-    [
-      "places page",
-      () => api.listPlaces({ target_id: 1, q: "  ", rating_below: 4.5, phone: "missing" }, null),
-      {
-        method: "GET",
-        path: "/places",
-        query: [
-          ["target_id", "1"],
-          ["phone", "missing"],
-          ["rating_below", "4.5"],
-          ["limit", "50"],
-        ],
-        timeoutMs: 20000,
-      },
-    ],
-    [
-      "place lookup",
-      () => api.enrichPlace(10001, "bothub"),
-      { method: "POST", path: "/places/10001/enrich", body: { method_code: "bothub" }, timeoutMs: 30000 },
-    ],
-    [
       "birthdays",
       () => api.getBirthdayCalendar(),
       { method: "GET", path: "/birthdays/calendar", query: [["days", "7"]], timeoutMs: 20000 },
@@ -430,10 +388,9 @@ describe("endpoints", () => {
     const signal = new AbortController().signal;
     await send(() => api.getRegistryPage({}, null, signal));
     await send(() => api.getRegistrySummary({}, signal));
-    await send(() => api.listPlaces({ target_id: 1 }, null, signal));
     await send(() => api.previewPacks({ source: { kind: "dataset", dataset_id: 1 }, caller_ids: [] }, signal));
     await send(() => api.searchStaff("+7", signal));
-    expect(calls.map((call) => call.options.signal)).toEqual([signal, signal, signal, signal, signal]);
+    expect(calls.map((call) => call.options.signal)).toEqual([signal, signal, signal, signal]);
   });
 });
 
@@ -469,98 +426,6 @@ describe("compactFilter", () => {
     ["nothing", {}, {}],
   ])("%s", (_, filter, compact) => {
     expect(api.compactFilter(filter)).toEqual(compact);
-  });
-});
-
-describe("bothubHandoff", () => {
-  const filter = { target_id: 7, district_id: 3, okrug: "ЦАО", q: " школа ", phone: "missing", rating_below: 4.5 };
-
-  beforeEach(() => {
-    answer = () => ({
-      organization_ids: [],
-      places: 0,
-      ready: 0,
-      waiting_head_inn: 0,
-      without_inn: 0,
-      without_head_inn: 0,
-      closed: 0,
-    });
-  });
-
-  it("sends chosen ids with every filter member null", async () => {
-    await api.bothubHandoff(filter, [11, 12]);
-    expect(calls[0]?.options.body).toEqual({
-      target_id: 7,
-      place_ids: [11, 12],
-      district_id: null,
-      okrug: null,
-      subtype: null,
-      q: null,
-      phone: null,
-      phone_kind: null,
-      rating_below: null,
-    });
-  });
-
-  it("sends the filter with an empty id list", async () => {
-    await api.bothubHandoff(filter, []);
-    expect(calls[0]?.options.body).toEqual({
-      target_id: 7,
-      place_ids: [],
-      district_id: 3,
-      okrug: "ЦАО",
-      subtype: null,
-      q: "школа",
-      phone: "missing",
-      phone_kind: null,
-      rating_below: 4.5,
-    });
-  });
-});
-
-describe("fetchAllPlaces", () => {
-  const row = (id: number) => samplePlaceRow({ id });
-
-  it("follows the cursor in pages of 200 and stops at a null or absent cursor", async () => {
-    const pages = [
-      { items: [row(1), row(2)], next_cursor: "p2" },
-      { items: [row(3)], next_cursor: null },
-    ];
-    answer = () => pages.shift();
-    await expect(api.fetchAllPlaces({ target_id: 1, okrug: "ЦАО" })).resolves.toEqual([row(1), row(2), row(3)]);
-    expect(calls.map((call) => encodeQuery(call.options.query))).toEqual([
-      [
-        ["target_id", "1"],
-        ["okrug", "ЦАО"],
-        ["limit", "200"],
-      ],
-      [
-        ["target_id", "1"],
-        ["okrug", "ЦАО"],
-        ["cursor", "p2"],
-        ["limit", "200"],
-      ],
-    ]);
-
-    calls = [];
-    answer = () => ({ items: [row(9)] });
-    await expect(api.fetchAllPlaces({ target_id: 1 })).resolves.toEqual([row(9)]);
-    expect(calls).toHaveLength(1);
-  });
-
-  it("gives up with the user's sentence when the 250th page still goes on", async () => {
-    let page = 0;
-    answer = () => ({ items: [row(++page)], next_cursor: `c${page}` });
-    const failure = await api.fetchAllPlaces({ target_id: 1 }).catch((e: unknown) => e);
-    expect(failure).toBeInstanceOf(HumanError);
-    expect(errorText(failure)).toBe("Слишком много мест для одной выгрузки");
-    expect(calls).toHaveLength(250);
-  });
-
-  it("answers the rows when the 250th page is the last", async () => {
-    let page = 0;
-    answer = () => ({ items: [row(++page)], next_cursor: page < 250 ? `c${page}` : null });
-    await expect(api.fetchAllPlaces({ target_id: 1 })).resolves.toHaveLength(250);
   });
 });
 

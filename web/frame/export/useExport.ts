@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useSyncExternalStore } from "react";
-import { createExport, createPlacesExport } from "../../lib/apiEndpoints";
+import { createPlacesExport } from "../../features/places";
+import { createExport } from "../../lib/apiEndpoints";
 import { nameWithDate } from "../../lib/format";
 import type { ExportFormat, PlacesTarget } from "../../lib/records";
 import {

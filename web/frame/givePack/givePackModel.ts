@@ -1,5 +1,5 @@
 import { formatCount } from "../../lib/format";
-import { lowRatingThreshold } from "../../lib/placesModel";
+import { lowRatingThreshold } from "../../features/places";
 import type { Caller, PackRequest, PackSource, PacksCreated, StaffPack } from "../../lib/records";
 import { callerDisplay, packLeft } from "../../lib/staffModel";
 

@@ -4,12 +4,10 @@ import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installDemoServer, type ApiCall } from "../apiClient";
 import { ApiError } from "../apiError";
-import type { PlaceEnrichment, PlaceEnrichmentMethod } from "../records";
-import { sampleCallerDetail, sampleOrganization, samplePlaceEnrichment, sampleRegistrySummary } from "../__tests__/recordSamples";
+import { sampleCallerDetail, sampleOrganization, sampleRegistrySummary } from "../__tests__/recordSamples";
 import { createQueryClient } from "./client";
 import { meQuery } from "./identity";
 import { queryKeys } from "./keys";
-import { enrichmentPollInterval, placeEnrichmentQuery, placesQuery, useCreateTarget, useEnrichPlace, usePlacesRobot } from "./places";
 import { registryQuery, registrySummaryQuery } from "./registry";
 import { methodsQuery, overviewQuery, systemQuery, useCancelCampaign, useTelegramSchedule } from "./runState";
 import {
@@ -110,8 +108,6 @@ describe("retries", () => {
     ["staff search offline", (c) => c.fetchQuery(staffSearchQuery("+79123456789")), "/staff/search", 0, 2],
     ["overview after 404", (c) => c.fetchQuery(overviewQuery()), "/overview", 404, 2],
     ["system after 500", (c) => c.fetchQuery(systemQuery()), "/system/status", 500, 2],
-    ["place lookup state after 404", (c) => c.fetchQuery(placeEnrichmentQuery(7)), "/places/7/enrichment", 404, 1],
-    ["place lookup state after 503", (c) => c.fetchQuery(placeEnrichmentQuery(7)), "/places/7/enrichment", 503, 3],
   ])("%s: %s tried %i times", async (_, fetchIt, path, status, tries) => {
     vi.useFakeTimers();
     const client = createQueryClient();
@@ -126,7 +122,6 @@ describe("retries", () => {
   it.each<[string, (client: QueryClient) => Promise<unknown>, string, number]>([
     ["overview", (c) => c.fetchQuery(overviewQuery()), "/overview", 2],
     ["me", (c) => c.fetchQuery(meQuery()), "/me", 2],
-    ["place lookup state", (c) => c.fetchQuery(placeEnrichmentQuery(7)), "/places/7/enrichment", 3],
   ])("a wrong-shaped answer of %s fails like any failure: %s tried %i times", async (_, fetchIt, path, tries) => {
     vi.useFakeTimers();
     const client = createQueryClient();
@@ -206,12 +201,6 @@ describe("mutations", () => {
   it.each<[string, (client: QueryClient) => Promise<unknown>, string[]]>([
     ["switch the Dukhless method", (c) => run(c, () => useTelegramSchedule(), false), runState],
     ["cancel a launch", (c) => run(c, () => useCancelCampaign(), 7001), runState],
-    ["start the places robot", (c) => run(c, () => usePlacesRobot(), true), runState],
-    [
-      "create a collection target",
-      (c) => run(c, () => useCreateTarget(), { cityCode: "msk", businessTypeCode: "school", idempotencyKey: "k" }),
-      runState,
-    ],
     ["block a caller", (c) => run(c, () => useBlockCaller(), { id: 10 }), staffData],
     ["transfer a pack", (c) => run(c, () => useTransferPack(), { id: 100, callerId: null }), staffData],
     [
@@ -264,15 +253,6 @@ describe("mutations", () => {
     expect(client.getQueryState(queryKeys.overview())?.fetchStatus).toBe("fetching");
     stop();
   });
-
-  it("puts the answer of a place lookup into the place's lookup state", async () => {
-    const client = createQueryClient();
-    const enrichment = samplePlaceEnrichment({ place_id: 7, methods: [] });
-    script = () => enrichment;
-    await run(client, () => useEnrichPlace(7), "bothub");
-    expect(client.getQueryData(queryKeys.placeEnrichment(7))).toEqual(enrichment);
-    expect(calls[0]).toMatchObject({ method: "POST", path: "/places/7/enrich", options: { body: { method_code: "bothub" } } });
-  });
 });
 
 async function run<TVariables>(
@@ -287,8 +267,6 @@ async function run<TVariables>(
 describe("queries waiting for a parameter", () => {
   it("hold 0, a target-0 filter or the empty text in their keys and do not run", () => {
     expect(staffCallerQuery(null, "today")).toMatchObject({ queryKey: ["staff-caller", 0, "today"], enabled: false });
-    expect(placeEnrichmentQuery(undefined)).toMatchObject({ queryKey: ["place-enrichment", 0], enabled: false });
-    expect(placesQuery(null)).toMatchObject({ queryKey: ["places", { target_id: 0 }], enabled: false });
     expect(staffSearchQuery("")).toMatchObject({ queryKey: ["staff-search", ""], enabled: false });
     expect(staffPreviewQuery(null)).toMatchObject({ queryKey: ["staff-pack-preview", 0], enabled: false });
   });
@@ -344,26 +322,5 @@ describe("cancellation", () => {
     expect(signal?.aborted).toBe(false);
     await client.cancelQueries({ queryKey: queryKeys.staffSearch("+79123456789") });
     expect(signal?.aborted).toBe(true);
-  });
-});
-
-describe("enrichmentPollInterval", () => {
-  const now = Date.parse("2025-03-05T10:00:00Z");
-  const method = (state: string, eta_at: string | null = null) => ({ state, eta_at }) as PlaceEnrichmentMethod;
-  const enrichment = (...methods: PlaceEnrichmentMethod[]) => ({ methods }) as PlaceEnrichment;
-
-  it.each<[string, PlaceEnrichment | undefined, number | null]>([
-    ["no data", undefined, null],
-    ["nothing moving", enrichment(method("found"), method("no_data")), null],
-    ["running", enrichment(method("found"), method("running")), 3000],
-    ["queued, answer far off", enrichment(method("queued", "2025-03-05T10:05:00.001Z")), 60000],
-    ["queued, answer within 5 minutes", enrichment(method("queued", "2025-03-05T10:05:00Z")), 3000],
-    ["queued without a time", enrichment(method("queued")), 3000],
-    ["queued, due in 10 minutes", enrichment(method("queued", "2025-03-05T10:10:00Z")), 60000],
-    ["queued, due in 4 minutes", enrichment(method("queued", "2025-03-05T10:04:00Z")), 3000],
-    ["waiting for the head's INN", enrichment(method("waiting_head_inn")), 5000],
-    ["the smallest wins", enrichment(method("queued", "2025-03-06T10:00:00Z"), method("waiting_head_inn")), 5000],
-  ])("%s → %s", (_, data, interval) => {
-    expect(enrichmentPollInterval(data, now)).toBe(interval);
   });
 });

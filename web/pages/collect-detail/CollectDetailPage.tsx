@@ -2,9 +2,21 @@ import { CloudOff, Download, MapPinOff, TriangleAlert } from "lucide-react";
 import { connectionKind, failureTitle } from "../../lib/apiError";
 import { useMemo, useRef, useState } from "react";
 import { Link, useSearchParams } from "react-router";
-import { percentOf, formatNumber } from "../../lib/format";
-import { districtLabel, formatRating, sumCounts, targetLabel, targetStatus } from "../../lib/placesModel";
-import { usePlacesOverview, usePlacesSummary, usePlacesTargets } from "../../lib/queries/places";
+import {
+  DistrictsCard,
+  districtNameOf,
+  PlaceDrawer,
+  PlacesCard,
+  sumCounts,
+  TargetPauseButton,
+  targetLabel,
+  TargetStats,
+  targetStatus,
+  useTargetPauseControl,
+  usePlacesOverview,
+  usePlacesSummary,
+  usePlacesTargets,
+} from "../../features/places";
 import type { PlacesTarget } from "../../lib/records";
 import { usePrefersReducedMotion } from "../../frame/cards/usePrefersReducedMotion";
 import { ButtonIcon, ButtonRoot } from "../../frame/kit/Button";
@@ -12,15 +24,11 @@ import { EmptyState } from "../../frame/kit/EmptyState";
 import { InlineNotice } from "../../frame/kit/InlineNotice";
 import { PageContainer, PageStatsCard, PageToolbar } from "../../frame/kit/Page";
 import { Spinner } from "../../frame/kit/Spinner";
-import { StatCells, type StatCell } from "../../frame/kit/StatCells";
 import { StatusBadge } from "../../frame/kit/Status";
 import { ToastProvider, ToastViewport } from "../../frame/kit/Toast";
 import { ExportNotice } from "../../frame/export/ExportNotice";
 import { usePlacesExport } from "../../frame/export/useExport";
-import { PlaceDrawer } from "../../frame/places/PlaceDrawer";
-import { TargetPauseButton, useTargetPauseControl } from "../../frame/places/TargetPauseControl";
-import { DistrictsCard } from "./DistrictsCard";
-import { PlacesCard } from "./PlacesCard";
+import { useGivePack } from "../../frame/givePack/givePack";
 
 const back = { to: "/collect", label: "Гео сбор" };
 
@@ -43,61 +51,17 @@ function TargetView({ target, robotWorking }: { target: PlacesTarget; robotWorki
   const summary = usePlacesSummary(target.id);
   const control = useTargetPauseControl();
   const exporter = usePlacesExport(target);
+  const givePack = useGivePack();
   const reducedMotion = usePrefersReducedMotion();
   const [districtId, setDistrictId] = useState<number | null>(null);
   const [placeId, setPlaceId] = useState<number | null>(null);
   const placesCard = useRef<HTMLElement>(null);
 
-  const counts = target.counts;
-  const places = counts?.places ?? 0;
+  const places = target.counts.places;
   const sum = useMemo(() => sumCounts(summary.data), [summary.data]);
   const status = targetStatus(target, robotWorking);
   const working = exporter.phase.kind === "working";
-  const meter = (value: number, tone: "information" | "warning" | "success" | "faded", tooltip?: string) => [
-    { tone, value: places > 0 ? value / places : 0, tooltip },
-  ];
-  const anyMobile = typeof counts?.any_mobile === "number" ? counts.any_mobile : null;
-  const cells: StatCell[] = [
-    { key: "places", label: "Найдено", value: formatNumber(places) },
-    {
-      key: "site",
-      label: "С сайтом",
-      value: formatNumber(counts?.with_site ?? 0),
-      sub: `${percentOf(counts?.with_site ?? 0, places)}%`,
-      meter: meter(counts?.with_site ?? 0, "information"),
-    },
-    {
-      key: "director",
-      label: "Директор найден",
-      value: formatNumber(counts?.director_found ?? 0),
-      sub: `${percentOf(counts?.director_found ?? 0, places)}%`,
-      meter: meter(counts?.director_found ?? 0, "warning"),
-    },
-    {
-      key: "phone",
-      label: "С телефоном",
-      value: formatNumber(counts?.director_phone ?? 0),
-      sub: `${percentOf(counts?.director_phone ?? 0, places)}%`,
-      meter: meter(counts?.director_phone ?? 0, "success"),
-    },
-    {
-      key: "mobile",
-      label: "С мобильным",
-      value: anyMobile === null ? "—" : formatNumber(anyMobile),
-      sub: anyMobile === null ? undefined : `${percentOf(anyMobile, places)}%`,
-      meter: meter(anyMobile ?? 0, "faded", "Мобильный директора или самой организации"),
-    },
-    { key: "rating", label: "Средний рейтинг", value: formatRating(sum.avg_rating), loading: summary.isPending },
-  ];
-
-  const districtName = useMemo(() => {
-    if (districtId === null || !summary.data) return null;
-    for (const okrug of summary.data.okrugs) {
-      const found = okrug.districts.find((d) => d.id === districtId);
-      if (found) return districtLabel(found.name);
-    }
-    return null;
-  }, [districtId, summary.data]);
+  const districtName = useMemo(() => districtNameOf(summary.data, districtId), [districtId, summary.data]);
 
   const chooseDistrict = (id: number | null) => {
     setDistrictId(id);
@@ -142,7 +106,7 @@ function TargetView({ target, robotWorking }: { target: PlacesTarget; robotWorki
             }
           />
         }
-        stats={<StatCells cells={cells} />}
+        stats={<TargetStats target={target} sum={sum} sumLoading={summary.isPending} />}
       />
       <div className="mt-4 flex flex-col gap-4">
         <ExportNotice phase={exporter.phase} onRetry={(format) => exporter.start(format)} />
@@ -153,7 +117,7 @@ function TargetView({ target, robotWorking }: { target: PlacesTarget; robotWorki
         )}
         <DistrictsCard
           summary={summary.data}
-          loading={summary.isPending && !summary.isError}
+          loading={summary.isPending}
           error={summary.error}
           retrying={summary.isFetching}
           onRetry={() => void summary.refetch()}
@@ -168,6 +132,7 @@ function TargetView({ target, robotWorking }: { target: PlacesTarget; robotWorki
           onOpenPlace={setPlaceId}
           drawerOpen={placeId !== null}
           cardRef={placesCard}
+          onGivePack={givePack.open}
         />
       </div>
       {control.dialog}

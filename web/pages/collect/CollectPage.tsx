@@ -1,18 +1,14 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { CloudOff, TriangleAlert } from "lucide-react";
 import { useState } from "react";
-import { connectionKind, failureTitle } from "../../lib/apiError";
-import { usePlacesOverview } from "../../lib/queries/places";
+import { connectionKind } from "../../lib/apiError";
+import { RobotCard, SpendCard, TargetsCard, usePlacesOverview } from "../../features/places";
 import { useDataFreshness } from "../../frame/cards/useDataFreshness";
 import { useClock } from "../../frame/cards/useClock";
-import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
-import { EmptyState } from "../../frame/kit/EmptyState";
 import { QueryErrorNotice } from "../../frame/kit/InlineNotice";
 import { PageContainer, PageToolbar } from "../../frame/kit/Page";
+import { QueryFailure } from "../../frame/kit/QueryFailure";
 import { Skeleton } from "../../frame/kit/Skeleton";
-import { RobotCard } from "./RobotCard";
-import { SpendCard } from "./SpendCard";
-import { TargetsCard } from "./TargetsCard";
 
 const clockMs = 15000;
 
@@ -34,14 +30,12 @@ export function CollectPage() {
       <PageContainer>
         <PageToolbar title="Гео сбор" />
         {freshness.missing || overview.isError ? (
-          <EmptyState
+          <QueryFailure
             icon={connectionKind(overview.error) === "error" ? TriangleAlert : CloudOff}
-            title={failureTitle(overview.error, "Гео сбор не загрузился")}
-            action={
-              <ButtonRoot variant="neutral" mode="stroke" size="small" disabled={refetching} onClick={refetchAll}>
-                {refetching ? busyLabel : "Повторить"}
-              </ButtonRoot>
-            }
+            error={overview.error}
+            onRetry={refetchAll}
+            busy={refetching}
+            fallback="Гео сбор не загрузился"
           />
         ) : (
           <div className="mt-5 grid gap-4 lg:grid-cols-[3fr_2fr]" aria-busy="true">
