@@ -1,14 +1,7 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState } from "react";
-import {
-  cancelCampaign,
-  createCampaign,
-  createDatasetFromFilter,
-  getCampaign,
-  getDataset,
-  previewCampaign,
-  queueCampaign,
-} from "../../lib/apiEndpoints";
+import { cancelCampaign, createCampaign, getCampaign, previewCampaign, queueCampaign } from "../../lib/apiEndpoints";
+import { createDatasetFromFilter, getDataset } from "../../features/datasets";
 import { ApiError, errorText } from "../../lib/apiError";
 import { announceLaunched, type LaunchRequest } from "../../lib/launchEvents";
 import { invalidateRunState } from "../../lib/queries/client";

@@ -16,7 +16,7 @@ import {
 } from "lucide-react";
 import { motion } from "motion/react";
 import { useClock } from "../cards/useClock";
-import { useCompanyDrawer } from "../company/companyDrawer";
+import { useCompanyDrawer } from "../../features/register";
 import { Card } from "../kit/Card";
 import { Skeleton } from "../kit/Skeleton";
 import { cn } from "../kit/utils";

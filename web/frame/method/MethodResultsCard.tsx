@@ -3,7 +3,7 @@ import { Fragment } from "react";
 import { Link } from "react-router";
 import { formatAgo } from "../../lib/format";
 import type { PipelineJob } from "../../lib/records";
-import { useCompanyDrawer } from "../company/companyDrawer";
+import { useCompanyDrawer } from "../../features/register";
 import { Card } from "../kit/Card";
 import { IconTile } from "../kit/IconTile";
 import { Skeleton } from "../kit/Skeleton";

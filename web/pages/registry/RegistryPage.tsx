@@ -1,24 +1,29 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { useLocation, useNavigate } from "react-router";
-import { compactFilter } from "../../lib/apiEndpoints";
+import { compactFilter } from "../../features/datasets";
 import { onLaunched, useLaunchOpener } from "../../lib/launchEvents";
-import { okvedGroups } from "../../lib/okved";
-import { useRegistry, useRegistrySummary } from "../../lib/queries/registry";
 import type { Organization } from "../../lib/records";
 import { regionName } from "../../lib/regions";
 import { enrichmentStateLabels, isSearched, resultStateOrder } from "../../lib/vocab";
-import { useCompanyDrawer } from "../../frame/company/companyDrawer";
-import { knownState } from "../../frame/company/companyCard";
 import { useGivePack } from "../../frame/givePack/givePack";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { ToastHost, useNotify } from "../../frame/kit/ToastHost";
 import { Tooltip } from "../../frame/kit/Tooltip";
 import { cn } from "../../frame/kit/utils";
 import { formatNumber } from "../../lib/format";
-import { OkvedPicker } from "./OkvedPicker";
-import { RegistryFilterBar } from "./RegistryFilterBar";
-import { RegistrySelectionBar } from "./RegistrySelectionBar";
-import { RegistryTable, type MoreState, type RegistryVirtualizer } from "./RegistryTable";
+import {
+  knownState,
+  OkvedPicker,
+  okvedGroups,
+  RegistryFilterBar,
+  RegistrySelectionBar,
+  RegistryTable,
+  useCompanyDrawer,
+  useRegistry,
+  useRegistrySummary,
+  type MoreState,
+  type RegistryVirtualizer,
+} from "../../features/register";
 import {
   addressSearch,
   barMode,
@@ -34,7 +39,7 @@ import {
   toQuery,
   type CountState,
   type RegistryFilter,
-} from "./registryFilter";
+} from "../../features/register";
 import {
   addAll,
   clear,
@@ -49,7 +54,7 @@ import {
   toggleLoaded,
   triState,
   type RegistrySelection,
-} from "./selection";
+} from "../../features/register";
 
 const searchDelayMs = 300;
 const slowCountMs = 5000;

@@ -14,7 +14,7 @@ import {
   toggleSection,
   wholeCodeName,
 } from "./okved";
-import type { OkvedLookup } from "./records";
+import type { OkvedLookup } from "../../lib/records";
 
 const item = (code: string, name = code, hasChildren = false): OkvedLookup => ({
   code,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { okvedGroups } from "../../lib/okved";
+import { okvedGroups } from "./okved";
 import {
   addressSearch,
   applyForm,

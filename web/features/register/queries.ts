@@ -1,7 +1,7 @@
 import { infiniteQueryOptions, keepPreviousData, queryOptions, useInfiniteQuery, useQuery } from "@tanstack/react-query";
-import { getOrganization, getRegistryPage, getRegistrySummary, lookupOkved, lookupRegions } from "../apiEndpoints";
-import type { RegistryQuery } from "../records";
-import { freshMs, pageSize, queryKeys } from "./keys";
+import { getOrganization, getRegistryPage, getRegistrySummary, lookupOkved, lookupRegions } from "./api";
+import type { RegistryQuery } from "../../lib/records";
+import { freshMs, pageSize, queryKeys } from "../../lib/queries/keys";
 
 // The register list starts over for a new filter; only its summary keeps the
 // previous numbers while the new ones load.

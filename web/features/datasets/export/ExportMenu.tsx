@@ -1,8 +1,8 @@
 import { ChevronDown, Download } from "lucide-react";
-import type { ExportFormat } from "../../lib/records";
-import { ButtonIcon, ButtonRoot, type ButtonSize } from "../kit/Button";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../kit/DropdownMenu";
-import { Spinner } from "../kit/Spinner";
+import type { ExportFormat } from "../../../lib/records";
+import { ButtonIcon, ButtonRoot, type ButtonSize } from "../../../frame/kit/Button";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../../../frame/kit/DropdownMenu";
+import { Spinner } from "../../../frame/kit/Spinner";
 import type { ExportPhase } from "./exportRunner";
 
 export interface ExportMenuProps {

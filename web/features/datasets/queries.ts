@@ -1,6 +1,6 @@
 import { infiniteQueryOptions, queryOptions, useInfiniteQuery, useQuery } from "@tanstack/react-query";
-import { getDataset, getDatasetMethods, listDatasets } from "../apiEndpoints";
-import { pageSize, queryKeys, refreshMs } from "./keys";
+import { getDataset, getDatasetMethods, listDatasets } from "./api";
+import { pageSize, queryKeys, refreshMs } from "../../lib/queries/keys";
 
 export const datasetsQuery = () =>
   infiniteQueryOptions({

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installDemoServer, type ApiCall } from "../../lib/apiClient";
-import { ApiError } from "../../lib/apiError";
-import type { ExportFormat, ExportTask } from "../../lib/records";
+import { installDemoServer, type ApiCall } from "../../../lib/apiClient";
+import { ApiError } from "../../../lib/apiError";
+import type { ExportFormat, ExportTask } from "../../../lib/records";
 import {
   clearExportStore,
   datasetFileNames,
@@ -257,7 +257,7 @@ describe("reading the finished task", () => {
     [{ xlsx: "12" }, "a.xlsx", 12],
     [{}, "a.xlsx", null],
   ])("rows of %j for %s: %s", (counts, file, rows) => {
-    expect(rowsOf(counts as unknown as ExportTask["row_counts"], file)).toBe(rows);
+    expect(rowsOf(counts, file)).toBe(rows);
   });
 
   it("names a places export by type, city and today's date", () => {

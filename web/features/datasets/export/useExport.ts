@@ -1,7 +1,8 @@
-import { useCallback, useEffect, useRef, useSyncExternalStore } from "react";
-import { createExport, createPlacesExport } from "../../lib/apiEndpoints";
-import { nameWithDate } from "../../lib/format";
-import type { ExportFormat, PlacesTarget } from "../../lib/records";
+import { useCallback, useEffect, useLayoutEffect, useRef, useSyncExternalStore } from "react";
+import { createPlacesExport } from "../../../lib/apiEndpoints";
+import { nameWithDate } from "../../../lib/format";
+import type { ExportFormat, PlacesTarget } from "../../../lib/records";
+import { createExport } from "../api";
 import {
   datasetFileNames,
   exportKey,
@@ -25,8 +26,11 @@ export interface ExportHandle {
 // shown after a reload resumes a run this tab had started.
 export function useExport(spec: ExportSpec | null): ExportHandle {
   const key = spec ? exportKey(spec.scope, spec.id) : "";
+  // The spec of the last drawing, for the resume below and for a start pressed later.
   const latest = useRef(spec);
-  latest.current = spec;
+  useLayoutEffect(() => {
+    latest.current = spec;
+  });
   const phase = useSyncExternalStore(
     useCallback((listener: () => void) => (key ? subscribe(key, listener) : () => {}), [key]),
     () => (key ? phaseOf(key) : idlePhase),

@@ -1,5 +1,5 @@
 import { formatDayMonth, formatIsoDate, formatMoneyRub, formatNumber } from "../../lib/format";
-import type { OkvedGroup } from "../../lib/okved";
+import type { OkvedGroup } from "./okved";
 import type { EnrichmentState, RegistryQuery } from "../../lib/records";
 import { resultStateOrder } from "../../lib/vocab";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { EnrichmentJob, Officer, OrganizationContact } from "../../lib/records";
+import type { EnrichmentJob, Officer, OrganizationContact } from "../../../lib/records";
 import { cardAction, executives, knownState, lookupHistory, orderedContacts } from "./companyCard";
 
 const contact = (kind: string, value: string, over: Partial<OrganizationContact> = {}): OrganizationContact => ({

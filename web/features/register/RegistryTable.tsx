@@ -7,7 +7,7 @@ import type { Organization } from "../../lib/records";
 import { regionLabel } from "../../lib/regions";
 import { companyTitle } from "../../lib/titles";
 import { enrichmentStateLabels } from "../../lib/vocab";
-import { knownState } from "../../frame/company/companyCard";
+import { knownState } from "./company/companyCard";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { Checkbox } from "../../frame/kit/Checkbox";
 import { ContactPresenceIcons } from "../../frame/kit/ContactPresenceIcons";

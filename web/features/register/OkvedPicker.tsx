@@ -17,8 +17,8 @@ import {
   toggleSection,
   type OkvedRow,
   type Tick,
-} from "../../lib/okved";
-import { okvedChildrenQuery, okvedSearchQuery } from "../../lib/queries/registry";
+} from "./okved";
+import { okvedChildrenQuery, okvedSearchQuery } from "./queries";
 import type { OkvedLookup } from "../../lib/records";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { Checkbox } from "../../frame/kit/Checkbox";

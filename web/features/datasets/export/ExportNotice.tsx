@@ -1,14 +1,14 @@
 import { CircleCheck, CircleX, FolderOpen, RotateCw, TriangleAlert } from "lucide-react";
-import { revealInFinder } from "../../lib/apiEndpoints";
-import { isNativeShell } from "../../lib/bridge";
-import { formatNumber, pluralRu } from "../../lib/format";
-import { displayPath, revealAction } from "../../lib/platformWords";
-import type { ExportFormat } from "../../lib/records";
-import { toneStatus } from "../../lib/vocab";
-import { LinkButtonIcon, LinkButtonRoot } from "../kit/LinkButton";
-import { InlineNotice } from "../kit/InlineNotice";
-import { Tooltip } from "../kit/Tooltip";
-import { cn } from "../kit/utils";
+import { revealInFinder } from "../../../lib/apiEndpoints";
+import { isNativeShell } from "../../../lib/bridge";
+import { formatNumber, pluralRu } from "../../../lib/format";
+import { displayPath, revealAction } from "../../../lib/platformWords";
+import type { ExportFormat } from "../../../lib/records";
+import { toneStatus } from "../../../lib/vocab";
+import { LinkButtonIcon, LinkButtonRoot } from "../../../frame/kit/LinkButton";
+import { InlineNotice } from "../../../frame/kit/InlineNotice";
+import { Tooltip } from "../../../frame/kit/Tooltip";
+import { cn } from "../../../frame/kit/utils";
 import { retryFormat, type ExportPhase } from "./exportRunner";
 
 export const truncatedText = "Excel вместил не всё — полный список в CSV";

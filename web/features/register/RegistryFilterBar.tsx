@@ -1,7 +1,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { ChevronDown, Search, SlidersHorizontal, X } from "lucide-react";
 import { useEffect, useMemo, useState, type RefObject } from "react";
-import { registryRegionsQuery } from "../../lib/queries/registry";
+import { registryRegionsQuery } from "./queries";
 import { regionList, regionMatches } from "../../lib/regions";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { Checkbox } from "../../frame/kit/Checkbox";

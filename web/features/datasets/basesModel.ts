@@ -4,7 +4,7 @@ import type { Dataset, OverviewDataset } from "../../lib/records";
 export function filterDatasets<T extends Pick<Dataset, "name">>(datasets: readonly T[], search: string): T[] {
   const needle = search.trim().toLocaleLowerCase("ru");
   if (needle === "") return [...datasets];
-  return datasets.filter((d) => (d.name ?? "").toLocaleLowerCase("ru").includes(needle));
+  return datasets.filter((d) => d.name.toLocaleLowerCase("ru").includes(needle));
 }
 
 export type DatasetBadge = "building" | "failed" | "working" | null;
@@ -12,7 +12,7 @@ export type DatasetBadge = "building" | "failed" | "working" | null;
 export function datasetBadge(state: Dataset["state"], inWork: number): DatasetBadge {
   if (state === "building") return "building";
   if (state === "failed") return "failed";
-  return state === "ready" && inWork > 0 ? "working" : null;
+  return inWork > 0 ? "working" : null;
 }
 
 // What the result cell says without jobs: the overview knows the dataset and

@@ -1,5 +1,5 @@
 import { Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { lazyNamed } from "../../lib/lazyNamed";
+import { lazyNamed } from "../../../lib/lazyNamed";
 import { CompanyDrawerContext, type CompanyDrawerApi } from "./companyDrawer";
 
 const CompanyDrawer = lazyNamed(() => import("./CompanyDrawer"), "CompanyDrawer");

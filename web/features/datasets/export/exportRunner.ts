@@ -1,8 +1,9 @@
-import { demoActive } from "../../lib/apiClient";
-import { downloadExportFile, getExport } from "../../lib/apiEndpoints";
-import { errorText, HumanError, isServerTrouble } from "../../lib/apiError";
-import { isNativeShell } from "../../lib/bridge";
-import type { ExportFormat, ExportTask, TaskAccepted } from "../../lib/records";
+import { demoActive } from "../../../lib/apiClient";
+import { downloadExportFile } from "../../../lib/apiEndpoints";
+import { getExport } from "../api";
+import { errorText, HumanError, isServerTrouble } from "../../../lib/apiError";
+import { isNativeShell } from "../../../lib/bridge";
+import type { ExportFormat, ExportTask, TaskAccepted } from "../../../lib/records";
 
 // Exports are built by the server as background tasks; this module creates a
 // task, follows it, fetches the file and keeps the outcome. Its phases live
@@ -72,10 +73,6 @@ const expiry = new Map<string, ReturnType<typeof setTimeout>>();
 
 export function phaseOf(key: string): ExportPhase {
   return phases.get(key) ?? idle;
-}
-
-export function isRunning(key: string): boolean {
-  return running.has(key);
 }
 
 export function subscribe(key: string, listener: () => void): () => void {
@@ -193,7 +190,7 @@ export function rowsOf(rowCounts: ExportTask["row_counts"] | null | undefined, f
 }
 
 export function isTruncated(rowCounts: ExportTask["row_counts"] | null | undefined, format: ExportFormat): boolean {
-  const cut = numeric((rowCounts as Record<string, unknown> | null | undefined)?.xlsx_truncated_sheets);
+  const cut = numeric(rowCounts?.xlsx_truncated_sheets);
   return format === "xlsx" && cut !== null && cut > 0;
 }
 

@@ -1,4 +1,4 @@
-import type { OkvedLookup } from "./records";
+import type { OkvedLookup } from "../../lib/records";
 
 // OKVED 2: its 21 sections with their classes, the official names of the 88
 // classes, and the rules of codes, ticks and tags shared by the register's

@@ -1,5 +1,5 @@
-import type { EnrichmentJob, EnrichmentState, Officer, OrganizationContact } from "../../lib/records";
-import { enrichmentStateLabels, labelOf } from "../../lib/vocab";
+import type { EnrichmentJob, EnrichmentState, Officer, OrganizationContact } from "../../../lib/records";
+import { enrichmentStateLabels, labelOf } from "../../../lib/vocab";
 
 // The company card's rules: which contacts, executives and lookups it shows,
 // in which order, and what its footer offers.
