@@ -12,7 +12,7 @@ export function compactFilter(filter: DatasetFilter): DatasetFilter {
     if (!isEmptyFilterValue(value)) compact[name] = value;
   }
   if ("okved" in compact && !("okved_mode" in compact)) compact.okved_mode = "main";
-  return compact as DatasetFilter;
+  return compact;
 }
 
 export const createDatasetFromFilter = (name: string, filter: DatasetFilter, idempotencyKey: string) =>

@@ -58,7 +58,8 @@ function PickerBody({ codes, mode: startMode, names, onLearn, onDone }: OkvedPic
   const [path, setPath] = useState<Step[]>([]);
   const [typed, setTyped] = useState("");
   const [applied, setApplied] = useState("");
-  const [focusFirst, setFocusFirst] = useState(false);
+  // Set by a keyboard step: the next list shown takes the focus on its first row.
+  const focusFirst = useRef(false);
   const searchInput = useRef<HTMLInputElement | null>(null);
   const list = useRef<HTMLDivElement | null>(null);
 
@@ -105,17 +106,14 @@ function PickerBody({ codes, mode: startMode, names, onLearn, onDone }: OkvedPic
   // A code with a single child that has children of its own: go straight into it.
   const only = rows.length === 1 ? rows[0] : undefined;
   const throughCode = !applied && lastCode !== null && only?.kind === "code" && only.hasChildren ? only.code : null;
-  useEffect(() => {
-    if (throughCode === null) return;
-    setPath((p) => [...p.slice(0, -1), { kind: "code", code: throughCode }]);
-  }, [throughCode]);
+  if (throughCode !== null) setPath((p) => [...p.slice(0, -1), { kind: "code", code: throughCode }]);
 
   // The list passed through on the way down is not the new one: its row would vanish with the focus.
   useEffect(() => {
-    if (!focusFirst || loading || rows.length === 0 || throughCode !== null) return;
+    if (!focusFirst.current || loading || rows.length === 0 || throughCode !== null) return;
     list.current?.querySelector<HTMLElement>("[data-okved-row]")?.focus();
-    setFocusFirst(false);
-  }, [focusFirst, loading, rows.length, throughCode]);
+    focusFirst.current = false;
+  });
 
   const groups = useMemo(() => okvedGroups(chosen, names), [chosen, names]);
 
@@ -144,12 +142,12 @@ function PickerBody({ codes, mode: startMode, names, onLearn, onDone }: OkvedPic
     } else {
       setPath((p) => [...p, step]);
     }
-    if (byKeyboard) setFocusFirst(true);
+    if (byKeyboard) focusFirst.current = true;
   };
   const up = (byKeyboard: boolean) => {
     if (path.length === 0 || applied) return;
     setPath((p) => p.slice(0, -1));
-    if (byKeyboard) setFocusFirst(true);
+    if (byKeyboard) focusFirst.current = true;
   };
 
   const place = (() => {

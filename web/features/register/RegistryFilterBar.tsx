@@ -1,6 +1,6 @@
 import { useQuery } from "@tanstack/react-query";
 import { ChevronDown, Search, SlidersHorizontal, X } from "lucide-react";
-import { useEffect, useMemo, useState, type RefObject } from "react";
+import { useMemo, useState, type RefObject } from "react";
 import { registryRegionsQuery } from "./queries";
 import { regionList, regionMatches } from "../../lib/regions";
 import { ButtonRoot } from "../../frame/kit/Button";
@@ -168,16 +168,18 @@ function Field({
 
 function FiltersPopover({ filter, onChange }: { filter: RegistryFilter; onChange: (f: RegistryFilter) => void }) {
   const [open, setOpen] = useState(false);
+  // The form opens on the filter as it is then.
   const [form, setForm] = useState<FilterForm>(() => formOf(filter));
-  useEffect(() => {
-    if (open) setForm(formOf(filter));
-  }, [open]); // eslint-disable-line react-hooks/exhaustive-deps
+  const openOrClose = (next: boolean) => {
+    if (next) setForm(formOf(filter));
+    setOpen(next);
+  };
   const set = (patch: Partial<FilterForm>) => setForm((f) => ({ ...f, ...patch }));
   const digits = /^[\d ]*$/;
   const amount = /^[\d.,\s]*$/;
   const any = groupCount(filter) > 0 || formHasGroups(form);
   return (
-    <Popover open={open} onOpenChange={setOpen}>
+    <Popover open={open} onOpenChange={openOrClose}>
       <PopoverTrigger asChild>
         <ButtonRoot variant="neutral" mode="stroke" size="xsmall">
           <SlidersHorizontal aria-hidden="true" className="size-4" />

@@ -33,7 +33,7 @@ const loadAheadRows = 20;
 export interface RegistryTableProps {
   rows: readonly Organization[];
   scrollerRef: RefObject<HTMLDivElement | null>;
-  headerRef: RefObject<HTMLDivElement | null>;
+  headerRef: Ref<HTMLDivElement>;
   gridRef: Ref<HTMLDivElement>;
   // The page's handle on the virtualizer (the cursor is scrolled into view through it).
   virtualizerRef: Ref<RegistryVirtualizer | null>;

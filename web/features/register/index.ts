@@ -29,34 +29,23 @@ export { OkvedPicker } from "./OkvedPicker";
 export { RegistryFilterBar } from "./RegistryFilterBar";
 export { RegistrySelectionBar } from "./RegistrySelectionBar";
 export { RegistryTable, type MoreState, type RegistryVirtualizer } from "./RegistryTable";
+export { RegistryStateBar } from "./RegistryStateBar";
 export {
-  addressSearch,
   barMode,
-  defaultFilter,
   filterTags,
   narrows,
   preferredMethodOf,
   queryIdentity,
   searchText,
-  startFilter,
-  storageKey,
   suggestedName,
   toQuery,
   type CountState,
   type RegistryFilter,
 } from "./registryFilter";
-export {
-  addAll,
-  clear,
-  click,
-  commandOf,
-  emptySelection,
-  move,
-  pageRows,
-  resolveWhole,
-  stepOf,
-  toggle,
-  toggleLoaded,
-  triState,
-  type RegistrySelection,
-} from "./selection";
+export { clear, toggleLoaded, triState, type RegistrySelection } from "./selection";
+export { useRegistryFilter } from "./useRegistryFilter";
+export { useRegistryRows } from "./useRegistryRows";
+export { useRegistryCount } from "./useRegistryCount";
+export { useOkvedNames } from "./useOkvedNames";
+export { useRegistrySelection } from "./useRegistrySelection";
+export { bottomReserveOf, useRegistryGrid, useRegistryKeys } from "./useRegistryGrid";

@@ -15,7 +15,7 @@ const below62 = [
 
 afterEach(removeFakeServer);
 
-const focusedCode = () => document.activeElement?.closest("[data-okved-row]")?.textContent?.match(/^[\dA-Z.]+?(?=[А-Я]|$)/)?.[0] ?? null;
+const focusedCode = () => document.activeElement?.closest("[data-okved-row]")?.textContent.match(/^[\dA-Z.]+?(?=[А-Я]|$)/)?.[0] ?? null;
 
 function press(...keys: string[]) {
   for (const key of keys) fireEvent.keyDown(document.activeElement ?? document.body, { key });

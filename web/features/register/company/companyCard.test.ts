@@ -52,7 +52,7 @@ describe("company card", () => {
       contact("fax", "1"),
       contact("mobile_phone", "79120000001", { source: "bothub" }),
     ]);
-    expect(shown.map((c) => `${c.contact_kind} ${c.normalized_value} ${c.source}`)).toEqual([
+    expect(shown.map((c) => `${c.contact_kind} ${c.normalized_value} ${String(c.source)}`)).toEqual([
       "mobile_phone 79120000001 telegram",
       "email a@x.example bothub",
       "email b@x.example bothub",
