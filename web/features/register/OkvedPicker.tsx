@@ -1,7 +1,6 @@
 import { useQuery } from "@tanstack/react-query";
 import { ChevronLeft, ChevronRight, Search } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { ApiError } from "../../lib/apiError";
 import {
   childRows,
   classRows,
@@ -23,6 +22,7 @@ import type { OkvedLookup } from "../../lib/records";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { Checkbox } from "../../frame/kit/Checkbox";
 import { InputEl, InputIcon, InputRoot, InputWrapper } from "../../frame/kit/Input";
+import { QueryFailure } from "../../frame/kit/QueryFailure";
 import { ModalBody, ModalContent, ModalDescription, ModalFooter, ModalRoot, ModalTitle } from "../../frame/kit/Modal";
 import { SegmentedControlList, SegmentedControlRoot, SegmentedControlTrigger } from "../../frame/kit/SegmentedControl";
 import { Skeleton } from "../../frame/kit/Skeleton";
@@ -81,11 +81,11 @@ function PickerBody({ codes, mode: startMode, names, onLearn, onDone }: OkvedPic
 
   let rows: OkvedRow[] = [];
   let loading = false;
-  let failure: { error: unknown; retry: () => void } | null = null;
+  let failure: { error: unknown; retry: () => void; retrying: boolean } | null = null;
   if (applied) {
     rows = searchRows(applied, search.data?.items ?? [], names);
     loading = search.isPending;
-    if (search.isError) failure = { error: search.error, retry: () => void search.refetch() };
+    if (search.isError) failure = { error: search.error, retry: () => void search.refetch(), retrying: search.isFetching };
   } else if (last?.kind === "section") {
     const section = sectionByLetter(last.letter);
     rows = section ? classRows(section) : [];
@@ -93,11 +93,11 @@ function PickerBody({ codes, mode: startMode, names, onLearn, onDone }: OkvedPic
     if (noChildren) {
       rows = descendantRows(lastCode, fallback.data?.items ?? []);
       loading = fallback.isPending;
-      if (fallback.isError) failure = { error: fallback.error, retry: () => void fallback.refetch() };
+      if (fallback.isError) failure = { error: fallback.error, retry: () => void fallback.refetch(), retrying: fallback.isFetching };
     } else {
       rows = children.data ? childRows(children.data.items) : [];
       loading = children.isPending;
-      if (children.isError) failure = { error: children.error, retry: () => void children.refetch() };
+      if (children.isError) failure = { error: children.error, retry: () => void children.refetch(), retrying: children.isFetching };
     }
   } else {
     rows = sectionRows();
@@ -263,12 +263,13 @@ function PickerBody({ codes, mode: startMode, names, onLearn, onDone }: OkvedPic
           {showPlaceholders ? (
             Array.from({ length: 8 }, (_, i) => <Skeleton key={i} className="my-2 h-6" delay={i * 60} />)
           ) : rows.length === 0 && failure ? (
-            <div className="flex flex-col items-center gap-2 py-10 text-paragraph-sm text-text-sub-600">
-              {failure.error instanceof ApiError ? failure.error.message : "Не получилось загрузить"}
-              <ButtonRoot variant="neutral" mode="stroke" size="xsmall" onClick={failure.retry}>
-                Повторить
-              </ButtonRoot>
-            </div>
+            <QueryFailure
+              size="sm"
+              error={failure.error}
+              fallback="Не получилось загрузить"
+              onRetry={failure.retry}
+              busy={failure.retrying}
+            />
           ) : rows.length === 0 ? (
             <p className="py-10 text-center text-paragraph-sm text-text-sub-600">Ничего не нашлось</p>
           ) : (

@@ -12,8 +12,8 @@ import { ButtonRoot } from "../../frame/kit/Button";
 import { Checkbox } from "../../frame/kit/Checkbox";
 import { ContactPresenceIcons } from "../../frame/kit/ContactPresenceIcons";
 import { EmptyState } from "../../frame/kit/EmptyState";
-import { IconTile } from "../../frame/kit/IconTile";
 import { LinkButtonRoot } from "../../frame/kit/LinkButton";
+import { QueryFailure } from "../../frame/kit/QueryFailure";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { Spinner } from "../../frame/kit/Spinner";
 import { StatusBadge } from "../../frame/kit/Status";
@@ -45,7 +45,9 @@ export interface RegistryTableProps {
   headerState: TriState;
   stale: boolean;
   firstLoad: boolean;
+  // A failure of the first page, and whether it is being asked again.
   failure: unknown;
+  retryingFirst: boolean;
   empty: boolean;
   more: MoreState;
   bottomReserve: number;
@@ -63,11 +65,6 @@ function failureIcon(failure: unknown) {
   if (failure instanceof ApiError && failure.slow) return Hourglass;
   if (failure instanceof ApiError && failure.offline) return WifiOff;
   return CircleAlert;
-}
-
-function failureText(failure: unknown) {
-  if (failure instanceof ApiError && !(failure.offline && !failure.slow)) return failure.message;
-  return "Нет связи с сервером";
 }
 
 const headCell = "flex items-center px-3 text-label-xs text-text-soft-400";
@@ -222,14 +219,12 @@ export function RegistryTable(props: RegistryTableProps) {
             ))}
           </div>
         ) : props.failure ? (
-          <EmptyState
-            illustration={<IconTile icon={failureIcon(props.failure)} tone="error" size={48} />}
-            title={failureText(props.failure)}
-            action={
-              <ButtonRoot variant="neutral" mode="stroke" size="xsmall" onClick={props.onRetryFirst}>
-                Повторить
-              </ButtonRoot>
-            }
+          <QueryFailure
+            icon={failureIcon(props.failure)}
+            error={props.failure}
+            fallback="Нет связи с сервером"
+            onRetry={props.onRetryFirst}
+            busy={props.retryingFirst}
           />
         ) : props.empty ? (
           <EmptyState

@@ -160,6 +160,7 @@ function RegistryScreen() {
         stale={list.stale}
         firstLoad={list.firstLoad}
         failure={list.failure}
+        retryingFirst={list.registry.isFetching}
         empty={list.ready && rows.length === 0}
         more={list.more}
         bottomReserve={bottomReserve}

@@ -12,8 +12,7 @@ import { enrichmentStateLabels, jobStateLabel, jobStateLabels } from "../../../l
 import { ButtonRoot } from "../../../frame/kit/Button";
 import { CompactButtonIcon, CompactButtonRoot } from "../../../frame/kit/CompactButton";
 import { copyText } from "../../../frame/kit/copyText";
-import { EmptyState } from "../../../frame/kit/EmptyState";
-import { IconTile } from "../../../frame/kit/IconTile";
+import { QueryFailure } from "../../../frame/kit/QueryFailure";
 import { SideDrawer, SideDrawerClose, SideDrawerContent, SideDrawerDescription, SideDrawerTitle } from "../../../frame/kit/SideDrawer";
 import { Skeleton, SkeletonLines } from "../../../frame/kit/Skeleton";
 import { StatusBadge } from "../../../frame/kit/Status";
@@ -290,21 +289,13 @@ export function CompanyDrawer({ id, open, onClose }: { id: number; open: boolean
             ) : failure ? (
               <>
                 <SideDrawerDescription className="sr-only">{title}</SideDrawerDescription>
-                <EmptyState
+                <QueryFailure
                   size="sm"
-                  illustration={
-                    <IconTile
-                      icon={failure instanceof ApiError && failure.slow ? Hourglass : CircleAlert}
-                      tone={failure instanceof ApiError && failure.slow ? "warning" : "error"}
-                      size={40}
-                    />
-                  }
-                  title={failure instanceof ApiError ? failure.message : "Не получилось загрузить"}
-                  action={
-                    <ButtonRoot variant="neutral" mode="stroke" size="xsmall" onClick={() => void query.refetch()}>
-                      Повторить
-                    </ButtonRoot>
-                  }
+                  icon={failure instanceof ApiError && failure.slow ? Hourglass : CircleAlert}
+                  error={failure}
+                  fallback="Не получилось загрузить"
+                  onRetry={() => void query.refetch()}
+                  busy={query.isFetching}
                 />
               </>
             ) : (
