@@ -1,8 +1,8 @@
 // Datasets and their export: what other folders use of them.
 export { compactFilter, createDatasetFromFilter, createExport, getDataset, getDatasetMethods, getExport, listDatasets } from "./api";
-export { datasetMethodsQuery, datasetQuery, datasetsQuery, useDataset, useDatasetMethods, useDatasets } from "./queries";
+export { datasetsQuery, useDataset, useDatasetMethods, useDatasets } from "./queries";
 export { useAllDatasets } from "./useAllDatasets";
-export { datasetBadge, filterDatasets, noJobsText } from "./basesModel";
+export { filterDatasets } from "./basesModel";
 export { parseDatasetId } from "./detailModel";
 export { DatasetsLoadingRows, DatasetsTable, SelectCompaniesLink } from "./DatasetsTable";
 export { DatasetSummaryCard } from "./DatasetSummaryCard";

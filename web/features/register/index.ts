@@ -1,30 +1,10 @@
 // The register of companies and the company card: what other folders use of it.
-export {
-  getOrganization,
-  getRegistryPage,
-  getRegistrySummary,
-  lookupOkved,
-  lookupRegions,
-  registryQueryParams,
-  requestRusprofileDetail,
-} from "./api";
-export {
-  companySearchLimit,
-  companySearchQuery,
-  okvedChildrenQuery,
-  okvedSearchQuery,
-  organizationQuery,
-  registryQuery,
-  registryRegionsQuery,
-  registrySummaryQuery,
-  useOrganization,
-  useRegistry,
-  useRegistrySummary,
-} from "./queries";
+export { getOrganization, getRegistryPage, getRegistrySummary, lookupOkved, lookupRegions, requestRusprofileDetail } from "./api";
+export { companySearchQuery, registryQuery } from "./queries";
 export { knownState } from "./company/companyCard";
-export { useCompanyDrawer, type CompanyDrawerApi } from "./company/companyDrawer";
+export { useCompanyDrawer } from "./company/companyDrawer";
 export { CompanyDrawerProvider } from "./company/CompanyDrawerProvider";
-export { okvedGroups, type OkvedGroup } from "./okved";
+export { okvedGroups } from "./okved";
 export { OkvedPicker } from "./OkvedPicker";
 export { RegistryFilterBar } from "./RegistryFilterBar";
 export { RegistrySelectionBar } from "./RegistrySelectionBar";
