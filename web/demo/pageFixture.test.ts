@@ -2,16 +2,18 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { apiGet, demoActive, installDemoServer } from "../lib/apiClient";
 import { ApiError } from "../lib/apiError";
 import * as access from "../features/access";
+import * as datasetsApi from "../features/datasets";
 import * as imports from "../features/import";
 import * as launch from "../features/launch";
 import { placesApi } from "../features/places";
+import * as registerApi from "../features/register";
 import * as coreApi from "../lib/apiEndpoints";
 import { settle } from "./demoHarness";
 import { fixtureKeyStorageKey, fixtureStorageKey, installPageFixture, isMethodPage, pageScenario } from "./pageFixture";
 import { demoFingerprint } from "./work";
 
 // The endpoints of lib and of the features that moved out of it, under one name.
-const api = { ...coreApi, ...placesApi };
+const api = { ...coreApi, ...registerApi, ...datasetsApi, ...placesApi };
 
 // Each test file builds the 12480 sample companies afresh; a busy machine needs the time.
 const visit = (address: string) => window.history.replaceState(null, "", address);

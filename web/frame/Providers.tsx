@@ -1,7 +1,7 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { useState, type ReactNode } from "react";
 import { createQueryClient } from "../lib/queries/client";
-import { CompanyDrawerProvider } from "./company/CompanyDrawerProvider";
+import { CompanyDrawerProvider } from "../features/register";
 import { GivePackProvider } from "./givePack/GivePackProvider";
 import { LaunchProvider } from "../features/launch";
 

@@ -3,13 +3,15 @@ import { createFixtureServer, type FixtureScenario } from "../demo/fixtureServer
 import { encodeQuery, installDemoServer, type ApiCall } from "./apiClient";
 import { ApiError, errorText, failureTitle, isServerTrouble } from "./apiError";
 import * as access from "../features/access";
+import * as datasetsApi from "../features/datasets";
 import * as imports from "../features/import";
 import * as launch from "../features/launch";
 import { placesApi } from "../features/places";
+import * as registerApi from "../features/register";
 import * as coreApi from "./apiEndpoints";
 
 // The endpoints of lib and of the features that moved out of it, under one name.
-const api = { ...coreApi, ...placesApi };
+const api = { ...coreApi, ...registerApi, ...datasetsApi, ...placesApi };
 
 // Every answer is checked against its record where it arrives. The answers
 // here are the demo server's, as given or spoilt on the way.

@@ -95,119 +95,6 @@ describe("endpoints", () => {
       },
     ],
     [
-      "register page: blank search and no OKVED mode without codes",
-      () => api.getRegistryPage({ q: "  ", okved: [], okved_mode: "any", region: ["77", "50"], has_mobile: true }, null),
-      {
-        method: "GET",
-        path: "/registry",
-        query: [
-          ["region", "77"],
-          ["region", "50"],
-          ["has_mobile", "true"],
-          ["limit", "100"],
-          ["include_total", "false"],
-        ],
-        timeoutMs: 30000,
-      },
-    ],
-    [
-      "register page in the server's field order",
-      () =>
-        api.getRegistryPage(
-          { dataset_id: 9, enrichment_state: ["found"], okved: ["62.01"], q: " Ромашка ", entity_type: ["legal_entity"] },
-          "c2",
-        ),
-      {
-        method: "GET",
-        path: "/registry",
-        query: [
-          ["q", "Ромашка"],
-          ["entity_type", "legal_entity"],
-          ["okved", "62.01"],
-          ["okved_mode", "main"],
-          ["enrichment_state", "found"],
-          ["dataset_id", "9"],
-          ["limit", "100"],
-          ["cursor", "c2"],
-          ["include_total", "false"],
-        ],
-        timeoutMs: 30000,
-      },
-    ],
-    [
-      "register summary",
-      () => api.getRegistrySummary({ okved: ["01"], okved_mode: "any" }),
-      {
-        method: "GET",
-        path: "/registry/summary",
-        query: [
-          ["okved", "01"],
-          ["okved_mode", "any"],
-        ],
-        timeoutMs: 45000,
-      },
-    ],
-    [
-      "company card",
-      () => api.getOrganization(5),
-      { method: "GET", path: "/organizations/5", query: [["reveal_sensitive", "true"]], timeoutMs: 20000 },
-    ],
-    [
-      "rusprofile",
-      () => api.requestRusprofileDetail(5),
-      { method: "POST", path: "/organizations/5/rusprofile-detail", body: {}, timeoutMs: 30000 },
-    ],
-    [
-      "OKVED look-up",
-      () => api.lookupOkved(" ", "62"),
-      {
-        method: "GET",
-        path: "/lookups/okved",
-        query: [
-          ["parent", "62"],
-          ["limit", "300"],
-        ],
-        timeoutMs: 20000,
-      },
-    ],
-    [
-      "region look-up",
-      () => api.lookupRegions(" мос "),
-      {
-        method: "GET",
-        path: "/lookups/regions",
-        query: [
-          ["q", "мос"],
-          ["limit", "300"],
-        ],
-        timeoutMs: 20000,
-      },
-    ],
-    [
-      "dataset build",
-      () => api.createDatasetFromFilter("Запуск · 5 марта", { organization_ids: [3, 1] }, "arkvel-ids-2-abc-20250305"),
-      {
-        method: "POST",
-        path: "/datasets/from-filter",
-        body: { name: "Запуск · 5 марта", description: null, filter: { organization_ids: [3, 1] } },
-        idempotencyKey: "arkvel-ids-2-abc-20250305",
-        timeoutMs: 60000,
-      },
-    ],
-    [
-      "datasets",
-      () => api.listDatasets("n1"),
-      {
-        method: "GET",
-        path: "/datasets",
-        query: [
-          ["cursor", "n1"],
-          ["limit", "50"],
-        ],
-        timeoutMs: 20000,
-      },
-    ],
-    [
       "queue",
       () => api.queueCampaign(7001),
       { method: "POST", path: "/campaigns/7001/queue", body: { confirm_large: false }, timeoutMs: 30000 },
@@ -280,11 +167,6 @@ describe("endpoints", () => {
         body: { reason_code: "phone_mismatch", resolution: "Закрыто", action: "dismissed", confirmation: "RESOLVE_ALL" },
         timeoutMs: 30000,
       },
-    ],
-    [
-      "export",
-      () => api.createExport("csv", null),
-      { method: "POST", path: "/exports", body: { format: "csv", dataset_id: null }, timeoutMs: 30000 },
     ],
     [
       "birthdays",
@@ -386,11 +268,9 @@ describe("endpoints", () => {
 
   it("passes the caller's cancellation signal to the cancellable calls", async () => {
     const signal = new AbortController().signal;
-    await send(() => api.getRegistryPage({}, null, signal));
-    await send(() => api.getRegistrySummary({}, signal));
     await send(() => api.previewPacks({ source: { kind: "dataset", dataset_id: 1 }, caller_ids: [] }, signal));
     await send(() => api.searchStaff("+7", signal));
-    expect(calls.map((call) => call.options.signal)).toEqual([signal, signal, signal, signal]);
+    expect(calls.map((call) => call.options.signal)).toEqual([signal, signal]);
   });
 });
 
@@ -410,22 +290,6 @@ describe("pathSegment", () => {
 
   it.each(["", ".", "..", "a/b", "a\\b", "a\nb", "\u007f"])("refuses %j", (value) => {
     expect(() => api.pathSegment(value)).toThrow();
-  });
-});
-
-describe("compactFilter", () => {
-  it.each<[string, Parameters<typeof api.compactFilter>[0], ReturnType<typeof api.compactFilter>]>([
-    [
-      "drops empty members and adds the main OKVED mode",
-      { region: [], legal_form: null, okved: ["62.01"], q: "" },
-      { okved: ["62.01"], okved_mode: "main" },
-    ],
-    ["keeps a given mode", { okved: ["62"], okved_mode: "any" }, { okved: ["62"], okved_mode: "any" }],
-    ["keeps falsy values that are not empty", { has_mobile: false, employees_min: 0 }, { has_mobile: false, employees_min: 0 }],
-    ["a company list passes", { organization_ids: [1, 2] }, { organization_ids: [1, 2] }],
-    ["nothing", {}, {}],
-  ])("%s", (_, filter, compact) => {
-    expect(api.compactFilter(filter)).toEqual(compact);
   });
 });
 

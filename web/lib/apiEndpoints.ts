@@ -2,17 +2,7 @@ import type { GenericSchema, InferOutput } from "valibot";
 import { apiGet, apiPost, demoActive, proxyBase, type ApiOptions, type QueryObject } from "./apiClient";
 import { invokeNative, isNativeShell } from "./bridge";
 import { exportDownloadName, offerDownload } from "./browserDownload";
-import type {
-  ArchiveReason,
-  DatasetFilter,
-  ExportFormat,
-  MethodCode,
-  PackCreateRequest,
-  PackRequest,
-  RegistryQuery,
-  SettingsView,
-  StaffPeriod,
-} from "./records";
+import type { ArchiveReason, MethodCode, PackCreateRequest, PackRequest, SettingsView, StaffPeriod } from "./records";
 
 // ---------------------------------------------------------------------------
 // Path segments
@@ -178,78 +168,7 @@ export const getTelegramLogs = (afterId = 0, limit = 100, category: string | nul
   getAs("telegramLogs", "/telegram/runtime/logs", { after_id: afterId, limit, category });
 
 // ---------------------------------------------------------------------------
-// Register, companies and look-ups
-
-// The register query in the server's field order; the OKVED mode goes only
-// with OKVED codes.
-export function registryQueryParams(query: RegistryQuery): QueryObject {
-  const hasOkved = (query.okved?.length ?? 0) > 0;
-  return {
-    q: trimmedOrNull(query.q),
-    entity_type: query.entity_type,
-    okved: query.okved,
-    okved_mode: hasOkved ? query.okved_mode || "main" : null,
-    region: query.region,
-    federal_district: query.federal_district,
-    legal_form: query.legal_form,
-    registered_from: query.registered_from,
-    registered_to: query.registered_to,
-    employees_min: query.employees_min,
-    employees_max: query.employees_max,
-    revenue_min: query.revenue_min,
-    revenue_max: query.revenue_max,
-    has_mobile: query.has_mobile,
-    has_email: query.has_email,
-    enrichment_state: query.enrichment_state,
-    dataset_id: query.dataset_id,
-  };
-}
-
-export const getRegistryPage = (query: RegistryQuery, cursor: string | null, signal?: AbortSignal, limit = 100) =>
-  getAs("organizationPage", "/registry", { ...registryQueryParams(query), limit, cursor, include_total: false }, 30000, signal);
-
-export const getRegistrySummary = (query: RegistryQuery, signal?: AbortSignal) =>
-  getAs("registrySummary", "/registry/summary", registryQueryParams(query), 45000, signal);
-
-export const getOrganization = (id: number) => getAs("organizationCard", `/organizations/${pathSegment(id)}`, { reveal_sensitive: true });
-
-export const requestRusprofileDetail = (id: number) => apiPost<unknown>(`/organizations/${pathSegment(id)}/rusprofile-detail`, {});
-
-export const lookupOkved = (q: string, parent: string | null = null) =>
-  getAs("okvedLookups", "/lookups/okved", { q: trimmedOrNull(q), parent, limit: 300 });
-
-export const lookupRegions = (q: string) => getAs("regionLookups", "/lookups/regions", { q: trimmedOrNull(q), limit: 300 });
-
-// ---------------------------------------------------------------------------
 // Datasets and launches
-
-const isEmptyFilterValue = (value: unknown) =>
-  value === null || value === undefined || value === "" || (Array.isArray(value) && value.length === 0);
-
-// The dataset filter without its empty members; OKVED codes without a mode
-// mean the main activity.
-export function compactFilter(filter: DatasetFilter): DatasetFilter {
-  const compact: Record<string, unknown> = {};
-  for (const [name, value] of Object.entries(filter)) {
-    if (!isEmptyFilterValue(value)) compact[name] = value;
-  }
-  if ("okved" in compact && !("okved_mode" in compact)) compact.okved_mode = "main";
-  return compact as DatasetFilter;
-}
-
-export const createDatasetFromFilter = (name: string, filter: DatasetFilter, idempotencyKey: string) =>
-  postAs(
-    "datasetBuild",
-    "/datasets/from-filter",
-    { name, description: null, filter: compactFilter(filter) },
-    { idempotencyKey, timeoutMs: 60000 },
-  );
-
-export const listDatasets = (cursor: string | null = null, limit = 50) => getAs("datasetPage", "/datasets", { cursor, limit });
-
-export const getDataset = (id: number) => getAs("dataset", `/datasets/${pathSegment(id)}`);
-
-export const getDatasetMethods = (id: number) => getAs("datasetMethods", `/datasets/${pathSegment(id)}/methods`);
 
 export const listCampaigns = (cursor: string | null = null, limit = 50) => getAs("campaignPage", "/campaigns", { cursor, limit });
 
@@ -288,11 +207,6 @@ export const bulkResolveReviews = (reasonCode: string, resolution: string) =>
     action: "dismissed",
     confirmation: "RESOLVE_ALL",
   });
-
-export const createExport = (format: ExportFormat, datasetId: number | null) =>
-  postAs("taskAccepted", "/exports", { format, dataset_id: datasetId });
-
-export const getExport = (taskId: string | number) => getAs("exportTask", `/exports/${pathSegment(taskId)}`);
 
 // ---------------------------------------------------------------------------
 // Birthdays and staff

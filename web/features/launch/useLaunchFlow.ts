@@ -1,6 +1,7 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState } from "react";
-import { cancelCampaign, createDatasetFromFilter, getDataset, queueCampaign } from "../../lib/apiEndpoints";
+import { cancelCampaign, queueCampaign } from "../../lib/apiEndpoints";
+import { createDatasetFromFilter, getDataset } from "../datasets";
 import { ApiError, errorText } from "../../lib/apiError";
 import { announceLaunched, type LaunchRequest } from "../../lib/launchEvents";
 import { invalidateRunState } from "../../lib/queries/client";

@@ -15,7 +15,7 @@ import {
 } from "lucide-react";
 import { motion } from "motion/react";
 import { useClock } from "../../frame/cards/useClock";
-import { useCompanyDrawer } from "../../frame/company/companyDrawer";
+import { useCompanyDrawer } from "../register";
 import { Card } from "../../frame/kit/Card";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { cn } from "../../frame/kit/utils";

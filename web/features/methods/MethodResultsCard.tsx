@@ -3,7 +3,7 @@ import { Fragment } from "react";
 import { Link } from "react-router";
 import { formatAgo } from "../../lib/format";
 import type { PipelineJob } from "../../lib/records";
-import { useCompanyDrawer } from "../../frame/company/companyDrawer";
+import { useCompanyDrawer } from "../register";
 import { Card } from "../../frame/kit/Card";
 import { IconTile } from "../../frame/kit/IconTile";
 import { Skeleton } from "../../frame/kit/Skeleton";

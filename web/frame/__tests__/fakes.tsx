@@ -8,7 +8,7 @@ import { installDemoServer, type ApiCall } from "../../lib/apiClient";
 import { ApiError } from "../../lib/apiError";
 import { TooltipProvider } from "../kit/Tooltip";
 import { ThemeProvider } from "../ThemeProvider";
-import { CompanyDrawerProvider } from "../company/CompanyDrawerProvider";
+import { CompanyDrawerProvider } from "../../features/register";
 
 // Test doubles for the frame: a shell bridge that records commands and fires
 // events, and a server behind the API client.

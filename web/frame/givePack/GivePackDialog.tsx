@@ -21,7 +21,7 @@ import { giveErrorText } from "../staff/staffErrors";
 import { errorText } from "../../lib/apiError";
 import { formatCount, formatNumber, pluralRu } from "../../lib/format";
 import { formatRating, lowRatingThreshold, placesTargetsQuery, targetLabel } from "../../features/places";
-import { datasetsQuery } from "../../lib/queries/datasets";
+import { datasetsQuery } from "../../features/datasets";
 import { useCreatePacks, useStaffCallers, useStaffPacks, useStaffPreview, useTransferPack } from "../../lib/queries/staff";
 import type { Caller, PackPreview, PackRequest, StaffPack } from "../../lib/records";
 import {

@@ -47,6 +47,8 @@ export interface QueryFailureProps {
   // While the retry runs the button reads "Минутку…" and cannot be pressed.
   busy: boolean;
   fallback: string;
+  // False for a view that names only its fallback besides the connection's own failures.
+  ownSentence?: boolean;
   icon?: ElementType;
   size?: EmptyStateSize;
   variant?: "card" | "ghost";
@@ -54,14 +56,24 @@ export interface QueryFailureProps {
 }
 
 // A load that failed with nothing to show: the failure and "Повторить".
-export function QueryFailure({ error, onRetry, busy, fallback, icon = CloudOff, size = "md", variant, className }: QueryFailureProps) {
+export function QueryFailure({
+  error,
+  onRetry,
+  busy,
+  fallback,
+  ownSentence = true,
+  icon = CloudOff,
+  size = "md",
+  variant,
+  className,
+}: QueryFailureProps) {
   return (
     <EmptyState
       size={size}
       variant={variant}
       icon={icon}
       className={className}
-      title={failureTitle(error, fallback)}
+      title={failureTitle(error, fallback, { ownSentence })}
       action={
         <ButtonRoot variant="neutral" mode="stroke" size="small" disabled={busy} onClick={onRetry}>
           <ButtonIcon as={RotateCw} />

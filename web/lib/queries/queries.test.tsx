@@ -1,14 +1,13 @@
-import { InfiniteQueryObserver, QueryClientProvider, QueryObserver, type QueryClient, type QueryKey } from "@tanstack/react-query";
+import { QueryClientProvider, QueryObserver, type QueryClient, type QueryKey } from "@tanstack/react-query";
 import { renderHook } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installDemoServer, type ApiCall } from "../apiClient";
 import { ApiError } from "../apiError";
-import { sampleCallerDetail, sampleOrganization, sampleRegistrySummary } from "../__tests__/recordSamples";
+import { sampleCallerDetail } from "../__tests__/recordSamples";
 import { createQueryClient } from "./client";
 import { meQuery } from "./identity";
 import { queryKeys } from "./keys";
-import { registryQuery, registrySummaryQuery } from "./registry";
 import { methodsQuery, overviewQuery, systemQuery, useCancelCampaign, useTelegramSchedule } from "./runState";
 import {
   staffCallerQuery,
@@ -273,29 +272,6 @@ describe("queries waiting for a parameter", () => {
 });
 
 describe("keep-previous", () => {
-  it("keeps the summary of the previous filter while the new one loads, but not the register rows", async () => {
-    const client = createQueryClient();
-    const oldSummary = sampleRegistrySummary({ total: 5 });
-    script = (call) =>
-      call.options.query?.q === "new"
-        ? hang
-        : call.path === "/registry"
-          ? { items: [sampleOrganization({ id: 1 })], next_cursor: null }
-          : oldSummary;
-
-    const summary = new QueryObserver(client, registrySummaryQuery({ q: "old" }));
-    const rows = new InfiniteQueryObserver(client, registryQuery({ q: "old" }));
-    const stops = [summary.subscribe(() => {}), rows.subscribe(() => {})];
-    await vi.waitFor(() => expect(summary.getCurrentResult().data).toEqual(oldSummary));
-    await vi.waitFor(() => expect(rows.getCurrentResult().data?.pages).toHaveLength(1));
-
-    summary.setOptions(registrySummaryQuery({ q: "new" }));
-    rows.setOptions(registryQuery({ q: "new" }));
-    expect(summary.getCurrentResult()).toMatchObject({ data: { total: 5 }, isPlaceholderData: true });
-    expect(rows.getCurrentResult().data).toBeUndefined();
-    stops.forEach((stop) => stop());
-  });
-
   it("keeps a caller's numbers for another period, never for another caller", async () => {
     const client = createQueryClient();
     const detail = sampleCallerDetail(10);

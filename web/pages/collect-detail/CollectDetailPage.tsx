@@ -26,8 +26,7 @@ import { PageContainer, PageStatsCard, PageToolbar } from "../../frame/kit/Page"
 import { Spinner } from "../../frame/kit/Spinner";
 import { StatusBadge } from "../../frame/kit/Status";
 import { ToastProvider, ToastViewport } from "../../frame/kit/Toast";
-import { ExportNotice } from "../../frame/export/ExportNotice";
-import { usePlacesExport } from "../../frame/export/useExport";
+import { ExportNotice, usePlacesExport } from "../../features/datasets";
 import { useGivePack } from "../../frame/givePack/givePack";
 
 const back = { to: "/collect", label: "Гео сбор" };

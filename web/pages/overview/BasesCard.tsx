@@ -9,7 +9,7 @@ import { cn } from "../../frame/kit/utils";
 import { MethodIcon } from "../../features/methods";
 import { companiesCount, formatNumber, percentOf, pluralRu } from "../../lib/format";
 import { methodTotals, totalsSegments } from "../../lib/methodTotals";
-import { useDatasets } from "../../lib/queries/datasets";
+import { useDatasets } from "../../features/datasets";
 import { useOverview } from "../../lib/queries/runState";
 import type { OverviewDataset } from "../../lib/records";
 import { basesCountText, basesRowCount, sizeText } from "./overviewRules";

@@ -5,7 +5,7 @@ import { Link } from "react-router";
 import { DashboardCard, MissingDataCard, SegmentedToggle } from "../../frame/cards/DashboardCardKit";
 import { useClock } from "../../frame/cards/useClock";
 import { useDataFreshness } from "../../frame/cards/useDataFreshness";
-import { useCompanyDrawer } from "../../frame/company/companyDrawer";
+import { useCompanyDrawer } from "../../features/register";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { StatusBadge, StatusDot } from "../../frame/kit/Status";
