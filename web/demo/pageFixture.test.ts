@@ -1,10 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { apiGet, demoActive, installDemoServer } from "../lib/apiClient";
 import { ApiError } from "../lib/apiError";
-import * as api from "../lib/apiEndpoints";
+import * as endpoints from "../lib/apiEndpoints";
+import { staffApi } from "../features/staff";
 import { settle } from "./demoHarness";
 import { fixtureKeyStorageKey, fixtureStorageKey, installPageFixture, isMethodPage, pageScenario } from "./pageFixture";
 import { demoFingerprint } from "./work";
+
+const api = { ...endpoints, ...staffApi };
 
 // Each test file builds the 12480 sample companies afresh; a busy machine needs the time.
 const visit = (address: string) => window.history.replaceState(null, "", address);

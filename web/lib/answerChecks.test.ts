@@ -2,7 +2,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createFixtureServer, type FixtureScenario } from "../demo/fixtureServer";
 import { encodeQuery, installDemoServer, type ApiCall } from "./apiClient";
 import { ApiError, errorText, failureTitle, isServerTrouble } from "./apiError";
-import * as api from "./apiEndpoints";
+import * as endpoints from "./apiEndpoints";
+import { staffApi } from "../features/staff";
+
+const api = { ...endpoints, ...staffApi };
 
 // Every answer is checked against its record where it arrives. The answers
 // here are the demo server's, as given or spoilt on the way.

@@ -8,14 +8,11 @@ import type {
   DatasetFilter,
   ExportFormat,
   MethodCode,
-  PackCreateRequest,
-  PackRequest,
   PlaceRow,
   PlacesFilter,
   PlacesPage,
   RegistryQuery,
   SettingsView,
-  StaffPeriod,
 } from "./records";
 
 // ---------------------------------------------------------------------------
@@ -78,7 +75,12 @@ export function getAs<K extends RecordName>(
   return checked(name, `GET ${path}`, apiGet<unknown>(path, query, timeoutMs, signal));
 }
 
-export function postAs<K extends RecordName>(name: K, path: string, body?: unknown, options?: Omit<ApiOptions, "body">): Promise<RecordOf<K>> {
+export function postAs<K extends RecordName>(
+  name: K,
+  path: string,
+  body?: unknown,
+  options?: Omit<ApiOptions, "body">,
+): Promise<RecordOf<K>> {
   return checked(name, `POST ${path}`, apiPost<unknown>(path, body, options));
 }
 
@@ -437,104 +439,24 @@ export const listCities = () => getAs("cities", "/lookups/cities");
 export const listBusinessTypes = () => getAs("businessTypes", "/lookups/business-types");
 
 // ---------------------------------------------------------------------------
-// Birthdays and staff
-
-export const getBirthdayCalendar = (days = 7) => getAs("birthdayCalendar", "/birthdays/calendar", { days });
-
-export const getStaffOverview = () => getAs("staffOverview", "/staff/overview");
-
-export const listCallers = () => getAs("callers", "/staff/callers");
-
-export interface NewCaller {
-  telegram: string;
-  // Null when left empty.
-  name: string | null;
-  max_touches: number;
-}
-
-export const addCaller = (caller: NewCaller) =>
-  postAs("callerAdded", "/staff/callers", {
-    telegram: caller.telegram,
-    name: caller.name,
-    max_touches: caller.max_touches,
-  });
-
-export const getCaller = (id: number, period: StaffPeriod) => getAs("callerDetail", `/staff/callers/${pathSegment(id)}`, { period });
-
-// Only the changed members carry a value; the others go as null.
-export const updateCaller = (id: number, change: { name?: string | null; max_touches?: number | null }) =>
-  apiPost<unknown>(`/staff/callers/${pathSegment(id)}/update`, {
-    name: change.name ?? null,
-    max_touches: change.max_touches ?? null,
-  });
-
-export const reinviteCaller = (id: number) => postAs("invite", `/staff/callers/${pathSegment(id)}/invite`);
-
-export const pauseCaller = (id: number, reason: string | null = null) =>
-  apiPost<unknown>(`/staff/callers/${pathSegment(id)}/pause`, reason ? { reason } : {});
-
-export const resumeCaller = (id: number) => apiPost<unknown>(`/staff/callers/${pathSegment(id)}/resume`);
-
-export const blockCaller = (id: number, reason: string | null = null) =>
-  postAs(
-    "blockedCaller",
-    `/staff/callers/${pathSegment(id)}/block`,
-    reason ? { confirmation: "BLOCK", reason } : { confirmation: "BLOCK" },
-  );
-
-export const unblockCaller = (id: number) => apiPost<unknown>(`/staff/callers/${pathSegment(id)}/unblock`);
+// Request parameters of the staff endpoints (the cache keys name them)
 
 export type TouchKind = "talk" | "all";
-
-export const listCallerTouches = (id: number, kind: TouchKind, cursor: string | null = null) =>
-  getAs("callerTouches", `/staff/callers/${pathSegment(id)}/touches`, { kind, cursor });
-
-export const previewPacks = (request: PackRequest, signal?: AbortSignal) =>
-  postAs("packPreview", "/staff/packs/preview", request, { timeoutMs: 45000, signal });
-
-export const createPacks = (request: PackCreateRequest, idempotencyKey: string) =>
-  postAs("packsCreated", "/staff/packs", request, { idempotencyKey, timeoutMs: 60000 });
 
 export interface PacksFilter {
   caller_id?: number | null;
   pool?: boolean;
 }
 
-export const listPacks = (filter: PacksFilter = {}) =>
-  getAs("staffPacks", "/staff/packs", { caller_id: filter.caller_id, pool: filter.pool ? true : null });
-
-export const transferPack = (id: number, callerId: number | null) =>
-  apiPost<unknown>(`/staff/packs/${pathSegment(id)}/transfer`, { caller_id: callerId });
-
-export const closePack = (id: number) => apiPost<unknown>(`/staff/packs/${pathSegment(id)}/close`);
-
 export interface ArchiveFilter {
   reason?: ArchiveReason | null;
   due?: boolean;
 }
 
-export const getArchive = (filter: ArchiveFilter = {}, cursor: string | null = null) =>
-  getAs("archivePage", "/staff/archive", { reason: filter.reason, due: filter.due ? true : null, cursor });
-
 export interface AlertsFilter {
   state: string;
   caller_id?: number | null;
 }
-
-export const listAlerts = (filter: AlertsFilter) =>
-  getAs("staffAlerts", "/staff/alerts", { state: filter.state, caller_id: filter.caller_id });
-
-export const resolveAlert = (id: number, action: "ok" | "pause" | "block") =>
-  apiPost<unknown>(`/staff/alerts/${pathSegment(id)}/resolve`, { action });
-
-export const listAdmins = () => getAs("botAdmins", "/staff/admins");
-
-export const addAdmin = (telegram: string) => postAs("botAdmin", "/staff/admins", { telegram });
-
-export const disableAdmin = (username: string) => apiPost<unknown>(`/staff/admins/${pathSegment(username)}/disable`);
-
-// `phone` in E.164.
-export const searchStaff = (phone: string, signal?: AbortSignal) => getAs("staffSearch", "/staff/search", { phone }, undefined, signal);
 
 // ---------------------------------------------------------------------------
 // Import files (inside the shell only)

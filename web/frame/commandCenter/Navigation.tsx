@@ -1,9 +1,8 @@
 import { Fragment } from "react";
 import { Link, useLocation } from "react-router";
 import { formatNumber } from "../../lib/format";
-import { useBirthdays } from "../../lib/queries/birthdays";
+import { useBirthdays, useStaffOverview } from "../../features/staff";
 import { refreshMs } from "../../lib/queries/keys";
-import { useStaffOverview } from "../../lib/queries/staff";
 import { toNumber } from "../cards/toNumber";
 import { BadgeRoot } from "../kit/Badge";
 import { cn, focusRing } from "../kit/utils";

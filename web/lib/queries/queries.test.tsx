@@ -5,23 +5,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installDemoServer, type ApiCall } from "../apiClient";
 import { ApiError } from "../apiError";
 import type { PlaceEnrichment, PlaceEnrichmentMethod } from "../records";
-import { sampleCallerDetail, sampleOrganization, samplePlaceEnrichment, sampleRegistrySummary } from "../__tests__/recordSamples";
+import { sampleOrganization, samplePlaceEnrichment, sampleRegistrySummary } from "../__tests__/recordSamples";
 import { createQueryClient } from "./client";
 import { accessKeysQuery, meQuery, useCreateAccessKey, useRevokeAccessKey } from "./identity";
 import { queryKeys } from "./keys";
 import { enrichmentPollInterval, placeEnrichmentQuery, placesQuery, useCreateTarget, useEnrichPlace, usePlacesRobot } from "./places";
 import { registryQuery, registrySummaryQuery } from "./registry";
 import { methodsQuery, overviewQuery, systemQuery, useCancelCampaign, useTelegramSchedule } from "./runState";
-import {
-  staffCallerQuery,
-  staffSearchQuery,
-  staffPreviewQuery,
-  useAddAdmin,
-  useBlockCaller,
-  useCreatePacks,
-  useResolveAlert,
-  useTransferPack,
-} from "./staff";
 
 // The server, scripted per path: an answer, a failure, or no answer at all.
 type Script = (call: ApiCall) => unknown;
@@ -107,8 +97,6 @@ describe("retries", () => {
     ["me after 403", (c) => c.fetchQuery(meQuery()), "/me", 403, 1],
     ["me after 500", (c) => c.fetchQuery(meQuery()), "/me", 500, 2],
     ["access keys after 404", (c) => c.fetchQuery(accessKeysQuery()), "/access-keys", 404, 1],
-    ["staff search after 409", (c) => c.fetchQuery(staffSearchQuery("+79123456789")), "/staff/search", 409, 1],
-    ["staff search offline", (c) => c.fetchQuery(staffSearchQuery("+79123456789")), "/staff/search", 0, 2],
     ["overview after 404", (c) => c.fetchQuery(overviewQuery()), "/overview", 404, 2],
     ["system after 500", (c) => c.fetchQuery(systemQuery()), "/system/status", 500, 2],
     ["place lookup state after 404", (c) => c.fetchQuery(placeEnrichmentQuery(7)), "/places/7/enrichment", 404, 1],
@@ -190,17 +178,6 @@ const runState = [
   "places-overview",
   "places-targets",
 ];
-const staffData = [
-  "staff-overview",
-  "staff-callers",
-  "staff-caller,10,today",
-  "staff-caller,11,7d",
-  "staff-packs,[object Object]",
-  "staff-alerts,[object Object]",
-  "staff-admins",
-  "staff-archive,[object Object]",
-  "staff-touches,10,all",
-];
 
 describe("mutations", () => {
   // Each runs once answered and once failed: the invalidations follow either way.
@@ -215,19 +192,6 @@ describe("mutations", () => {
       (c) => run(c, () => useCreateTarget(), { cityCode: "msk", businessTypeCode: "school", idempotencyKey: "k" }),
       runState,
     ],
-    ["block a caller", (c) => run(c, () => useBlockCaller(), { id: 10 }), staffData],
-    ["transfer a pack", (c) => run(c, () => useTransferPack(), { id: 100, callerId: null }), staffData],
-    [
-      "create packs",
-      (c) =>
-        run(c, () => useCreatePacks(), {
-          request: { source: { kind: "dataset", dataset_id: 1 }, caller_ids: [], name: "n", reason: "r" },
-          idempotencyKey: "arkvel-staff-x",
-        }),
-      staffData,
-    ],
-    ["resolve an alert", (c) => run(c, () => useResolveAlert(), { id: 600, action: "ok" as const }), staffData],
-    ["add a bot admin", (c) => run(c, () => useAddAdmin(), "@boss"), staffData],
   ])("%s invalidates what it changed", async (_, mutate, expected) => {
     for (const outcome of ["answered", "failed"]) {
       const client = createQueryClient();
@@ -289,11 +253,8 @@ async function run<TVariables>(
 
 describe("queries waiting for a parameter", () => {
   it("hold 0, a target-0 filter or the empty text in their keys and do not run", () => {
-    expect(staffCallerQuery(null, "today")).toMatchObject({ queryKey: ["staff-caller", 0, "today"], enabled: false });
     expect(placeEnrichmentQuery(undefined)).toMatchObject({ queryKey: ["place-enrichment", 0], enabled: false });
     expect(placesQuery(null)).toMatchObject({ queryKey: ["places", { target_id: 0 }], enabled: false });
-    expect(staffSearchQuery("")).toMatchObject({ queryKey: ["staff-search", ""], enabled: false });
-    expect(staffPreviewQuery(null)).toMatchObject({ queryKey: ["staff-pack-preview", 0], enabled: false });
   });
 });
 
@@ -319,34 +280,6 @@ describe("keep-previous", () => {
     expect(summary.getCurrentResult()).toMatchObject({ data: { total: 5 }, isPlaceholderData: true });
     expect(rows.getCurrentResult().data).toBeUndefined();
     stops.forEach((stop) => stop());
-  });
-
-  it("keeps a caller's numbers for another period, never for another caller", async () => {
-    const client = createQueryClient();
-    const detail = sampleCallerDetail(10);
-    script = (call) => (call.options.query?.period === "today" ? detail : hang);
-    const observer = new QueryObserver(client, staffCallerQuery(10, "today"));
-    const stop = observer.subscribe(() => {});
-    await vi.waitFor(() => expect(observer.getCurrentResult().data).toEqual(detail));
-
-    observer.setOptions(staffCallerQuery(10, "7d"));
-    expect(observer.getCurrentResult()).toMatchObject({ data: { caller: { id: 10 } }, isPlaceholderData: true });
-    observer.setOptions(staffCallerQuery(11, "7d"));
-    expect(observer.getCurrentResult().data).toBeUndefined();
-    stop();
-  });
-});
-
-describe("cancellation", () => {
-  it("hands the cache's signal to the cancellable calls", async () => {
-    const client = createQueryClient();
-    script = () => hang;
-    void client.fetchQuery(staffSearchQuery("+79123456789")).catch(() => {});
-    await vi.waitFor(() => expect(calls).toHaveLength(1));
-    const signal = calls[0]?.options.signal;
-    expect(signal?.aborted).toBe(false);
-    await client.cancelQueries({ queryKey: queryKeys.staffSearch("+79123456789") });
-    expect(signal?.aborted).toBe(true);
   });
 });
 

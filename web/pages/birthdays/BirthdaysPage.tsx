@@ -12,14 +12,22 @@ import { SkeletonLines } from "../../frame/kit/Skeleton";
 import { ToastHost, useNotify } from "../../frame/kit/ToastHost";
 import { Tooltip } from "../../frame/kit/Tooltip";
 import { cn } from "../../frame/kit/utils";
-import { ToneBadge } from "../../frame/staff/StaffChips";
+import { ToneBadge } from "../../features/staff/StaffChips";
 import { openExternalLink } from "../../lib/apiEndpoints";
 import { isChatLink, type Messenger } from "../../lib/chatLinks";
 import { formatCount, peopleCount } from "../../lib/format";
-import { useBirthdays } from "../../lib/queries/birthdays";
+import { useBirthdays } from "../../features/staff/queries";
 import type { BirthdayPerson } from "../../lib/records";
 import { companyTitle, personTitle } from "../../lib/titles";
-import { companyFacts, dayDistance, dayLabel, leapBirthdayShown, mergeCompanies, todayHeader, type MergedCompany } from "./birthdaysModel";
+import {
+  companyFacts,
+  dayDistance,
+  dayLabel,
+  leapBirthdayShown,
+  mergeCompanies,
+  todayHeader,
+  type MergedCompany,
+} from "../../features/staff/birthdays/birthdaysModel";
 
 export function BirthdaysPage() {
   return (

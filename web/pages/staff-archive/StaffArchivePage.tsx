@@ -2,7 +2,7 @@ import { AnimatePresence, motion } from "motion/react";
 import { useEffect, useMemo, useState } from "react";
 import { useSearchParams } from "react-router";
 import { usePrefersReducedMotion } from "../../frame/cards/usePrefersReducedMotion";
-import { useGivePack } from "../../frame/givePack/givePack";
+import { useGivePack } from "../../features/staff/givePack/givePack";
 import { AnimatedNumber } from "../../frame/kit/AnimatedNumber";
 import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
 import { Card } from "../../frame/kit/Card";
@@ -17,13 +17,14 @@ import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from ".
 import { ToastHost, useNotify } from "../../frame/kit/ToastHost";
 import { Tooltip } from "../../frame/kit/Tooltip";
 import { cn } from "../../frame/kit/utils";
-import { PhoneChip, ToneBadge, TouchMarks } from "../../frame/staff/StaffChips";
+import { PhoneChip, ToneBadge, TouchMarks } from "../../features/staff/StaffChips";
 import { errorText } from "../../lib/apiError";
 import { formatDayMonth, formatNumber } from "../../lib/format";
-import { useStaffArchive } from "../../lib/queries/staff";
+import { useStaffArchive } from "../../features/staff/queries";
 import type { ArchiveLead, ArchiveReason } from "../../lib/records";
-import { archiveReasonLabel, archiveReasonTone, archiveReasons, staffHref } from "../../lib/staffModel";
-import { archiveTotal, headerBoxState, toggleAllShown, toggleSelected } from "./archiveModel";
+import { staffHref } from "../../features/staff/hrefs";
+import { archiveReasonLabel, archiveReasons, archiveReasonTone } from "../../features/staff/vocabulary";
+import { archiveTotal, headerBoxState, toggleAllShown, toggleSelected } from "../../features/staff/archive/archiveModel";
 
 const reasonTitles: Record<ArchiveReason, string> = {
   no_answer: "Не дозвонились",

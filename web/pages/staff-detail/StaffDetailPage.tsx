@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { Link, useSearchParams } from "react-router";
-import { useGivePack } from "../../frame/givePack/givePack";
+import { useGivePack } from "../../features/staff/givePack/givePack";
 import { AnimatedNumber } from "../../frame/kit/AnimatedNumber";
 import { BadgeRoot } from "../../frame/kit/Badge";
 import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
@@ -24,13 +24,13 @@ import { Tooltip } from "../../frame/kit/Tooltip";
 import { useNow } from "../../frame/kit/useNow";
 import { cn } from "../../frame/kit/utils";
 import { useHeldFailures } from "../../frame/kit/QueryFailure";
-import { touchesLimit } from "../../frame/staff/addCallerRules";
-import { AlertRow, useAlertActions } from "../../frame/staff/alerts";
-import { InviteView } from "../../frame/staff/InviteView";
-import { PackList, PackMoreMenu, usePackActions } from "../../frame/staff/packs";
-import { OutcomeBadge, PhoneChip, ToneBadge, TouchMarks } from "../../frame/staff/StaffChips";
-import { CallerStatusBadge, StaffListSkeleton, StaffQueryError } from "../../frame/staff/StaffBits";
-import { staffErrorText } from "../../frame/staff/staffErrors";
+import { touchesLimit } from "../../features/staff/addCallerRules";
+import { AlertRow, useAlertActions } from "../../features/staff/alerts";
+import { InviteView } from "../../features/staff/InviteView";
+import { PackList, PackMoreMenu, usePackActions } from "../../features/staff/packs";
+import { OutcomeBadge, PhoneChip, ToneBadge, TouchMarks } from "../../features/staff/StaffChips";
+import { CallerStatusBadge, StaffListSkeleton, StaffQueryError } from "../../features/staff/StaffBits";
+import { staffErrorText } from "../../features/staff/staffErrors";
 import type { TouchKind } from "../../lib/apiEndpoints";
 import { ApiError, failureTitle } from "../../lib/apiError";
 import { formatCount, formatDayMonth, formatNumber, formatRelativeDay, formatTime, percentOf } from "../../lib/format";
@@ -45,22 +45,14 @@ import {
   useStaffTouches,
   useUnblockCaller,
   useUpdateCaller,
-} from "../../lib/queries/staff";
+} from "../../features/staff/queries";
 import type { Caller, CallerDetail as CallerDetailRecord, CallerStats, CallerTouch, Invite, StaffPeriod } from "../../lib/records";
-import {
-  alertDetails,
-  alertTitle,
-  callerDisplay,
-  formatMinutes,
-  formatSeconds,
-  missMark,
-  pauseText,
-  periodLabels,
-  resolutionText,
-  staffHref,
-  talkMark,
-} from "../../lib/staffModel";
-import { dayBars, parseCallerId, releaseText, settingsBase, settingsChange } from "./callerPageModel";
+import { alertDetails, alertTitle, resolutionText } from "../../features/staff/alertText";
+import { callerDisplay, pauseText } from "../../features/staff/callerText";
+import { staffHref } from "../../features/staff/hrefs";
+import { missMark, talkMark } from "../../features/staff/touchMarks";
+import { formatMinutes, formatSeconds, periodLabels } from "../../features/staff/vocabulary";
+import { dayBars, parseCallerId, releaseText, settingsBase, settingsChange } from "../../features/staff/caller/callerPageModel";
 
 export function StaffDetailPage() {
   const [params] = useSearchParams();

@@ -3,7 +3,7 @@ import { useState, type ReactNode } from "react";
 import { Link, useNavigate } from "react-router";
 import { InfoHint } from "../../frame/cards/DashboardCardKit";
 import { useDataFreshness } from "../../frame/cards/useDataFreshness";
-import { useGivePack } from "../../frame/givePack/givePack";
+import { useGivePack } from "../../features/staff/givePack/givePack";
 import { AnimatedNumber } from "../../frame/kit/AnimatedNumber";
 import { BadgeRoot } from "../../frame/kit/Badge";
 import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
@@ -22,18 +22,21 @@ import { useCopyFeedback } from "../../frame/kit/useCopyFeedback";
 import { useNow } from "../../frame/kit/useNow";
 import { cn } from "../../frame/kit/utils";
 import { useHeldFailures } from "../../frame/kit/QueryFailure";
-import { AddCallerDialog, type CallerPrefill } from "../../frame/staff/AddCallerDialog";
-import { AlertRow, useAlertActions } from "../../frame/staff/alerts";
-import { PackList, PackMoreMenu, usePackActions } from "../../frame/staff/packs";
-import { CallerStatusBadge, CardBoundary, StaffListSkeleton, StaffQueryError } from "../../frame/staff/StaffBits";
+import { AddCallerDialog, type CallerPrefill } from "../../features/staff/AddCallerDialog";
+import { AlertRow, useAlertActions } from "../../features/staff/alerts";
+import { PackList, PackMoreMenu, usePackActions } from "../../features/staff/packs";
+import { CallerStatusBadge, CardBoundary, StaffListSkeleton, StaffQueryError } from "../../features/staff/StaffBits";
 import { ApiError, errorText, failureTitle } from "../../lib/apiError";
 import { formatAgo, formatCount, formatNumber, percentOf, pluralRu } from "../../lib/format";
 import { useMe } from "../../lib/queries/identity";
-import { useStaffAlerts, useStaffCallers, useStaffOverview, useStaffPacks } from "../../lib/queries/staff";
+import { useStaffAlerts, useStaffCallers, useStaffOverview, useStaffPacks } from "../../features/staff/queries";
 import type { Caller, StaffOverview } from "../../lib/records";
-import { botStatus, callerDisplay, missMark, queueText, staffHref, talkMark, todayCounts } from "../../lib/staffModel";
-import { AdminsDialog } from "./AdminsDialog";
-import { PhoneSearch } from "./PhoneSearch";
+import { callerDisplay, queueText, todayCounts } from "../../features/staff/callerText";
+import { staffHref } from "../../features/staff/hrefs";
+import { missMark, talkMark } from "../../features/staff/touchMarks";
+import { botStatus } from "../../features/staff/vocabulary";
+import { AdminsDialog } from "../../features/staff/console/AdminsDialog";
+import { PhoneSearch } from "../../features/staff/console/PhoneSearch";
 
 export function StaffPage() {
   return (
