@@ -3,7 +3,7 @@ import { useState, type FormEvent } from "react";
 import { ButtonRoot, busyLabel } from "../../frame/kit/Button";
 import { InputEl, InputRoot, InputWrapper } from "../../frame/kit/Input";
 import { LabelRoot, LabelSub } from "../../frame/kit/Label";
-import { ModalBody, ModalContent, ModalFooter, ModalHeader, ModalRoot } from "../../frame/kit/Modal";
+import { ModalBody, ModalContent, ModalError, ModalFooter, ModalHeader, ModalRoot } from "../../frame/kit/Modal";
 import { cn } from "../../frame/kit/utils";
 import { useAddCaller } from "./queries";
 import type { Caller, Invite } from "../../lib/records";
@@ -11,6 +11,7 @@ import { parseTelegramUsername } from "../../lib/staffRules";
 import { callerDisplay } from "./callerText";
 import { collapsedName, shortLinkHost, telegramHint, touchesLimit } from "./addCallerRules";
 import { InviteView } from "./InviteView";
+import { TouchesField } from "./TouchesField";
 import { staffErrorText } from "./staffErrors";
 
 export interface CallerPrefill {
@@ -196,34 +197,18 @@ function AddCallerBody({ onOpenChange, prefill, botUsername, onGive, onRunning, 
             </InputWrapper>
           </InputRoot>
         </div>
-        <div className="flex flex-col gap-1">
-          <LabelRoot htmlFor="add-caller-touches">Касаний до архива</LabelRoot>
-          <div className="flex items-center gap-3">
-            <InputRoot size="small" hasError={limit === null} className="w-24 shrink-0">
-              <InputWrapper>
-                <InputEl
-                  id="add-caller-touches"
-                  type="number"
-                  min={5}
-                  max={40}
-                  step={1}
-                  disabled={running}
-                  hasError={limit === null}
-                  value={touches}
-                  onChange={(event) => setTouches(event.target.value)}
-                />
-              </InputWrapper>
-            </InputRoot>
-            <span className={cn("text-paragraph-xs", limit === null ? "text-error-base" : "text-text-sub-600")}>
-              {limit === null ? "От 5 до 40" : "Столько раз «занят» или «сбросил» — и клиент уходит в архив «не дозвонились»"}
+        <TouchesField
+          id="add-caller-touches"
+          value={touches}
+          onChange={setTouches}
+          disabled={running}
+          aside={() => (
+            <span className="text-paragraph-xs text-text-sub-600">
+              Столько раз «занят» или «сбросил» — и клиент уходит в архив «не дозвонились»
             </span>
-          </div>
-        </div>
-        {error && (
-          <p role="alert" className="text-paragraph-sm text-error-base">
-            {error}
-          </p>
-        )}
+          )}
+        />
+        {error && <ModalError>{error}</ModalError>}
       </ModalBody>
       <ModalFooter>
         <ButtonRoot

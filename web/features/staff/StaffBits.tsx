@@ -1,9 +1,6 @@
 import { Component, type ReactNode } from "react";
-import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
-import { EmptyState } from "../../frame/kit/EmptyState";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { StatusBadge } from "../../frame/kit/Status";
-import { failureTitle } from "../../lib/apiError";
 import type { Caller } from "../../lib/records";
 import { callerStatus } from "./callerText";
 
@@ -27,27 +24,6 @@ export function StaffListSkeleton({ rows = 3 }: { rows?: number }) {
         </div>
       ))}
     </div>
-  );
-}
-
-export interface StaffQueryErrorProps {
-  error: unknown;
-  fallback: string;
-  busy?: boolean;
-  retry: () => void;
-}
-
-export function StaffQueryError({ error, fallback, busy, retry }: StaffQueryErrorProps) {
-  return (
-    <EmptyState
-      size="sm"
-      title={failureTitle(error, fallback)}
-      action={
-        <ButtonRoot variant="neutral" mode="stroke" size="xsmall" disabled={busy} onClick={retry}>
-          {busy ? busyLabel : "Повторить"}
-        </ButtonRoot>
-      }
-    />
   );
 }
 

@@ -1,8 +1,9 @@
 import { useState, type ReactNode } from "react";
+import { QueryFailure } from "../../frame/kit/QueryFailure";
 import { ButtonRoot, busyLabel } from "../../frame/kit/Button";
 import { ConfirmDialog } from "../../frame/kit/ConfirmDialog";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../../frame/kit/DropdownMenu";
-import { ModalBody, ModalContent, ModalFooter, ModalHeader, ModalRoot } from "../../frame/kit/Modal";
+import { ModalBody, ModalContent, ModalError, ModalFooter, ModalHeader, ModalRoot } from "../../frame/kit/Modal";
 import { RadioGroup, RadioGroupItem } from "../../frame/kit/RadioGroup";
 import { SegmentBar, type Segment } from "../../frame/kit/SegmentBar";
 import { useNotify } from "../../frame/kit/ToastHost";
@@ -12,7 +13,7 @@ import { useClosePack, useStaffCallers, useTransferPack } from "./queries";
 import type { StaffPack } from "../../lib/records";
 import { callerDisplay } from "./callerText";
 import { packLeft, packSegments } from "./packText";
-import { CallerStatusBadge, StaffListSkeleton, StaffQueryError } from "./StaffBits";
+import { CallerStatusBadge, StaffListSkeleton } from "./StaffBits";
 import { staffErrorText } from "./staffErrors";
 
 const clients = (n: number) => formatCount(n, "клиент", "клиента", "клиентов");
@@ -226,11 +227,12 @@ function PassOnDialog({ pack, give, error, running, onCancel, onPass }: PassOnDi
   if (callers.isPending) body = <StaffListSkeleton rows={3} />;
   else if (callers.isError && !callers.data) {
     body = (
-      <StaffQueryError
+      <QueryFailure
+        size="sm"
         error={callers.error}
         fallback="Сотрудники не загрузились"
         busy={callers.isFetching}
-        retry={() => void callers.refetch()}
+        onRetry={() => void callers.refetch()}
       />
     );
   } else if (give && options.length === 0)
@@ -261,11 +263,7 @@ function PassOnDialog({ pack, give, error, running, onCancel, onPass }: PassOnDi
         <ModalHeader title={give ? "Выдать базу" : "Передать базу"} description={`${pack.name} · ${clients(packLeft(pack))} в работе`} />
         <ModalBody className="flex flex-col gap-3">
           {body}
-          {error && (
-            <p role="alert" className="text-paragraph-sm text-error-base">
-              {error}
-            </p>
-          )}
+          {error && <ModalError>{error}</ModalError>}
         </ModalBody>
         <ModalFooter>
           <ButtonRoot variant="neutral" mode="stroke" size="small" className="flex-1" disabled={running} onClick={onCancel}>

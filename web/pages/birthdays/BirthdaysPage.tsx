@@ -1,11 +1,11 @@
 import { Cake } from "lucide-react";
 import { failureTitle } from "../../lib/apiError";
 import { useDataFreshness } from "../../frame/cards/useDataFreshness";
-import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
 import { Card, CardTitle } from "../../frame/kit/Card";
 import { EmptyState } from "../../frame/kit/EmptyState";
 import { InlineNotice } from "../../frame/kit/InlineNotice";
 import { PageContainer } from "../../frame/kit/Page";
+import { QueryFailure } from "../../frame/kit/QueryFailure";
 import { ToastHost } from "../../frame/kit/ToastHost";
 import { peopleCount } from "../../lib/format";
 import { dayDistance, dayLabel, BirthdaysPlaceholder, todayHeader, TodayPerson, useBirthdays, WeekPerson } from "../../features/staff";
@@ -26,15 +26,13 @@ function Birthdays() {
   if (calendar.isError && !data) {
     return (
       <PageContainer wide>
-        <EmptyState
+        <QueryFailure
           size="lg"
           icon={Cake}
-          title={failureTitle(calendar.error, "Дни рождения не загрузились")}
-          action={
-            <ButtonRoot variant="neutral" mode="stroke" size="small" disabled={calendar.isFetching} onClick={() => void calendar.refetch()}>
-              {calendar.isFetching ? busyLabel : "Повторить"}
-            </ButtonRoot>
-          }
+          error={calendar.error}
+          fallback="Дни рождения не загрузились"
+          busy={calendar.isFetching}
+          onRetry={() => void calendar.refetch()}
         />
       </PageContainer>
     );

@@ -12,10 +12,10 @@ import {
   useGivePack,
   useStaffArchive,
 } from "../../features/staff";
-import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
 import { Card } from "../../frame/kit/Card";
 import { Checkbox } from "../../frame/kit/Checkbox";
 import { EmptyState } from "../../frame/kit/EmptyState";
+import { QueryFailure } from "../../frame/kit/QueryFailure";
 import { PageContainer, PageToolbar } from "../../frame/kit/Page";
 import { SegmentedControlList, SegmentedControlRoot, SegmentedControlTrigger } from "../../frame/kit/SegmentedControl";
 import { ShowMoreFooter } from "../../frame/kit/ShowMore";
@@ -24,7 +24,6 @@ import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from ".
 import { ToastHost, useNotify } from "../../frame/kit/ToastHost";
 import { Tooltip } from "../../frame/kit/Tooltip";
 import { cn } from "../../frame/kit/utils";
-import { errorText } from "../../lib/apiError";
 import { formatNumber } from "../../lib/format";
 import type { ArchiveReason } from "../../lib/records";
 
@@ -133,20 +132,12 @@ function ArchivePage() {
           вернуть их в работу — сотруднику или в общий пул; вернуть можно и раньше: отметьте клиентов галочками.
         </p>
         {archive.isError && !archive.data ? (
-          <EmptyState
+          <QueryFailure
             size="sm"
-            title={errorText(archive.error, "Архив не загрузился")}
-            action={
-              <ButtonRoot
-                variant="neutral"
-                mode="stroke"
-                size="xsmall"
-                disabled={archive.isFetching}
-                onClick={() => void archive.refetch()}
-              >
-                {archive.isFetching ? busyLabel : "Повторить"}
-              </ButtonRoot>
-            }
+            error={archive.error}
+            fallback="Архив не загрузился"
+            busy={archive.isFetching}
+            onRetry={() => void archive.refetch()}
           />
         ) : !loading && rows.length === 0 ? (
           <EmptyState

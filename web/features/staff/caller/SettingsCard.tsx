@@ -5,6 +5,7 @@ import { InputEl, InputRoot, InputWrapper } from "../../../frame/kit/Input";
 import { LabelRoot } from "../../../frame/kit/Label";
 import { useNotify } from "../../../frame/kit/ToastHost";
 import { touchesLimit } from "../addCallerRules";
+import { TouchesField } from "../TouchesField";
 import { TouchMarks } from "../StaffChips";
 import { staffErrorText } from "../staffErrors";
 import { useUpdateCaller } from "../queries";
@@ -63,29 +64,11 @@ export function SettingsCard({ caller }: { caller: Caller }) {
         </InputRoot>
         {tgName && tgName !== caller.name && <span className="text-paragraph-xs text-text-soft-400">{`В Telegram: ${tgName}`}</span>}
       </div>
-      <div className="flex flex-col gap-1">
-        <LabelRoot htmlFor="caller-touches">Касаний до архива</LabelRoot>
-        <div className="flex items-center gap-3">
-          <InputRoot size="small" hasError={limit === null} className="w-24 shrink-0">
-            <InputWrapper>
-              <InputEl
-                id="caller-touches"
-                type="number"
-                min={5}
-                max={40}
-                step={1}
-                hasError={limit === null}
-                value={touches}
-                onChange={(event) => setTouches(event.target.value)}
-              />
-            </InputWrapper>
-          </InputRoot>
-          {limit === null ? <span className="text-paragraph-xs text-error-base">От 5 до 40</span> : <TouchMarks marks="" limit={limit} />}
-        </div>
+      <TouchesField id="caller-touches" value={touches} onChange={setTouches} aside={(valid) => <TouchMarks marks="" limit={valid} />}>
         <span className="text-paragraph-xs text-text-soft-400">
           Столько раз «занят» или «сбросил» — и клиент уходит в архив «не дозвонились»; разговор тоже касание.
         </span>
-      </div>
+      </TouchesField>
       {error && (
         <p role="alert" className="text-paragraph-sm text-error-base">
           {error}

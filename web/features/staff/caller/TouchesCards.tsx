@@ -3,9 +3,9 @@ import { Card, CardTitle } from "../../../frame/kit/Card";
 import { EmptyState } from "../../../frame/kit/EmptyState";
 import { ShowMoreFooter } from "../../../frame/kit/ShowMore";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../frame/kit/Table";
-import { useHeldFailures } from "../../../frame/kit/QueryFailure";
+import { QueryFailure, useHeldFailures } from "../../../frame/kit/QueryFailure";
 import { OutcomeBadge, PhoneChip, ToneBadge, TouchMarks } from "../StaffChips";
-import { StaffListSkeleton, StaffQueryError } from "../StaffBits";
+import { StaffListSkeleton } from "../StaffBits";
 import type { TouchKind } from "../../../lib/apiEndpoints";
 import { formatNumber, formatRelativeDay } from "../../../lib/format";
 import { useStaffTouches } from "../queries";
@@ -36,7 +36,7 @@ function TouchesFeed({
   const [failure] = useHeldFailures([touches]);
   if (!items) {
     return failure !== null ? (
-      <StaffQueryError error={failure} fallback={failed} busy={touches.isFetching} retry={() => void touches.refetch()} />
+      <QueryFailure size="sm" error={failure} fallback={failed} busy={touches.isFetching} onRetry={() => void touches.refetch()} />
     ) : (
       <StaffListSkeleton rows={skeletonRows} />
     );

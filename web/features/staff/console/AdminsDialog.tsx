@@ -1,13 +1,13 @@
 import { useState, type FormEvent } from "react";
 import { busyLabel, ButtonRoot } from "../../../frame/kit/Button";
 import { InputEl, InputRoot, InputWrapper } from "../../../frame/kit/Input";
-import { ModalBody, ModalContent, ModalFooter, ModalHeader, ModalRoot } from "../../../frame/kit/Modal";
+import { ModalBody, ModalContent, ModalError, ModalFooter, ModalHeader, ModalRoot } from "../../../frame/kit/Modal";
 import { StatusDot } from "../../../frame/kit/Status";
 import { useNotify } from "../../../frame/kit/ToastHost";
 import { cn } from "../../../frame/kit/utils";
-import { useHeldFailures } from "../../../frame/kit/QueryFailure";
+import { QueryFailure, useHeldFailures } from "../../../frame/kit/QueryFailure";
 import { shortLinkHost } from "../addCallerRules";
-import { StaffListSkeleton, StaffQueryError } from "../StaffBits";
+import { StaffListSkeleton } from "../StaffBits";
 import { staffErrorText } from "../staffErrors";
 import { useAddAdmin, useDisableAdmin, useStaffAdmins } from "../queries";
 import { parseTelegramUsername } from "../../../lib/staffRules";
@@ -80,17 +80,14 @@ export function AdminsDialog({
                 {add.isPending ? busyLabel : "Добавить"}
               </ButtonRoot>
             </form>
-            {error && (
-              <p role="alert" className="text-paragraph-sm text-error-base">
-                {error}
-              </p>
-            )}
+            {error && <ModalError>{error}</ModalError>}
             {failure !== null ? (
-              <StaffQueryError
+              <QueryFailure
+                size="sm"
                 error={failure}
                 fallback="Админы не загрузились"
                 busy={admins.isFetching}
-                retry={() => void admins.refetch()}
+                onRetry={() => void admins.refetch()}
               />
             ) : admins.isPending ? (
               <StaffListSkeleton rows={2} />

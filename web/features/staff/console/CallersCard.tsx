@@ -8,8 +8,8 @@ import { EmptyState } from "../../../frame/kit/EmptyState";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../frame/kit/Table";
 import { Tooltip } from "../../../frame/kit/Tooltip";
 import { cn } from "../../../frame/kit/utils";
-import { useHeldFailures } from "../../../frame/kit/QueryFailure";
-import { CallerStatusBadge, StaffListSkeleton, StaffQueryError } from "../StaffBits";
+import { QueryFailure, useHeldFailures } from "../../../frame/kit/QueryFailure";
+import { CallerStatusBadge, StaffListSkeleton } from "../StaffBits";
 import { formatCount, formatNumber } from "../../../lib/format";
 import { useStaffCallers } from "../queries";
 import type { Caller } from "../../../lib/records";
@@ -25,11 +25,12 @@ export function CallersCard({ callers, now, onAdd }: { callers: ReturnType<typeo
   if (!items) {
     body =
       failure !== null ? (
-        <StaffQueryError
+        <QueryFailure
+          size="sm"
           error={failure}
           fallback="Сотрудники не загрузились"
           busy={callers.isFetching}
-          retry={() => void callers.refetch()}
+          onRetry={() => void callers.refetch()}
         />
       ) : (
         <StaffListSkeleton rows={4} />

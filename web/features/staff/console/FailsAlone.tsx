@@ -1,7 +1,8 @@
 import { type ReactNode } from "react";
+import { QueryFailure } from "../../../frame/kit/QueryFailure";
 import { Card, CardTitle } from "../../../frame/kit/Card";
 import { InlineNotice } from "../../../frame/kit/InlineNotice";
-import { CardBoundary, StaffQueryError } from "../StaffBits";
+import { CardBoundary } from "../StaffBits";
 import { errorText } from "../../../lib/apiError";
 
 // A card that cannot draw what its query gave fails alone, with its title, its
@@ -26,7 +27,7 @@ export function FailsAlone({
       fallback={(error, retry) => (
         <Card className="flex flex-col gap-2 p-4" data-slot={slot}>
           <CardTitle title={title} />
-          <StaffQueryError error={error} fallback={failed} busy={query.isFetching} retry={retry} />
+          <QueryFailure size="sm" error={error} fallback={failed} busy={query.isFetching} onRetry={retry} />
         </Card>
       )}
     >

@@ -1,9 +1,9 @@
 import { ButtonRoot } from "../../../frame/kit/Button";
 import { Card, CardTitle } from "../../../frame/kit/Card";
 import { EmptyState } from "../../../frame/kit/EmptyState";
-import { useHeldFailures } from "../../../frame/kit/QueryFailure";
+import { QueryFailure, useHeldFailures } from "../../../frame/kit/QueryFailure";
 import { PackList, PackMoreMenu, usePackActions } from "../packs";
-import { StaffListSkeleton, StaffQueryError } from "../StaffBits";
+import { StaffListSkeleton } from "../StaffBits";
 import { useStaffPacks } from "../queries";
 
 export function PoolCard({ packs }: { packs: ReturnType<typeof useStaffPacks> }) {
@@ -14,7 +14,7 @@ export function PoolCard({ packs }: { packs: ReturnType<typeof useStaffPacks> })
   if (!items) {
     body =
       failure !== null ? (
-        <StaffQueryError error={failure} fallback="Пул не загрузился" busy={packs.isFetching} retry={() => void packs.refetch()} />
+        <QueryFailure size="sm" error={failure} fallback="Пул не загрузился" busy={packs.isFetching} onRetry={() => void packs.refetch()} />
       ) : (
         <StaffListSkeleton rows={2} />
       );
