@@ -1,5 +1,5 @@
 import { CircleCheck } from "lucide-react";
-import { useState, type FormEvent } from "react";
+import { useState, type SubmitEvent } from "react";
 import { ButtonRoot, busyLabel } from "../../frame/kit/Button";
 import { InputEl, InputRoot, InputWrapper } from "../../frame/kit/Input";
 import { LabelRoot, LabelSub } from "../../frame/kit/Label";
@@ -77,7 +77,7 @@ function AddCallerBody({ onOpenChange, prefill, botUsername, onGive, onRunning, 
   const hint = telegramHint(telegram, tried);
   const valid = username !== null && limit !== null;
 
-  const submit = async (event?: FormEvent) => {
+  const submit = async (event?: SubmitEvent) => {
     event?.preventDefault();
     setTried(true);
     if (!valid || running) return;

@@ -31,7 +31,7 @@ const alertRules: Record<string, { title: string; details: (d: (key: string) => 
 export function alertTitle(alert: Pick<StaffAlert, "rule" | "title">): string {
   const rule = own(alertRules, alert.rule);
   if (alert.rule === "auto_pause" && rule) return rule.title;
-  const own_ = (alert.title ?? "").trim();
+  const own_ = alert.title.trim();
   if (own_ !== "" && own_ !== alert.rule) return own_;
   return rule?.title ?? "необычные нажатия в боте";
 }
@@ -39,9 +39,8 @@ export function alertTitle(alert: Pick<StaffAlert, "rule" | "title">): string {
 export function alertDetails(alert: Pick<StaffAlert, "rule" | "details">): string | null {
   const rule = own(alertRules, alert.rule);
   if (!rule) return null;
-  const details: Record<string, unknown> = alert.details && typeof alert.details === "object" ? alert.details : {};
   return rule.details((key) => {
-    const value = details[key];
+    const value = alert.details[key];
     return formatNumber(typeof value === "number" && Number.isFinite(value) ? Math.trunc(value) : 0);
   });
 }
@@ -58,6 +57,6 @@ export function resolutionText(
   const at = toDate(alert.resolved_at);
   const when = !at ? null : dayDifference(at, now) === 0 ? formatTime(at) : `${formatDayMonth(at)}, ${formatTime(at)}`;
   if (who && when) return `${word} · ${who}, ${when}`;
-  if (who || when) return `${word} · ${who ?? when}`;
+  if (who || when) return `${word} · ${who ?? when ?? ""}`;
   return word;
 }

@@ -10,7 +10,7 @@ export interface CallerName {
 export function callerDisplay(caller: Pick<Caller, "name" | "username">): CallerName {
   const username = caller.username ?? "";
   const handle = `@${username}`;
-  const name = (caller.name ?? "").trim();
+  const name = caller.name.trim();
   const bare = (name.startsWith("@") ? name.slice(1) : name).toLowerCase();
   if (name !== "" && bare !== username.toLowerCase()) return { name, handle };
   return { name: handle, handle: null };
@@ -47,8 +47,8 @@ export function actorLabel(text: string | null | undefined): string | null {
   const actor = (text ?? "").trim();
   if (actor === "") return null;
   if (["bot", "auto", "system", "anomaly", "staff_bot", "бот"].includes(actor.toLowerCase())) return "бот";
-  const telegram = /^tg:@?([A-Za-z0-9_]{3,32})$/.exec(actor);
-  if (telegram) return `@${telegram[1]}`;
+  const telegram = /^tg:@?([A-Za-z0-9_]{3,32})$/.exec(actor)?.[1];
+  if (telegram) return `@${telegram}`;
   const key = /^([a-z0-9-]+)@k\d+$/.exec(actor);
   if (key) return key[1] === "key" ? "в программе" : (key[1] ?? null);
   if (/^[A-Za-z]*-app$/i.test(actor)) return "в программе";

@@ -27,7 +27,7 @@ export function previewHeadline(preview: Pick<PackPreview, "will_add" | "by_kind
   const n = preview.will_add;
   if (!(n > 0)) return "Новых номеров нет";
   const head = `Будет ${pluralRu(n, "выдан", "выдано", "выдано")} ${formatCount(n, "номер", "номера", "номеров")}`;
-  const by = preview.by_kind ?? { director_mobile: 0, person_mobile: 0, director_direct: 0, office: 0 };
+  const by = preview.by_kind;
   const kinds = (
     [
       ["mobile", count(by.director_mobile) + count(by.person_mobile)],
@@ -52,7 +52,7 @@ export function previewSkipped(
 ): string | null {
   const parts: string[] = [];
   let total = 0;
-  const holders = (preview.skipped_with_callers ?? []).filter((entry) => count(entry.count) > 0);
+  const holders = preview.skipped_with_callers.filter((entry) => count(entry.count) > 0);
   if (holders.length > 0) {
     const sum = holders.reduce((acc, entry) => acc + count(entry.count), 0);
     total += sum;

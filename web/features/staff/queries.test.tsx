@@ -49,7 +49,7 @@ afterEach(() => {
 const callsTo = (path: string) => calls.filter((call) => call.path === path).length;
 
 // Runs a query to its end, retries and back-offs included.
-async function settle<T>(promise: Promise<T>): Promise<T | unknown> {
+async function settle<T>(promise: Promise<T>): Promise<unknown> {
   const outcome = promise.catch((e: unknown) => e);
   await vi.advanceTimersByTimeAsync(60000);
   return outcome;
@@ -57,8 +57,8 @@ async function settle<T>(promise: Promise<T>): Promise<T | unknown> {
 
 describe("retries", () => {
   it.each<[string, (client: QueryClient) => Promise<unknown>, string, number, number]>([
-    ["staff search after 409", (c) => c.fetchQuery(staffSearchQuery("+79123456789")), "/staff/search", 409, 1],
-    ["staff search offline", (c) => c.fetchQuery(staffSearchQuery("+79123456789")), "/staff/search", 0, 2],
+    ["staff search after 409", (c) => c.query(staffSearchQuery("+79123456789")), "/staff/search", 409, 1],
+    ["staff search offline", (c) => c.query(staffSearchQuery("+79123456789")), "/staff/search", 0, 2],
   ])("%s: %s tried %i times", async (_, fetchIt, path, status, tries) => {
     vi.useFakeTimers();
     const client = createQueryClient();
@@ -187,7 +187,7 @@ describe("cancellation", () => {
   it("hands the cache's signal to the cancellable calls", async () => {
     const client = createQueryClient();
     script = () => hang;
-    void client.fetchQuery(staffSearchQuery("+79123456789")).catch(() => {});
+    void client.query(staffSearchQuery("+79123456789")).catch(() => {});
     await vi.waitFor(() => expect(calls).toHaveLength(1));
     const signal = calls[0]?.options.signal;
     expect(signal?.aborted).toBe(false);

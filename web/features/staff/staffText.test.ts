@@ -9,10 +9,10 @@ import { botStatus, formatMinutes, formatSeconds } from "./vocabulary";
 
 describe("touch marks", () => {
   it("uses the exact code points", () => {
-    expect([...talkMark].map((c) => c.codePointAt(0))).toEqual([0x1f7e0]);
-    expect([...missMark].map((c) => c.codePointAt(0))).toEqual([0x26ab, 0xfe0f]);
-    expect([...freeMark].map((c) => c.codePointAt(0))).toEqual([0x26aa, 0xfe0f]);
-    expect([...decadeMark].map((c) => c.codePointAt(0))).toEqual([0x25b6]);
+    expect(Array.from(talkMark, (c) => c.codePointAt(0))).toEqual([0x1f7e0]);
+    expect(Array.from(missMark, (c) => c.codePointAt(0))).toEqual([0x26ab, 0xfe0f]);
+    expect(Array.from(freeMark, (c) => c.codePointAt(0))).toEqual([0x26aa, 0xfe0f]);
+    expect(Array.from(decadeMark, (c) => c.codePointAt(0))).toEqual([0x25b6]);
   });
 
   const repeat = (mark: string, n: number) => mark.repeat(n);

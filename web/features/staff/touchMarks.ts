@@ -32,7 +32,7 @@ export function touchSummary(marks: unknown, limit: unknown): string {
   const text = marksText(marks);
   const head = `Касаний ${formatNumber(text.length)} из ${formatNumber(wholeLimit(limit))}`;
   if (text.length === 0) return head;
-  const talks = [...text].filter((c) => c === "t").length;
+  const talks = text.split("t").length - 1;
   const misses = text.length - talks;
   const parts: string[] = [];
   if (misses > 0) parts.push(`${formatNumber(misses)} без разговора`);

@@ -10,7 +10,6 @@ import {
   BotCard,
   botStatus,
   type CallerPrefill,
-  CallersCard,
   CardBoundary,
   FailsAlone,
   PhoneSearch,
@@ -23,6 +22,7 @@ import {
   useStaffOverview,
   useStaffPacks,
 } from "../../features/staff";
+import { CallersCard } from "./CallersCard";
 import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
 import { EmptyState } from "../../frame/kit/EmptyState";
 import { InlineNotice } from "../../frame/kit/InlineNotice";

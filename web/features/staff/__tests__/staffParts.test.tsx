@@ -43,7 +43,8 @@ const withToasts = (ui: React.ReactNode) => renderFrame(<ToastHost>{ui}</ToastHo
 
 describe("staff parts", () => {
   it("copies a number without reaching the row around it", async () => {
-    Object.assign(navigator, { clipboard: { writeText: vi.fn(async () => {}) } });
+    const writeText = vi.fn(async () => {});
+    Object.assign(navigator, { clipboard: { writeText } });
     const row = vi.fn();
     withToasts(
       <div onClick={row}>
@@ -53,13 +54,13 @@ describe("staff parts", () => {
     fireEvent.click(screen.getByRole("button", { name: "Скопировать номер +7 900 123-45-67, мобильный директора" }));
     await screen.findByText("Номер скопирован");
     expect(row).not.toHaveBeenCalled();
-    expect(navigator.clipboard.writeText).toHaveBeenCalledWith("+7 900 123-45-67");
+    expect(writeText).toHaveBeenCalledWith("+7 900 123-45-67");
   });
 
   it("speaks the touch summary and hides the marks", () => {
     withToasts(<TouchMarks marks="bbt" limit={20} />);
     const chip = screen.getByRole("img", { name: "Касаний 3 из 20: 2 без разговора, 1 разговор" });
-    expect(chip.querySelector("[aria-hidden=true]")?.textContent?.length).toBeGreaterThan(0);
+    expect(chip.querySelector("[aria-hidden=true]")?.textContent.length).toBeGreaterThan(0);
   });
 
   it("blocks only through the confirmation and keeps the row's buttons off meanwhile", async () => {
@@ -73,7 +74,7 @@ describe("staff parts", () => {
     fireEvent.click(screen.getAllByRole("button", { name: "Заблокировать" }).at(-1) as HTMLElement);
     await waitFor(() => expect(server).toHaveBeenCalledTimes(1));
     expect(server.mock.calls[0]?.[0].options.body).toEqual({ action: "block" });
-    expect((screen.getByRole("button", { name: "Всё в порядке", hidden: true }) as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.getByRole<HTMLButtonElement>("button", { name: "Всё в порядке", hidden: true }).disabled).toBe(true);
     await act(async () => finish({}));
     await screen.findByText("Вера: доступ закрыт, базы — в общем пуле");
   });
@@ -143,7 +144,7 @@ describe("staff parts", () => {
     expect(await screen.findByText("Школы · 4 клиента в работе")).toBeTruthy();
     fireEvent.click(await screen.findByRole("radio"));
     fireEvent.click(screen.getByRole("button", { name: "Выдать" }));
-    await waitFor(() => expect((screen.getByRole("button", { name: "Отмена" }) as HTMLButtonElement).disabled).toBe(true));
+    await waitFor(() => expect(screen.getByRole<HTMLButtonElement>("button", { name: "Отмена" }).disabled).toBe(true));
     fireEvent.keyDown(screen.getByRole("dialog"), { key: "Escape" });
     expect(screen.getByRole("dialog")).toBeTruthy();
     await act(async () => finish({}));

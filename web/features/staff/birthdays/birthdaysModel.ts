@@ -18,13 +18,13 @@ export function dayLabel(date: string, today: string): string {
   if (difference === 1) return "Завтра";
   const day = readCalendarDate(date);
   if (!day) return date;
-  return `${weekdays[day.weekday]} ${day.day} ${months[day.month - 1]}`;
+  return `${weekdays[day.weekday] ?? ""} ${day.day} ${months[day.month - 1] ?? ""}`;
 }
 
 // "Сегодня, 28 февраля".
 export function todayHeader(today: string, timezone: string): string {
   const day = readCalendarDate(today);
-  const head = day ? `Сегодня, ${day.day} ${months[day.month - 1]}` : "Сегодня";
+  const head = day ? `Сегодня, ${day.day} ${months[day.month - 1] ?? ""}` : "Сегодня";
   return timezone === "Europe/Moscow" ? `${head} · по Москве` : head;
 }
 

@@ -1,4 +1,4 @@
-import { useState, type FormEvent } from "react";
+import { useState, type SubmitEvent } from "react";
 import { busyLabel, ButtonRoot } from "../../../frame/kit/Button";
 import { InputEl, InputRoot, InputWrapper } from "../../../frame/kit/Input";
 import { ModalBody, ModalContent, ModalError, ModalFooter, ModalHeader, ModalRoot } from "../../../frame/kit/Modal";
@@ -32,7 +32,7 @@ export function AdminsDialog({
   const wrong = text.trim() !== "" && parsed === null;
   const running = add.isPending || disable.isPending;
 
-  const submit = async (event: FormEvent) => {
+  const submit = async (event: SubmitEvent) => {
     event.preventDefault();
     if (!parsed || running) return;
     setError(null);

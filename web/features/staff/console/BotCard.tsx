@@ -102,7 +102,7 @@ export function BotCard({
                     size="xxsmall"
                     className="ml-auto"
                     aria-label={`Добавить @${attempt.username} в сотрудники`}
-                    onClick={() => onAdd({ telegram: `@${attempt.username}`, name: attempt.name ?? "" })}
+                    onClick={() => onAdd({ telegram: `@${attempt.username ?? ""}`, name: attempt.name ?? "" })}
                   >
                     Добавить
                   </ButtonRoot>

@@ -69,11 +69,11 @@ export function PhoneSearch({ callers, now }: { callers: Caller[] | undefined; n
             <SkeletonLines lines={3} />
           ) : search.isError && !search.data ? (
             <p className="text-error-base">{staffErrorText(search.error, "Не получилось найти")}</p>
-          ) : (search.data?.items.length ?? 0) === 0 ? (
+          ) : search.data.items.length === 0 ? (
             <p className="text-text-sub-600">Номер ни у кого не в работе и не в архиве.</p>
           ) : (
             <ul className="flex flex-col divide-y divide-stroke-soft-200">
-              {search.data?.items.map((hit) => (
+              {search.data.items.map((hit) => (
                 <SearchHit key={hit.lead_id} hit={hit} callers={callers} now={now} />
               ))}
             </ul>

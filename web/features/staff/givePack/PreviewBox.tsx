@@ -47,7 +47,7 @@ export function PreviewBox({ hasSource, datasetTab, preview, current, mobileOnly
 
 function PreviewText({ preview, current, mobileOnly }: { preview: PackPreview; current: boolean; mobileOnly: boolean }) {
   const perCaller = previewPerCaller(preview.per_caller);
-  const toPool = (preview.per_caller ?? []).some((entry) => entry.caller_id === null && entry.count > 0);
+  const toPool = preview.per_caller.some((entry) => entry.caller_id === null && entry.count > 0);
   const skipped = previewSkipped(preview, mobileOnly);
   return (
     <div className={cn("flex flex-col gap-1 transition-opacity", !current && "opacity-60")}>

@@ -10,7 +10,7 @@ export function ResultView({ result, suggestedName }: { result: GiveResult; sugg
   const rows = resultRows(result);
   const total = rows.reduce((sum, row) => sum + row.count, 0);
   const packName =
-    result.kind === "passed" ? result.pack.name : suggestedName || result.answer.preview?.suggested_name || result.answer.packs[0]?.name;
+    result.kind === "passed" ? result.pack.name : suggestedName || result.answer.preview.suggested_name || result.answer.packs[0]?.name;
   const toCaller = result.kind === "passed" || result.answer.packs.some((pack) => pack.caller_id !== null);
   return (
     <ModalBody className="flex flex-col gap-4">

@@ -192,7 +192,7 @@ function PoolChoice({ packs, chosen, onChoose, disabled }: PoolChoiceProps) {
   if (packs.isError && !packs.data) {
     return <RetryLine text={errorText(packs.error, "Пул не загрузился")} retry={() => void packs.refetch()} />;
   }
-  const items = packs.data?.items ?? [];
+  const items = packs.data.items;
   if (items.length === 0) {
     return <p className="text-paragraph-sm text-text-sub-600">В пуле пусто — сюда возвращаются базы после «Забрать» и блокировки.</p>;
   }

@@ -111,7 +111,7 @@ describe("give-pack dialog", () => {
       });
       expect(previewBodies(server)).toHaveLength(1);
       // The kept answer is not the current one: nothing can be given yet.
-      expect((screen.getByRole("button", { name: /^Выдать/ }) as HTMLButtonElement).disabled).toBe(true);
+      expect(screen.getByRole<HTMLButtonElement>("button", { name: /^Выдать/ }).disabled).toBe(true);
       await act(async () => {
         await vi.advanceTimersByTimeAsync(1);
       });
@@ -122,7 +122,7 @@ describe("give-pack dialog", () => {
       await act(async () => {
         await vi.advanceTimersByTimeAsync(10);
       });
-      expect((screen.getByRole("button", { name: "Выдать 2" }) as HTMLButtonElement).disabled).toBe(false);
+      expect(screen.getByRole<HTMLButtonElement>("button", { name: "Выдать 2" }).disabled).toBe(false);
       expect(screen.getByText("Поровну между выбранными — у каждого и мобильные, и городские")).toBeTruthy();
     });
   });
@@ -191,11 +191,11 @@ describe("give-pack dialog", () => {
     show({ ...archive, callerIds: [3] }, "/staff/archive");
     fireEvent.click(screen.getByText("открыть"));
     expect(await screen.findByText("Архив · 2 клиента")).toBeTruthy();
-    const give = await screen.findByRole("button", { name: "Выдать 1" });
-    await waitFor(() => expect((give as HTMLButtonElement).disabled).toBe(false));
+    const give = await screen.findByRole<HTMLButtonElement>("button", { name: "Выдать 1" });
+    await waitFor(() => expect(give.disabled).toBe(false));
     fireEvent.click(give);
-    await waitFor(() => expect((screen.getByRole("button", { name: "Отмена" }) as HTMLButtonElement).disabled).toBe(true));
-    expect((screen.getByRole("button", { name: "Закрыть" }) as HTMLButtonElement).disabled).toBe(true);
+    await waitFor(() => expect(screen.getByRole<HTMLButtonElement>("button", { name: "Отмена" }).disabled).toBe(true));
+    expect(screen.getByRole<HTMLButtonElement>("button", { name: "Закрыть" }).disabled).toBe(true);
     fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
     expect(screen.getByRole("dialog")).toBeTruthy();
     await act(async () => {
