@@ -374,6 +374,11 @@ describe("endpoints", () => {
       () => api.enrichPlace(10001, "bothub"),
       { method: "POST", path: "/places/10001/enrich", body: { method_code: "bothub" }, timeoutMs: 30000 },
     ],
+    [
+      "birthdays",
+      () => api.getBirthdayCalendar(),
+      { method: "GET", path: "/birthdays/calendar", query: [["days", "7"]], timeoutMs: 20000 },
+    ],
   ])("%s", async (_, call, expected) => {
     await send(call);
     expect(calls).toHaveLength(1);

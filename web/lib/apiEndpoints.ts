@@ -439,7 +439,14 @@ export const listCities = () => getAs("cities", "/lookups/cities");
 export const listBusinessTypes = () => getAs("businessTypes", "/lookups/business-types");
 
 // ---------------------------------------------------------------------------
-// Request parameters of the staff endpoints (the cache keys name them)
+// Birthdays and staff: the navigation counts them too; the other staff
+// endpoints are the staff feature's.
+
+export const getBirthdayCalendar = (days = 7) => getAs("birthdayCalendar", "/birthdays/calendar", { days });
+
+export const getStaffOverview = () => getAs("staffOverview", "/staff/overview");
+
+// Request parameters of the staff endpoints (the cache keys name them).
 
 export type TouchKind = "talk" | "all";
 

@@ -51,11 +51,6 @@ function sent(call: ApiCall | undefined): Sent {
 
 describe("staff endpoints", () => {
   it.each<[string, () => Promise<unknown>, Sent]>([
-    [
-      "birthdays",
-      () => api.getBirthdayCalendar(),
-      { method: "GET", path: "/birthdays/calendar", query: [["days", "7"]], timeoutMs: 20000 },
-    ],
     ["caller", () => api.getCaller(10, "7d"), { method: "GET", path: "/staff/callers/10", query: [["period", "7d"]], timeoutMs: 20000 }],
     [
       "caller update sends only the changes",

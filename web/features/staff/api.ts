@@ -10,11 +10,8 @@ import {
 } from "../../lib/apiEndpoints";
 import type { PackCreateRequest, PackRequest, StaffPeriod } from "../../lib/records";
 
-// The staff and birthday endpoints.
-
-export const getBirthdayCalendar = (days = 7) => getAs("birthdayCalendar", "/birthdays/calendar", { days });
-
-export const getStaffOverview = () => getAs("staffOverview", "/staff/overview");
+// The staff endpoints; the overview and the birthdays, which the navigation
+// counts too, are in lib.
 
 export const listCallers = () => getAs("callers", "/staff/callers");
 

@@ -2,11 +2,7 @@
 // archive and birthdays. Other folders import it only through this file.
 
 export * as staffApi from "./api";
-export { useBirthdays, useStaffAlerts, useStaffArchive, useStaffCallers, useStaffOverview, useStaffPacks } from "./queries";
-
-// Giving a pack, from any page.
-export { GivePackProvider } from "./givePack/GivePackProvider";
-export { useGivePack, type GivePackRequest } from "./givePack/givePack";
+export { useStaffAlerts, useStaffArchive, useStaffCallers, useStaffPacks } from "./queries";
 
 // Texts and rules.
 export { staffHref } from "./hrefs";
@@ -31,3 +27,7 @@ export { ArchiveRow } from "./archive/ArchiveRow";
 export { archiveTotal, headerBoxState, toggleAllShown, toggleSelected } from "./archive/archiveModel";
 export { BirthdaysPlaceholder, TodayPerson, WeekPerson } from "./birthdays/BirthdayPeople";
 export { dayDistance, dayLabel, todayHeader } from "./birthdays/birthdaysModel";
+export { callerStatus } from "./callerText";
+export { packIdempotencyKey, packLeft, previewHeadline, previewPerCaller, previewSkipped } from "./packText";
+export { useCreatePacks, useStaffPreview, useTransferPack } from "./queries";
+export { giveErrorText } from "./staffErrors";

@@ -16,9 +16,7 @@ import {
   createPacks,
   disableAdmin,
   getArchive,
-  getBirthdayCalendar,
   getCaller,
-  getStaffOverview,
   listAdmins,
   listAlerts,
   listCallers,
@@ -41,16 +39,6 @@ import { freshMs, queryKeys, refreshMs } from "../../lib/queries/keys";
 
 // Every staff query gives up at once on a refusal (4xx).
 const staffRetry = { retry: noRetryOnClientError };
-
-// The period differs by place: the console, the navigation badge, a caller's page.
-export const staffOverviewQuery = (period: number = refreshMs.staffOverview) =>
-  queryOptions({
-    queryKey: queryKeys.staffOverview(),
-    queryFn: getStaffOverview,
-    refetchInterval: period,
-    placeholderData: keepPreviousData,
-    ...staffRetry,
-  });
 
 export const staffCallersQuery = () =>
   queryOptions({
@@ -148,7 +136,6 @@ export const staffPreviewQuery = (request: PackRequest | null | undefined) =>
     ...staffRetry,
   });
 
-export const useStaffOverview = (period: number = refreshMs.staffOverview) => useQuery(staffOverviewQuery(period));
 export const useStaffCallers = () => useQuery(staffCallersQuery());
 export const useStaffCaller = (id: number | null | undefined, period: StaffPeriod) => useQuery(staffCallerQuery(id, period));
 export const useStaffTouches = (id: number | null | undefined, kind: TouchKind) => useInfiniteQuery(staffTouchesQuery(id, kind));
@@ -196,18 +183,3 @@ export const useResolveAlert = () =>
   useStaffMutation(({ id, action }: { id: number; action: "ok" | "pause" | "block" }) => resolveAlert(id, action));
 export const useAddAdmin = () => useStaffMutation((telegram: string) => addAdmin(telegram));
 export const useDisableAdmin = () => useStaffMutation((username: string) => disableAdmin(username));
-
-// ---------------------------------------------------------------------------
-// Birthdays
-
-export const birthdaysQuery = (days = 7) =>
-  queryOptions({
-    queryKey: queryKeys.birthdays(days),
-    queryFn: () => getBirthdayCalendar(days),
-    refetchInterval: refreshMs.birthdays,
-    refetchOnWindowFocus: true,
-    staleTime: freshMs.birthdays,
-    placeholderData: keepPreviousData,
-  });
-
-export const useBirthdays = (days = 7) => useQuery(birthdaysQuery(days));

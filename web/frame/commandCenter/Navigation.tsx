@@ -1,7 +1,8 @@
 import { Fragment } from "react";
 import { Link, useLocation } from "react-router";
 import { formatNumber } from "../../lib/format";
-import { useBirthdays, useStaffOverview } from "../../features/staff";
+import { useBirthdays } from "../../lib/queries/birthdays";
+import { useStaffOverview } from "../../lib/queries/staffOverview";
 import { refreshMs } from "../../lib/queries/keys";
 import { toNumber } from "../cards/toNumber";
 import { BadgeRoot } from "../kit/Badge";

@@ -19,7 +19,7 @@ import { useCompanyDrawer } from "../../frame/company/companyDrawer";
 import { ExportMenu } from "../../frame/export/ExportMenu";
 import { ExportNotice } from "../../frame/export/ExportNotice";
 import { useDatasetExport } from "../../frame/export/useExport";
-import { useGivePack } from "../../features/staff";
+import { useGivePack } from "../../features/givePack";
 import { MethodLabel } from "../../frame/methods/MethodIcon";
 import { BadgeRoot } from "../../frame/kit/Badge";
 import { ButtonIcon, ButtonRoot } from "../../frame/kit/Button";

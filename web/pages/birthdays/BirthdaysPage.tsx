@@ -8,7 +8,8 @@ import { PageContainer } from "../../frame/kit/Page";
 import { QueryFailure } from "../../frame/kit/QueryFailure";
 import { ToastHost } from "../../frame/kit/ToastHost";
 import { peopleCount } from "../../lib/format";
-import { dayDistance, dayLabel, BirthdaysPlaceholder, todayHeader, TodayPerson, useBirthdays, WeekPerson } from "../../features/staff";
+import { dayDistance, dayLabel, BirthdaysPlaceholder, todayHeader, TodayPerson, WeekPerson } from "../../features/staff";
+import { useBirthdays } from "../../lib/queries/birthdays";
 
 export function BirthdaysPage() {
   return (

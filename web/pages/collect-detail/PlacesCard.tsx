@@ -38,7 +38,7 @@ import { Skeleton } from "../../frame/kit/Skeleton";
 import { StatusDot } from "../../frame/kit/Status";
 import { Tooltip } from "../../frame/kit/Tooltip";
 import { cn } from "../../frame/kit/utils";
-import { useGivePack } from "../../features/staff";
+import { useGivePack } from "../../features/givePack";
 import { RegistryIcon, TwoGisIcon, YandexMapsIcon } from "../../frame/places/BrandIcons";
 import { companyCardTitle, companyCardUrl, hostOf, openOutside, siteRoot } from "../../frame/places/externalLinks";
 import { PlacesSelectionToolbar, useToolbarHop } from "./PlacesSelectionToolbar";

@@ -9,7 +9,7 @@ import { regionName } from "../../lib/regions";
 import { enrichmentStateLabels, isSearched, resultStateOrder } from "../../lib/vocab";
 import { useCompanyDrawer } from "../../frame/company/companyDrawer";
 import { knownState } from "../../frame/company/companyCard";
-import { useGivePack } from "../../features/staff";
+import { useGivePack } from "../../features/givePack";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { ToastHost, useNotify } from "../../frame/kit/ToastHost";
 import { Tooltip } from "../../frame/kit/Tooltip";

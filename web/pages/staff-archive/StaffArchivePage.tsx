@@ -8,9 +8,9 @@ import {
   staffHref,
   toggleAllShown,
   toggleSelected,
-  useGivePack,
   useStaffArchive,
 } from "../../features/staff";
+import { useGivePack } from "../../features/givePack";
 import { SelectionBar } from "./SelectionBar";
 import { Card } from "../../frame/kit/Card";
 import { Checkbox } from "../../frame/kit/Checkbox";

@@ -16,12 +16,12 @@ import {
   PoolCard,
   statCells,
   statRows,
-  useGivePack,
   useStaffAlerts,
   useStaffCallers,
-  useStaffOverview,
   useStaffPacks,
 } from "../../features/staff";
+import { useStaffOverview } from "../../lib/queries/staffOverview";
+import { useGivePack } from "../../features/givePack";
 import { CallersCard } from "./CallersCard";
 import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
 import { EmptyState } from "../../frame/kit/EmptyState";

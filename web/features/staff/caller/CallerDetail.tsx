@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { Link } from "react-router";
-import { useGivePack } from "../givePack/givePack";
+import { useGivePack } from "../../givePack";
 import { BadgeRoot } from "../../../frame/kit/Badge";
 import { busyLabel, ButtonRoot } from "../../../frame/kit/Button";
 import { Card } from "../../../frame/kit/Card";
@@ -20,15 +20,8 @@ import { staffErrorText } from "../staffErrors";
 import { ApiError, failureTitle } from "../../../lib/apiError";
 import { formatNumber } from "../../../lib/format";
 import { refreshMs } from "../../../lib/queries/keys";
-import {
-  useBlockCaller,
-  usePauseCaller,
-  useReinviteCaller,
-  useResumeCaller,
-  useStaffCaller,
-  useStaffOverview,
-  useUnblockCaller,
-} from "../queries";
+import { useStaffOverview } from "../../../lib/queries/staffOverview";
+import { useBlockCaller, usePauseCaller, useReinviteCaller, useResumeCaller, useStaffCaller, useUnblockCaller } from "../queries";
 import type { Caller, CallerDetail as CallerDetailRecord, Invite, StaffPeriod } from "../../../lib/records";
 import { callerDisplay, pauseText } from "../callerText";
 import { staffHref } from "../hrefs";

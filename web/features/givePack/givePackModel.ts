@@ -1,8 +1,7 @@
-import { formatCount } from "../../../lib/format";
-import { lowRatingThreshold } from "../../../lib/placesModel";
-import type { Caller, PackRequest, PackSource, PacksCreated, StaffPack } from "../../../lib/records";
-import { callerDisplay } from "../callerText";
-import { packLeft } from "../packText";
+import { formatCount } from "../../lib/format";
+import { lowRatingThreshold } from "../../lib/placesModel";
+import type { Caller, PackRequest, PackSource, PacksCreated, StaffPack } from "../../lib/records";
+import { callerDisplay, packLeft } from "../staff";
 
 export type GiveTab = "places" | "dataset" | "registry" | "pool";
 

@@ -1,10 +1,10 @@
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ApiCall } from "../../../../lib/apiClient";
-import { ApiError } from "../../../../lib/apiError";
-import { createQueryClient } from "../../../../lib/queries/client";
-import type { Caller, PackPreview } from "../../../../lib/records";
-import { installFakeServer, removeFakeServer, renderFrame } from "../../../../frame/__tests__/fakes";
+import type { ApiCall } from "../../../lib/apiClient";
+import { ApiError } from "../../../lib/apiError";
+import { createQueryClient } from "../../../lib/queries/client";
+import type { Caller, PackPreview } from "../../../lib/records";
+import { installFakeServer, removeFakeServer, renderFrame } from "../../../frame/__tests__/fakes";
 import { useGivePack, type GivePackRequest } from "../givePack";
 import { GivePackProvider } from "../GivePackProvider";
 

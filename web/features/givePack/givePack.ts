@@ -1,5 +1,5 @@
 import { createContext, useContext } from "react";
-import type { PackSource, PacksCreated } from "../../../lib/records";
+import type { PackSource, PacksCreated } from "../../lib/records";
 
 // What a page hands to the give-pack dialog.
 export interface GivePackRequest {

@@ -1,11 +1,10 @@
 import { Check } from "lucide-react";
 import { type ReactNode } from "react";
-import { Skeleton } from "../../../frame/kit/Skeleton";
-import { StatusDot } from "../../../frame/kit/Status";
-import { cn } from "../../../frame/kit/utils";
-import { useStaffCallers } from "../queries";
-import type { Caller } from "../../../lib/records";
-import { callerDisplay, callerStatus } from "../callerText";
+import { Skeleton } from "../../frame/kit/Skeleton";
+import { StatusDot } from "../../frame/kit/Status";
+import { cn } from "../../frame/kit/utils";
+import { callerDisplay, callerStatus, useStaffCallers } from "../staff";
+import type { Caller } from "../../lib/records";
 import { RetryLine } from "./SourceSection";
 
 interface ReceiversSectionProps {

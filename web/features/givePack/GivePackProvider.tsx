@@ -1,5 +1,5 @@
 import { Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { lazyNamed } from "../../../lib/lazyNamed";
+import { lazyNamed } from "../../lib/lazyNamed";
 import { GivePackContext, type GivePackApi, type GivePackRequest } from "./givePack";
 
 const GivePackDialog = lazyNamed(() => import("./GivePackDialog"), "GivePackDialog");

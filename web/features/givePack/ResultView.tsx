@@ -1,9 +1,9 @@
 import { Link } from "react-router";
-import { AnimatedNumber } from "../../../frame/kit/AnimatedNumber";
-import { LinkButtonRoot } from "../../../frame/kit/LinkButton";
-import { ModalBody } from "../../../frame/kit/Modal";
-import { formatCount, pluralRu } from "../../../lib/format";
-import { staffHref } from "../hrefs";
+import { AnimatedNumber } from "../../frame/kit/AnimatedNumber";
+import { LinkButtonRoot } from "../../frame/kit/LinkButton";
+import { ModalBody } from "../../frame/kit/Modal";
+import { formatCount, pluralRu } from "../../lib/format";
+import { staffHref } from "../staff";
 import { resultRows, soleReceiver, type GiveResult } from "./givePackModel";
 
 export function ResultView({ result, suggestedName }: { result: GiveResult; suggestedName: string | undefined }) {

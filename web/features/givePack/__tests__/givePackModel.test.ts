@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Caller, PackSource } from "../../../../lib/records";
+import type { Caller, PackSource } from "../../../lib/records";
 import { giveSubtitle, isPreviewCurrent, packRequestOf, toggleReceiver, type GiveChoice } from "../givePackModel";
 
 const vera = { id: 4, name: "Вера", username: "vera_demo" } as Caller;

@@ -1,16 +1,22 @@
 import { X } from "lucide-react";
 import { useCallback, useMemo, useState } from "react";
 import { useLocation } from "react-router";
-import { ButtonRoot } from "../../../frame/kit/Button";
-import { CompactButtonIcon, CompactButtonRoot } from "../../../frame/kit/CompactButton";
-import { InputEl } from "../../../frame/kit/Input";
-import { ModalBody, ModalContent, ModalDescription, ModalError, ModalFooter, ModalRoot, ModalTitle } from "../../../frame/kit/Modal";
-import { Spinner } from "../../../frame/kit/Spinner";
-import { giveErrorText } from "../staffErrors";
-import { formatNumber } from "../../../lib/format";
-import { useCreatePacks, useStaffCallers, useStaffPacks, useStaffPreview, useTransferPack } from "../queries";
-import type { PackRequest, StaffPack } from "../../../lib/records";
-import { packIdempotencyKey } from "../packText";
+import { ButtonRoot } from "../../frame/kit/Button";
+import { CompactButtonIcon, CompactButtonRoot } from "../../frame/kit/CompactButton";
+import { InputEl } from "../../frame/kit/Input";
+import { ModalBody, ModalContent, ModalDescription, ModalError, ModalFooter, ModalRoot, ModalTitle } from "../../frame/kit/Modal";
+import { Spinner } from "../../frame/kit/Spinner";
+import {
+  giveErrorText,
+  packIdempotencyKey,
+  useCreatePacks,
+  useStaffCallers,
+  useStaffPacks,
+  useStaffPreview,
+  useTransferPack,
+} from "../staff";
+import { formatNumber } from "../../lib/format";
+import type { PackRequest, StaffPack } from "../../lib/records";
 import type { GivePackRequest } from "./givePack";
 import { giveSubtitle, isPreviewCurrent, packRequestOf, toggleReceiver, type GiveChoice, type GiveResult } from "./givePackModel";
 import { useSettledText } from "./useSettledText";

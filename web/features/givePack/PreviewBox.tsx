@@ -1,13 +1,11 @@
 import { type ReactNode } from "react";
-import { Skeleton } from "../../../frame/kit/Skeleton";
-import { Spinner } from "../../../frame/kit/Spinner";
-import { cn } from "../../../frame/kit/utils";
-import { giveErrorText } from "../staffErrors";
-import { formatNumber } from "../../../lib/format";
-import { useStaffPreview } from "../queries";
-import type { PackPreview } from "../../../lib/records";
-import { maxNumbersPerGive } from "../../../lib/staffRules";
-import { previewHeadline, previewPerCaller, previewSkipped } from "../packText";
+import { Skeleton } from "../../frame/kit/Skeleton";
+import { Spinner } from "../../frame/kit/Spinner";
+import { cn } from "../../frame/kit/utils";
+import { giveErrorText, previewHeadline, previewPerCaller, previewSkipped, useStaffPreview } from "../staff";
+import { formatNumber } from "../../lib/format";
+import type { PackPreview } from "../../lib/records";
+import { maxNumbersPerGive } from "../../lib/staffRules";
 import { RetryLine } from "./SourceSection";
 
 interface PreviewBoxProps {

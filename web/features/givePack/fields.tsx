@@ -1,9 +1,9 @@
 import { Check } from "lucide-react";
 import { type ReactNode } from "react";
-import { InputRoot, InputWrapper } from "../../../frame/kit/Input";
-import { LabelRoot, LabelSub } from "../../../frame/kit/Label";
-import { Tooltip } from "../../../frame/kit/Tooltip";
-import { cn } from "../../../frame/kit/utils";
+import { InputRoot, InputWrapper } from "../../frame/kit/Input";
+import { LabelRoot, LabelSub } from "../../frame/kit/Label";
+import { Tooltip } from "../../frame/kit/Tooltip";
+import { cn } from "../../frame/kit/utils";
 
 export function Field({ label, note, id, children }: { label: string; note?: string; id: string; children: ReactNode }) {
   return (
