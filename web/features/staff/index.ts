@@ -1,14 +1,26 @@
 // The staff feature: callers and their bot, packs of numbers, alerts, the
-// archive and birthdays. Other folders import it only through this file.
+// archive and birthdays. Other folders import it only through this file. The
+// navigation's two counts are shared queries in lib; giving a pack is the
+// givePack feature, which uses this one.
 
 export * as staffApi from "./api";
-export { useStaffAlerts, useStaffArchive, useStaffCallers, useStaffPacks } from "./queries";
+export {
+  useCreatePacks,
+  useStaffAlerts,
+  useStaffArchive,
+  useStaffCallers,
+  useStaffPacks,
+  useStaffPreview,
+  useTransferPack,
+} from "./queries";
 
 // Texts and rules.
 export { staffHref } from "./hrefs";
-export { callerDisplay, queueText, todayCounts } from "./callerText";
+export { callerDisplay, callerStatus, queueText, todayCounts } from "./callerText";
 export { missMark, talkMark } from "./touchMarks";
 export { archiveReasons, botStatus } from "./vocabulary";
+export { packIdempotencyKey, packLeft, previewHeadline, previewPerCaller, previewSkipped } from "./packText";
+export { giveErrorText } from "./staffErrors";
 
 // Parts the staff pages compose.
 export { AddCallerDialog, type CallerPrefill } from "./AddCallerDialog";
@@ -27,7 +39,3 @@ export { ArchiveRow } from "./archive/ArchiveRow";
 export { archiveTotal, headerBoxState, toggleAllShown, toggleSelected } from "./archive/archiveModel";
 export { BirthdaysPlaceholder, TodayPerson, WeekPerson } from "./birthdays/BirthdayPeople";
 export { dayDistance, dayLabel, todayHeader } from "./birthdays/birthdaysModel";
-export { callerStatus } from "./callerText";
-export { packIdempotencyKey, packLeft, previewHeadline, previewPerCaller, previewSkipped } from "./packText";
-export { useCreatePacks, useStaffPreview, useTransferPack } from "./queries";
-export { giveErrorText } from "./staffErrors";
