@@ -7,13 +7,14 @@ import * as imports from "../features/import";
 import * as launch from "../features/launch";
 import { placesApi } from "../features/places";
 import * as registerApi from "../features/register";
+import { staffApi } from "../features/staff";
 import * as coreApi from "../lib/apiEndpoints";
 import { settle } from "./demoHarness";
 import { fixtureKeyStorageKey, fixtureStorageKey, installPageFixture, isMethodPage, pageScenario } from "./pageFixture";
 import { demoFingerprint } from "./work";
 
 // The endpoints of lib and of the features that moved out of it, under one name.
-const api = { ...coreApi, ...registerApi, ...datasetsApi, ...placesApi };
+const api = { ...coreApi, ...registerApi, ...datasetsApi, ...placesApi, ...staffApi };
 
 // Each test file builds the 12480 sample companies afresh; a busy machine needs the time.
 const visit = (address: string) => window.history.replaceState(null, "", address);

@@ -12,7 +12,7 @@ import type {
   StaffPeriod,
   TouchOutcome,
 } from "../lib/records";
-import { callerInviteText, maxNumbersPerGive, parseTelegramUsername, phoneToE164 } from "../lib/staffModel";
+import { callerInviteText, maxNumbersPerGive, parseTelegramUsername, phoneToE164 } from "../lib/staffRules";
 import {
   areaState,
   dayMs,

@@ -2,7 +2,7 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { useState, type ReactNode } from "react";
 import { createQueryClient } from "../lib/queries/client";
 import { CompanyDrawerProvider } from "../features/register";
-import { GivePackProvider } from "./givePack/GivePackProvider";
+import { GivePackProvider } from "../features/givePack";
 import { LaunchProvider } from "../features/launch";
 
 // One query cache per page load; navigation keeps it. The dialogs that any

@@ -8,10 +8,11 @@ import * as imports from "../features/import";
 import * as launch from "../features/launch";
 import { placesApi } from "../features/places";
 import * as registerApi from "../features/register";
+import { staffApi } from "../features/staff";
 import * as coreApi from "./apiEndpoints";
 
 // The endpoints of lib and of the features that moved out of it, under one name.
-const api = { ...coreApi, ...registerApi, ...datasetsApi, ...placesApi };
+const api = { ...coreApi, ...registerApi, ...datasetsApi, ...placesApi, ...staffApi };
 
 // Every answer is checked against its record where it arrives. The answers
 // here are the demo server's, as given or spoilt on the way.

@@ -4,21 +4,10 @@ import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installDemoServer, type ApiCall } from "../apiClient";
 import { ApiError } from "../apiError";
-import { sampleCallerDetail } from "../__tests__/recordSamples";
 import { createQueryClient } from "./client";
 import { meQuery } from "./identity";
 import { queryKeys } from "./keys";
 import { methodsQuery, overviewQuery, systemQuery, useCancelCampaign, useTelegramSchedule } from "./runState";
-import {
-  staffCallerQuery,
-  staffSearchQuery,
-  staffPreviewQuery,
-  useAddAdmin,
-  useBlockCaller,
-  useCreatePacks,
-  useResolveAlert,
-  useTransferPack,
-} from "./staff";
 
 // The server, scripted per path: an answer, a failure, or no answer at all.
 type Script = (call: ApiCall) => unknown;
@@ -103,8 +92,6 @@ describe("retries", () => {
   it.each<[string, (client: QueryClient) => Promise<unknown>, string, number, number]>([
     ["me after 403", (c) => c.fetchQuery(meQuery()), "/me", 403, 1],
     ["me after 500", (c) => c.fetchQuery(meQuery()), "/me", 500, 2],
-    ["staff search after 409", (c) => c.fetchQuery(staffSearchQuery("+79123456789")), "/staff/search", 409, 1],
-    ["staff search offline", (c) => c.fetchQuery(staffSearchQuery("+79123456789")), "/staff/search", 0, 2],
     ["overview after 404", (c) => c.fetchQuery(overviewQuery()), "/overview", 404, 2],
     ["system after 500", (c) => c.fetchQuery(systemQuery()), "/system/status", 500, 2],
   ])("%s: %s tried %i times", async (_, fetchIt, path, status, tries) => {
@@ -183,36 +170,12 @@ const runState = [
   "places-overview",
   "places-targets",
 ];
-const staffData = [
-  "staff-overview",
-  "staff-callers",
-  "staff-caller,10,today",
-  "staff-caller,11,7d",
-  "staff-packs,[object Object]",
-  "staff-alerts,[object Object]",
-  "staff-admins",
-  "staff-archive,[object Object]",
-  "staff-touches,10,all",
-];
 
 describe("mutations", () => {
   // Each runs once answered and once failed: the invalidations follow either way.
   it.each<[string, (client: QueryClient) => Promise<unknown>, string[]]>([
     ["switch the Dukhless method", (c) => run(c, () => useTelegramSchedule(), false), runState],
     ["cancel a launch", (c) => run(c, () => useCancelCampaign(), 7001), runState],
-    ["block a caller", (c) => run(c, () => useBlockCaller(), { id: 10 }), staffData],
-    ["transfer a pack", (c) => run(c, () => useTransferPack(), { id: 100, callerId: null }), staffData],
-    [
-      "create packs",
-      (c) =>
-        run(c, () => useCreatePacks(), {
-          request: { source: { kind: "dataset", dataset_id: 1 }, caller_ids: [], name: "n", reason: "r" },
-          idempotencyKey: "arkvel-staff-x",
-        }),
-      staffData,
-    ],
-    ["resolve an alert", (c) => run(c, () => useResolveAlert(), { id: 600, action: "ok" as const }), staffData],
-    ["add a bot admin", (c) => run(c, () => useAddAdmin(), "@boss"), staffData],
   ])("%s invalidates what it changed", async (_, mutate, expected) => {
     for (const outcome of ["answered", "failed"]) {
       const client = createQueryClient();
@@ -262,41 +225,3 @@ async function run<TVariables>(
   const { result } = renderHook(hook, { wrapper: providerOf(client) });
   return result.current.mutateAsync(variables);
 }
-
-describe("queries waiting for a parameter", () => {
-  it("hold 0, a target-0 filter or the empty text in their keys and do not run", () => {
-    expect(staffCallerQuery(null, "today")).toMatchObject({ queryKey: ["staff-caller", 0, "today"], enabled: false });
-    expect(staffSearchQuery("")).toMatchObject({ queryKey: ["staff-search", ""], enabled: false });
-    expect(staffPreviewQuery(null)).toMatchObject({ queryKey: ["staff-pack-preview", 0], enabled: false });
-  });
-});
-
-describe("keep-previous", () => {
-  it("keeps a caller's numbers for another period, never for another caller", async () => {
-    const client = createQueryClient();
-    const detail = sampleCallerDetail(10);
-    script = (call) => (call.options.query?.period === "today" ? detail : hang);
-    const observer = new QueryObserver(client, staffCallerQuery(10, "today"));
-    const stop = observer.subscribe(() => {});
-    await vi.waitFor(() => expect(observer.getCurrentResult().data).toEqual(detail));
-
-    observer.setOptions(staffCallerQuery(10, "7d"));
-    expect(observer.getCurrentResult()).toMatchObject({ data: { caller: { id: 10 } }, isPlaceholderData: true });
-    observer.setOptions(staffCallerQuery(11, "7d"));
-    expect(observer.getCurrentResult().data).toBeUndefined();
-    stop();
-  });
-});
-
-describe("cancellation", () => {
-  it("hands the cache's signal to the cancellable calls", async () => {
-    const client = createQueryClient();
-    script = () => hang;
-    void client.fetchQuery(staffSearchQuery("+79123456789")).catch(() => {});
-    await vi.waitFor(() => expect(calls).toHaveLength(1));
-    const signal = calls[0]?.options.signal;
-    expect(signal?.aborted).toBe(false);
-    await client.cancelQueries({ queryKey: queryKeys.staffSearch("+79123456789") });
-    expect(signal?.aborted).toBe(true);
-  });
-});

@@ -15,7 +15,7 @@ import {
   useDatasetExport,
   useDatasetMethods,
 } from "../../features/datasets";
-import { useGivePack } from "../../frame/givePack/givePack";
+import { useGivePack } from "../../features/givePack";
 import { ButtonIcon, ButtonRoot } from "../../frame/kit/Button";
 import { Card } from "../../frame/kit/Card";
 import { EmptyState } from "../../frame/kit/EmptyState";

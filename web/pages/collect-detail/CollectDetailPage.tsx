@@ -27,7 +27,7 @@ import { Spinner } from "../../frame/kit/Spinner";
 import { StatusBadge } from "../../frame/kit/Status";
 import { ToastProvider, ToastViewport } from "../../frame/kit/Toast";
 import { ExportNotice, usePlacesExport } from "../../features/datasets";
-import { useGivePack } from "../../frame/givePack/givePack";
+import { useGivePack } from "../../features/givePack";
 
 const back = { to: "/collect", label: "Гео сбор" };
 

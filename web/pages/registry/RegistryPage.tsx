@@ -32,7 +32,7 @@ import {
   useRegistryRows,
   useRegistrySelection,
 } from "../../features/register";
-import { useGivePack } from "../../frame/givePack/givePack";
+import { useGivePack } from "../../features/givePack";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { ToastHost } from "../../frame/kit/ToastHost";
 

@@ -1,14 +1,21 @@
-import { AnimatePresence, motion } from "motion/react";
 import { useEffect, useMemo, useState } from "react";
 import { useSearchParams } from "react-router";
-import { usePrefersReducedMotion } from "../../frame/cards/usePrefersReducedMotion";
-import { useGivePack } from "../../frame/givePack/givePack";
-import { AnimatedNumber } from "../../frame/kit/AnimatedNumber";
-import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
+import {
+  archiveReasons,
+  ArchiveRow,
+  archiveTotal,
+  headerBoxState,
+  staffHref,
+  toggleAllShown,
+  toggleSelected,
+  useStaffArchive,
+} from "../../features/staff";
+import { useGivePack } from "../../features/givePack";
+import { SelectionBar } from "./SelectionBar";
 import { Card } from "../../frame/kit/Card";
 import { Checkbox } from "../../frame/kit/Checkbox";
 import { EmptyState } from "../../frame/kit/EmptyState";
-import { Kbd } from "../../frame/kit/Kbd";
+import { QueryFailure } from "../../frame/kit/QueryFailure";
 import { PageContainer, PageToolbar } from "../../frame/kit/Page";
 import { SegmentedControlList, SegmentedControlRoot, SegmentedControlTrigger } from "../../frame/kit/SegmentedControl";
 import { ShowMoreFooter } from "../../frame/kit/ShowMore";
@@ -17,13 +24,8 @@ import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from ".
 import { ToastHost, useNotify } from "../../frame/kit/ToastHost";
 import { Tooltip } from "../../frame/kit/Tooltip";
 import { cn } from "../../frame/kit/utils";
-import { PhoneChip, ToneBadge, TouchMarks } from "../../frame/staff/StaffChips";
-import { errorText } from "../../lib/apiError";
-import { formatDayMonth, formatNumber } from "../../lib/format";
-import { useStaffArchive } from "../../lib/queries/staff";
-import type { ArchiveLead, ArchiveReason } from "../../lib/records";
-import { archiveReasonLabel, archiveReasonTone, archiveReasons, staffHref } from "../../lib/staffModel";
-import { archiveTotal, headerBoxState, toggleAllShown, toggleSelected } from "./archiveModel";
+import { formatNumber } from "../../lib/format";
+import type { ArchiveReason } from "../../lib/records";
 
 const reasonTitles: Record<ArchiveReason, string> = {
   no_answer: "Не дозвонились",
@@ -130,20 +132,12 @@ function ArchivePage() {
           вернуть их в работу — сотруднику или в общий пул; вернуть можно и раньше: отметьте клиентов галочками.
         </p>
         {archive.isError && !archive.data ? (
-          <EmptyState
+          <QueryFailure
             size="sm"
-            title={errorText(archive.error, "Архив не загрузился")}
-            action={
-              <ButtonRoot
-                variant="neutral"
-                mode="stroke"
-                size="xsmall"
-                disabled={archive.isFetching}
-                onClick={() => void archive.refetch()}
-              >
-                {archive.isFetching ? busyLabel : "Повторить"}
-              </ButtonRoot>
-            }
+            error={archive.error}
+            fallback="Архив не загрузился"
+            busy={archive.isFetching}
+            onRetry={() => void archive.refetch()}
           />
         ) : !loading && rows.length === 0 ? (
           <EmptyState
@@ -222,99 +216,5 @@ function ArchivePage() {
       </Card>
       <SelectionBar count={selected.length} onReturn={returnToWork} onClear={() => setSelected([])} />
     </PageContainer>
-  );
-}
-
-function clientOf(lead: ArchiveLead): string {
-  return lead.person_name ?? lead.company ?? "—";
-}
-
-function ArchiveRow({ lead, selected, faded, onToggle }: { lead: ArchiveLead; selected: boolean; faded: boolean; onToggle: () => void }) {
-  const client = clientOf(lead);
-  const marks = typeof lead.marks === "string" ? lead.marks : "";
-  return (
-    <TableRow
-      data-slot="archive-row"
-      data-selected={selected || undefined}
-      className={cn("cursor-pointer hover:bg-bg-weak-50", selected && "bg-primary-alpha-10", faded && "opacity-50")}
-      onClick={onToggle}
-    >
-      <TableCell onClick={(event) => event.stopPropagation()}>
-        <Checkbox
-          aria-label={selected ? `Убрать «${client}» из выбора` : `Выбрать «${client}»`}
-          checked={selected}
-          onCheckedChange={onToggle}
-        />
-      </TableCell>
-      <TableCell>
-        <div className="truncate text-label-sm text-text-strong-950">{client}</div>
-        {lead.person_name && lead.company && <div className="truncate text-paragraph-xs text-text-sub-600">{lead.company}</div>}
-      </TableCell>
-      <TableCell>
-        <PhoneChip phone={lead.phone} kind={lead.phone_kind} />
-      </TableCell>
-      <TableCell>
-        <ToneBadge tone={archiveReasonTone(lead.reason)}>{archiveReasonLabel(lead.reason)}</ToneBadge>
-      </TableCell>
-      <TableCell>
-        {lead.reason === "no_answer" && marks !== "" ? (
-          <div className="flex min-w-0 items-center gap-2">
-            <TouchMarks marks={marks} limit={marks.length} />
-            {lead.note && <span className="truncate text-paragraph-xs text-text-sub-600">{lead.note}</span>}
-          </div>
-        ) : lead.note ? (
-          <span className="line-clamp-2 text-paragraph-xs text-text-sub-600">{lead.note}</span>
-        ) : (
-          <span className="text-text-soft-400">—</span>
-        )}
-      </TableCell>
-      <TableCell>
-        <div className="text-paragraph-sm text-text-strong-950">{formatDayMonth(lead.archived_at)}</div>
-        {lead.caller_name && <div className="text-paragraph-xs wrap-anywhere text-text-sub-600">{lead.caller_name}</div>}
-      </TableCell>
-      <TableCell>
-        {lead.due ? (
-          <ToneBadge tone="success">можно вернуть</ToneBadge>
-        ) : lead.revisit_at ? (
-          <span className="text-paragraph-xs text-text-sub-600">{`с ${formatDayMonth(lead.revisit_at)}`}</span>
-        ) : (
-          <span className="text-paragraph-xs text-text-soft-400">вручную</span>
-        )}
-      </TableCell>
-    </TableRow>
-  );
-}
-
-function SelectionBar({ count, onReturn, onClear }: { count: number; onReturn: () => void; onClear: () => void }) {
-  const reduce = usePrefersReducedMotion();
-  const ease = [0.32, 0.72, 0, 1] as const;
-  return (
-    <AnimatePresence>
-      {count > 0 && (
-        <motion.div
-          data-slot="selection-bar"
-          role="toolbar"
-          aria-label="Выбранные клиенты"
-          initial={{ opacity: 0, y: reduce ? 0 : 12 }}
-          animate={{ opacity: 1, y: 0 }}
-          exit={{ opacity: 0, y: reduce ? 0 : 8 }}
-          transition={{ duration: 0.2, ease }}
-          className="fixed bottom-6 left-1/2 z-40 flex items-center gap-3 rounded-2xl bg-bg-strong-950 px-4 py-2.5 text-static-white shadow-regular-md"
-          style={{ x: "-50%" }}
-        >
-          <span className="text-label-sm">
-            {"Выбрано "}
-            <AnimatedNumber value={count} />
-          </span>
-          <ButtonRoot variant="primary" mode="filled" size="xsmall" onClick={onReturn}>
-            Вернуть в работу
-          </ButtonRoot>
-          <ButtonRoot variant="neutral" mode="ghost" size="xsmall" className="text-static-white" onClick={onClear}>
-            Снять
-            <Kbd>Esc</Kbd>
-          </ButtonRoot>
-        </motion.div>
-      )}
-    </AnimatePresence>
   );
 }

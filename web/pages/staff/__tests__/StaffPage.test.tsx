@@ -1,7 +1,7 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeServer, removeFakeServer, renderFrame } from "../../../frame/__tests__/fakes";
-import { GivePackProvider } from "../../../frame/givePack/GivePackProvider";
+import { GivePackProvider } from "../../../features/givePack";
 import { ApiError } from "../../../lib/apiError";
 import { createQueryClient } from "../../../lib/queries/client";
 import type { Caller, StaffAlert, StaffOverview, StaffPack } from "../../../lib/records";

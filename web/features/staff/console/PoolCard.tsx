@@ -1,0 +1,52 @@
+import { ButtonRoot } from "../../../frame/kit/Button";
+import { Card, CardTitle } from "../../../frame/kit/Card";
+import { EmptyState } from "../../../frame/kit/EmptyState";
+import { QueryFailure, useHeldFailures } from "../../../frame/kit/QueryFailure";
+import { PackList, PackMoreMenu, usePackActions } from "../packs";
+import { StaffListSkeleton } from "../StaffBits";
+import { useStaffPacks } from "../queries";
+
+export function PoolCard({ packs }: { packs: ReturnType<typeof useStaffPacks> }) {
+  const actions = usePackActions();
+  const items = packs.data?.items;
+  const [failure] = useHeldFailures([packs]);
+  let body;
+  if (!items) {
+    body =
+      failure !== null ? (
+        <QueryFailure size="sm" error={failure} fallback="Пул не загрузился" busy={packs.isFetching} onRetry={() => void packs.refetch()} />
+      ) : (
+        <StaffListSkeleton rows={2} />
+      );
+  } else if (items.length === 0) {
+    body = <EmptyState size="sm" title="В пуле пусто" description="Сюда уходят базы без сотрудника, после «Забрать» и при блокировке." />;
+  } else {
+    body = (
+      <PackList
+        packs={items}
+        pool
+        actions={(pack) => (
+          <>
+            <ButtonRoot
+              variant="neutral"
+              mode="stroke"
+              size="xxsmall"
+              aria-label={`Выдать «${pack.name}»`}
+              onClick={() => actions.open(pack, "give")}
+            >
+              Выдать
+            </ButtonRoot>
+            <PackMoreMenu pack={pack} onClosePack={() => actions.open(pack, "close")} />
+          </>
+        )}
+      />
+    );
+  }
+  return (
+    <Card className="flex flex-col gap-2 p-4" data-slot="pool-card">
+      <CardTitle title="Общий пул" count={items?.length} />
+      {body}
+      {actions.dialogs}
+    </Card>
+  );
+}

@@ -1,0 +1,156 @@
+import { ChevronRight } from "lucide-react";
+import { Link, useNavigate } from "react-router";
+import { InfoHint } from "../../frame/cards/DashboardCardKit";
+import { BadgeRoot } from "../../frame/kit/Badge";
+import { ButtonRoot } from "../../frame/kit/Button";
+import { Card, CardTitle } from "../../frame/kit/Card";
+import { EmptyState } from "../../frame/kit/EmptyState";
+import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../frame/kit/Table";
+import { Tooltip } from "../../frame/kit/Tooltip";
+import { cn } from "../../frame/kit/utils";
+import { QueryFailure, useHeldFailures } from "../../frame/kit/QueryFailure";
+import {
+  callerDisplay,
+  CallerStatusBadge,
+  missMark,
+  queueText,
+  staffHref,
+  StaffListSkeleton,
+  talkMark,
+  todayCounts,
+  useStaffCallers,
+} from "../../features/staff";
+import { formatCount, formatNumber } from "../../lib/format";
+import type { Caller } from "../../lib/records";
+
+export function CallersCard({ callers, now, onAdd }: { callers: ReturnType<typeof useStaffCallers>; now: Date; onAdd: () => void }) {
+  const navigate = useNavigate();
+  const items = callers.data?.items;
+  const [failure] = useHeldFailures([callers]);
+  let body;
+  if (!items) {
+    body =
+      failure !== null ? (
+        <QueryFailure
+          size="sm"
+          error={failure}
+          fallback="Сотрудники не загрузились"
+          busy={callers.isFetching}
+          onRetry={() => void callers.refetch()}
+        />
+      ) : (
+        <StaffListSkeleton rows={4} />
+      );
+  } else if (items.length === 0) {
+    body = (
+      <EmptyState
+        size="sm"
+        title="Сотрудников пока нет"
+        description="Добавьте сотрудника по @имени в Telegram — бот будет выдавать клиентов по одному, а всю базу сотрудник не увидит."
+        action={
+          <ButtonRoot variant="primary" mode="filled" size="xsmall" onClick={onAdd}>
+            Добавить сотрудника
+          </ButtonRoot>
+        }
+      />
+    );
+  } else {
+    body = (
+      <Table aria-label="Сотрудники">
+        <TableHeader>
+          <tr>
+            <TableHead>Сотрудник</TableHead>
+            <TableHead>Состояние</TableHead>
+            <TableHead>
+              <span className="inline-flex items-center gap-1">
+                Сегодня
+                <InfoHint
+                  label="Что в колонке «Сегодня»"
+                  content={`Звонков за сегодня, из них ${missMark} — без разговора (сбросил или занят) и ${talkMark} — разговоров с комментарием.`}
+                />
+              </span>
+            </TableHead>
+            <TableHead>В работе</TableHead>
+            <TableHead className="w-8">
+              <span className="sr-only">Открыть</span>
+            </TableHead>
+          </tr>
+        </TableHeader>
+        <TableBody>
+          {items.map((caller) => (
+            <CallerRow key={caller.id} caller={caller} now={now} onOpen={() => void navigate(staffHref.caller(caller.id))} />
+          ))}
+        </TableBody>
+      </Table>
+    );
+  }
+  return (
+    <Card className="flex flex-col gap-2 p-4" data-slot="callers-card">
+      <CardTitle title="Сотрудники" count={items?.length} />
+      {body}
+    </Card>
+  );
+}
+
+function CallerRow({ caller, now, onOpen }: { caller: Caller; now: Date; onOpen: () => void }) {
+  const display = callerDisplay(caller);
+  const counts = todayCounts(caller.today);
+  const queue = queueText(caller.queue);
+  const quiet = caller.state === "invited" && caller.today.calls === 0;
+  return (
+    <TableRow
+      data-slot="caller-row"
+      className={cn("cursor-pointer hover:bg-bg-weak-50", caller.state === "blocked" && "opacity-60")}
+      onClick={(event) => {
+        if ((event.target as Element).closest("a, button")) return;
+        onOpen();
+      }}
+    >
+      <TableCell>
+        <div className="flex items-center gap-2">
+          <Link to={staffHref.caller(caller.id)} className="text-label-sm text-text-strong-950 hover:underline">
+            {display.name}
+          </Link>
+          {caller.open_alerts > 0 && (
+            <Tooltip content={`Предупреждений: ${caller.open_alerts}`}>
+              <BadgeRoot color="red" size="medium" square>
+                <span aria-hidden="true">{formatNumber(caller.open_alerts)}</span>
+                <span className="sr-only">{`Предупреждений: ${caller.open_alerts}`}</span>
+              </BadgeRoot>
+            </Tooltip>
+          )}
+        </div>
+        {display.handle && <div className="text-paragraph-xs text-text-sub-600">{display.handle}</div>}
+      </TableCell>
+      <TableCell>
+        <CallerStatusBadge caller={caller} now={now} />
+      </TableCell>
+      <TableCell>
+        {quiet ? (
+          <span className="text-text-soft-400">—</span>
+        ) : (
+          <span className="inline-flex items-baseline gap-2 tabular-nums">
+            <span className="sr-only">
+              {`Сегодня ${formatCount(counts.calls, "звонок", "звонка", "звонков")}: ${formatNumber(counts.dropped)} без разговора, ${formatCount(counts.talks, "разговор", "разговора", "разговоров")}`}
+            </span>
+            <span aria-hidden="true" className="text-label-sm text-text-strong-950">
+              {formatNumber(counts.calls)}
+            </span>
+            <span aria-hidden="true" className="text-paragraph-xs text-text-sub-600">
+              {`${missMark} ${formatNumber(counts.dropped)} · ${talkMark} ${formatNumber(counts.talks)}`}
+            </span>
+          </span>
+        )}
+      </TableCell>
+      <TableCell>
+        <div className={cn("text-label-sm tabular-nums", caller.queue.total <= 0 ? "text-text-soft-400" : "text-text-strong-950")}>
+          {queue.total}
+        </div>
+        {queue.now && <div className="text-paragraph-xs text-text-sub-600">{queue.now}</div>}
+      </TableCell>
+      <TableCell className="w-8 text-text-soft-400">
+        <ChevronRight aria-hidden="true" className="size-4" />
+      </TableCell>
+    </TableRow>
+  );
+}
