@@ -50,7 +50,7 @@ async function settled(/** @type {import("playwright-core").Page} */ page) {
     { polling: "raf" },
   );
   await page.evaluate(() => {
-    delete /** @type {Window & { stripSettle?: object }} */ (window).stripSettle;
+    delete (/** @type {Window & { stripSettle?: object }} */ (window).stripSettle);
   });
 }
 

@@ -107,7 +107,7 @@ export function datasetsTests() {
           const box = scroller.getBoundingClientRect();
           const own = row.getBoundingClientRect();
           return own.top >= box.top - 0.5 && own.bottom <= box.bottom + 0.5
-            ? `row ${row.getAttribute("aria-rowindex")} in view`
+            ? `row ${String(row.getAttribute("aria-rowindex"))} in view`
             : "out of view";
         });
       // Once with the tab's list still to load, once with it cached.

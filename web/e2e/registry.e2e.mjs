@@ -72,9 +72,6 @@ async function pressKeys(page, text) {
   await cdp.detach();
 }
 
-/** @param {import("playwright-core").Page} page */
-const grid = (page) => page.getByRole("grid", { name: "Компании" });
-
 /**
  * The positions (from 1) of the chosen rows among the drawn ones.
  * @param {import("playwright-core").Page} page
@@ -130,8 +127,10 @@ export function registryTests() {
           .getAttribute("aria-pressed"),
         region: await page.getByRole("button", { name: "Убрать «Москва»" }).count(),
         stored: await page.evaluate(() => {
-          const kept = JSON.parse(sessionStorage.getItem("arkvel.registry.filter") ?? "{}");
-          return `${kept.q}|${kept.states}|${kept.region}`;
+          /** @type {unknown} */
+          const parsed = JSON.parse(sessionStorage.getItem("arkvel.registry.filter") ?? "{}");
+          const kept = /** @type {Record<string, unknown>} */ (parsed);
+          return `${String(kept.q)}|${String(kept.states)}|${String(kept.region)}`;
         }),
       });
       const expected = { address: "?fixture=demo&state=found&q=Тену", box: "Тену", found: "true", region: 1, stored: "Тену|found|77" };
@@ -291,13 +290,13 @@ export function registryTests() {
       const list = picker.locator("[data-slot=okved-list]");
       await eventually(() => list.locator("[data-okved-row]").count(), 21, "21 sections");
       const focused = () =>
-        page.evaluate(() => document.activeElement?.closest("[data-okved-row]")?.textContent?.match(/^[\d.]+/)?.[0] ?? null);
+        page.evaluate(() => document.activeElement?.closest("[data-okved-row]")?.textContent.match(/^[\d.]+/)?.[0] ?? null);
       /** @param {string[]} keys */
       const press = async (keys) => {
         for (const key of keys) await page.keyboard.press(key);
       };
       // From the search field: down to section J (the tenth), into it, down to class 62 (the fifth), into it.
-      await press(["ArrowDown", ...Array(9).fill("ArrowDown"), "ArrowRight"]);
+      await press(["ArrowDown", ...Array.from({ length: 9 }, () => "ArrowDown"), "ArrowRight"]);
       await eventually(focused, "58", "the first class of J");
       await press(["ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowRight"]);
       // 62 holds only 62.0, so the list is 62.0's own.
@@ -327,7 +326,7 @@ export function registryTests() {
             const label = tile.firstElementChild?.textContent ?? "";
             return {
               label,
-              digits: value.textContent?.length ?? 0,
+              digits: value.textContent.length,
               fits: value.scrollWidth <= value.clientWidth && tile.scrollWidth <= tile.clientWidth,
             };
           }),
