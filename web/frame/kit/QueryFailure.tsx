@@ -1,5 +1,5 @@
 import { CloudOff, RotateCw } from "lucide-react";
-import { useCallback, useRef, useState, type ElementType } from "react";
+import { useCallback, useLayoutEffect, useRef, useState, type ElementType } from "react";
 import { failureTitle } from "../../lib/apiError";
 import { busyLabel, ButtonIcon, ButtonRoot } from "./Button";
 import { EmptyState, type EmptyStateSize } from "./EmptyState";
@@ -33,7 +33,9 @@ export function useHeldFailures(queries: readonly FailureSource[]): unknown[] {
 export function useRetry(reloads: readonly (() => Promise<unknown>)[]): { retry: () => void; retrying: boolean } {
   const [retrying, setRetrying] = useState(false);
   const latest = useRef(reloads);
-  latest.current = reloads;
+  useLayoutEffect(() => {
+    latest.current = reloads;
+  });
   const retry = useCallback(() => {
     setRetrying(true);
     void Promise.allSettled(latest.current.map((reload) => reload())).finally(() => setRetrying(false));
