@@ -49,6 +49,8 @@ export interface QueryFailureProps {
   // While the retry runs the button reads "Минутку…" and cannot be pressed.
   busy: boolean;
   fallback: string;
+  // False for a view that names only its own fallback besides a slow server and no connection.
+  ownSentence?: boolean;
   icon?: ElementType;
   size?: EmptyStateSize;
   variant?: "card" | "ghost";
@@ -56,14 +58,24 @@ export interface QueryFailureProps {
 }
 
 // A load that failed with nothing to show: the failure and "Повторить".
-export function QueryFailure({ error, onRetry, busy, fallback, icon = CloudOff, size = "md", variant, className }: QueryFailureProps) {
+export function QueryFailure({
+  error,
+  onRetry,
+  busy,
+  fallback,
+  ownSentence = true,
+  icon = CloudOff,
+  size = "md",
+  variant,
+  className,
+}: QueryFailureProps) {
   return (
     <EmptyState
       size={size}
       variant={variant}
       icon={icon}
       className={className}
-      title={failureTitle(error, fallback)}
+      title={failureTitle(error, fallback, { ownSentence })}
       action={
         <ButtonRoot variant="neutral" mode="stroke" size="small" disabled={busy} onClick={onRetry}>
           <ButtonIcon as={RotateCw} />
