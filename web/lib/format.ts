@@ -260,11 +260,6 @@ export function formatIsoDate(text: unknown): string {
   return `${day.padStart(2, "0")}.${month.padStart(2, "0")}.${year}`;
 }
 
-// A text's characters as a reader counts them: a letter with its accent, or an emoji made of
-// several code points, is one.
-const graphemes = new Intl.Segmenter("ru", { granularity: "grapheme" });
-export const charactersOf = (text: string): string[] => Array.from(graphemes.segment(text), (part) => part.segment);
-
 // For copying an INN or a number.
 export function withoutBlanks(text: unknown): string {
   return typeof text === "string" ? text.replace(/\s+/g, "") : "";

@@ -1,4 +1,4 @@
-import { charactersOf } from "../../lib/format";
+import { charactersOf } from "../../lib/characters";
 import { cn } from "../kit/utils";
 
 // Digits that roll to their new value: each digit is a column of 0–9 moved by

@@ -1,5 +1,5 @@
 import { ApiError } from "../../lib/apiError";
-import { charactersOf } from "../../lib/format";
+import { charactersOf } from "../../lib/characters";
 
 // The search palette's rules, apart from drawing.
 

@@ -1,5 +1,5 @@
 import type { UpdateEvent } from "../../lib/bridge";
-import { charactersOf } from "../../lib/format";
+import { charactersOf } from "../../lib/characters";
 
 export type Notice =
   | { kind: "downloading"; version: string; percent: number | null }
