@@ -78,12 +78,7 @@ export function getAs<K extends RecordName>(
   return checked(name, `GET ${path}`, apiGet<unknown>(path, query, timeoutMs, signal));
 }
 
-export function postAs<K extends RecordName>(
-  name: K,
-  path: string,
-  body?: unknown,
-  options?: Omit<ApiOptions, "body">,
-): Promise<RecordOf<K>> {
+export function postAs<K extends RecordName>(name: K, path: string, body?: unknown, options?: Omit<ApiOptions, "body">): Promise<RecordOf<K>> {
   return checked(name, `POST ${path}`, apiPost<unknown>(path, body, options));
 }
 
