@@ -1,4 +1,4 @@
-import { useEffect, type ComponentType } from "react";
+import { useEffect, useState, type ComponentType } from "react";
 import { matchPath, useLocation, type RouteObject } from "react-router";
 import { MainLayout } from "./frame/MainLayout";
 import { RootLayout } from "./frame/RootLayout";
@@ -47,13 +47,14 @@ const notFound = page("pages/not-found/NotFoundPage.tsx");
 // loads meanwhile.
 function Main() {
   const { pathname } = useLocation();
+  // Only the address the window opened on: later ones load as they are opened.
+  const [openedOn] = useState(pathname);
   useEffect(() => {
-    const path = routePaths.find((route) => matchPath(route, pathname));
+    const path = routePaths.find((route) => matchPath(route, openedOn));
     (path ? pages[path] : notFound).load().catch(() => {
       // Drawing the page reports the failure.
     });
-    // Only the address the window opened on: later ones load as they are opened.
-  }, []); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [openedOn]);
   return <MainLayout />;
 }
 

@@ -7,7 +7,7 @@
   var stored;
   try {
     stored = window.localStorage.getItem("theme");
-  } catch (e) {
+  } catch {
     // Storage cannot be read: the shell's own class ("dark") and colour stay.
     return;
   }

@@ -2,8 +2,24 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { themeColor } from "./frame/ThemeProvider";
 import source from "./theme-script.js?raw";
 
-// The text is what the page shells carry inline; run it the way a page would.
-const runThemeScript = new Function(source) as () => void;
+// The text is what the page shells carry inline; run it the way a page would: as an inline
+// script, whose failure the page reports instead of throwing.
+function runThemeScript(): void {
+  let failure: unknown = null;
+  const report = (event: ErrorEvent) => {
+    failure = event.error;
+  };
+  window.addEventListener("error", report);
+  const script = document.createElement("script");
+  script.textContent = source;
+  document.head.appendChild(script).remove();
+  window.removeEventListener("error", report);
+  if (failure !== null) throw failure;
+}
+// Vitest's page: its window is where the document's scripts run (the test's globals are copies
+// of its members).
+declare const jsdom: { window: Window };
+
 const root = document.documentElement;
 
 let meta: HTMLMetaElement;
@@ -39,7 +55,7 @@ describe("pre-paint theme script", () => {
 
   it("does not throw and changes nothing when storage cannot be read", () => {
     root.className = "dark";
-    vi.spyOn(window, "localStorage", "get").mockImplementation(() => {
+    vi.spyOn(jsdom.window, "localStorage", "get").mockImplementation(() => {
       throw new DOMException("The operation is insecure.", "SecurityError");
     });
     expect(() => runThemeScript()).not.toThrow();

@@ -77,4 +77,3 @@ export class Draw {
 }
 
 export const parkMillerDraw = (seed: number) => new Draw(parkMiller(seed));
-export const mulberryDraw = (seed: number) => new Draw(mulberry32(seed));

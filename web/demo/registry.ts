@@ -22,8 +22,6 @@ export const universeSize = 12480;
 // Company numbers run over 1000…13479 in a shuffled but fixed order.
 export const companyNumberAt = (position: number) => 1000 + ((7919 * position) % universeSize);
 
-export const isCompanyNumber = (n: number) => Number.isInteger(n) && n >= 1000 && n < 1000 + universeSize;
-
 interface SamplePerson extends InventedPerson {
   personId: number;
   personalInn: string;

@@ -85,9 +85,11 @@ export function overviewTests() {
       // Every linked card's spoken name begins with the title it shows.
       const names = await page
         .locator("[data-slot=dashboard-card][role=link]")
-        .evaluateAll((cards) => cards.map((c) => [c.getAttribute("aria-label") ?? "", c.querySelector("h2")?.textContent ?? "?"]));
+        .evaluateAll((cards) =>
+          cards.map((c) => ({ name: c.getAttribute("aria-label") ?? "", title: c.querySelector("h2")?.textContent ?? "?" })),
+        );
       assert.equal(names.length, 6);
-      for (const [name, title] of names) assert.ok(name.startsWith(`${title}. `), `${name} / ${title}`);
+      for (const { name, title } of names) assert.ok(name.startsWith(`${title}. `), `${name} / ${title}`);
 
       await card(page, "Покрытие. Компании с телефоном в реестре").getByRole("button", { name: "Почта" }).click();
       assert.equal(pathOf(page), "/?fixture=demo");
@@ -301,7 +303,7 @@ export function overviewTests() {
         .evaluateAll((cards) =>
           cards.flatMap((card) =>
             [...card.querySelectorAll("*")]
-              .filter((e) => e.children.length === 0 && e.textContent?.trim() && e.scrollWidth > e.clientWidth + 1)
+              .filter((e) => e.children.length === 0 && e.textContent.trim() && e.scrollWidth > e.clientWidth + 1)
               .map((e) => e.textContent),
           ),
         );

@@ -1,6 +1,6 @@
 // What the page tests leave on the page's window and read back inside page.evaluate: the fake
 // shell (fakeBridge.mjs), the demo fixture's call log (demo/pageFixture.ts) and the marks the
-// theme tests' init scripts set.
+// init scripts of the theme and wrong-shape tests set.
 export {};
 
 declare global {
@@ -14,5 +14,7 @@ declare global {
     __fixtureQueries?: { method: string; path: string; query: Record<string, unknown> | null }[];
     __firstLook: { classAtBody?: string; groundAtFirstFrame?: string };
     __colourAtBody?: string | null;
+    // Set by the wrong-shape tests when the router's developer screen was ever drawn.
+    __developerScreen?: boolean;
   }
 }

@@ -1,95 +1,9 @@
 // @ts-check
-// The launch dialog, the company card, the search palette and the register on
-// the demo server.
+// The register and the company card on the demo server.
 import assert from "node:assert/strict";
 import { it } from "node:test";
 import { eventually, withPage } from "./harness.mjs";
-
-/**
- * Opens the launch dialog the way a page without the provider would.
- * @param {import("playwright-core").Page} page
- * @param {Record<string, unknown>} request
- */
-const askLaunch = (page, request) => page.evaluate((detail) => window.dispatchEvent(new CustomEvent("arkvel:launch", { detail })), request);
-
-/** @param {import("playwright-core").Page} page */
-const launchDialog = (page) => page.locator("[data-slot=launch-dialog]");
-
-/**
- * The demo calls the page made so far, as "METHOD /path".
- * @param {import("playwright-core").Page} page
- * @returns {Promise<string[]>}
- */
-const fixtureCalls = (page) => page.evaluate(() => window.__fixtureCalls?.slice() ?? []);
-
-/**
- * Drops one page parameter without a reload, as a switch turned off.
- * @param {import("playwright-core").Page} page
- * @param {string} name
- */
-const dropParam = (page, name) =>
-  page.evaluate((param) => {
-    const url = new URL(window.location.href);
-    url.searchParams.delete(param);
-    window.history.replaceState(window.history.state, "", url);
-  }, name);
-
-/** @param {import("playwright-core").Page} page */
-const palette = (page) => page.locator("[data-slot=command-palette]");
-
-/** @param {import("playwright-core").Page} page */
-const companyCard = (page) => page.locator("[data-slot=company-card]");
-
-/**
- * Types a search into a freshly opened palette.
- * @param {import("playwright-core").Page} page
- * @param {string} text
- */
-async function searchInPalette(page, text) {
-  await page.keyboard.press("Control+KeyK");
-  const box = palette(page).getByPlaceholder("Компания, ИНН или ФИО руководителя");
-  await box.waitFor();
-  await box.pressSequentially(text);
-  return box;
-}
-
-// The Russian layout's letters by their keys.
-const russianKeys = /** @type {Record<string, string>} */ ({ Т: "KeyN", е: "KeyT", н: "KeyY", у: "KeyE", x: "KeyX" });
-
-/**
- * Presses each letter's key at once, the way a Russian keyboard sends it: a key press
- * carrying the letter (Playwright's own typing of Cyrillic inserts text without key presses).
- * @param {import("playwright-core").Page} page
- * @param {string} text
- */
-async function pressKeys(page, text) {
-  const cdp = await page.context().newCDPSession(page);
-  for (const letter of text) {
-    const code = russianKeys[letter] ?? "";
-    await cdp.send("Input.dispatchKeyEvent", { type: "keyDown", key: letter, code, text: letter, unmodifiedText: letter });
-    await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: letter, code });
-  }
-  await cdp.detach();
-}
-
-/** @param {import("playwright-core").Page} page */
-const grid = (page) => page.getByRole("grid", { name: "Компании" });
-
-/**
- * The positions (from 1) of the chosen rows among the drawn ones.
- * @param {import("playwright-core").Page} page
- */
-const chosenRows = (page) =>
-  page.evaluate(() =>
-    [...document.querySelectorAll("[data-slot=registry-row]")]
-      .map((row, i) => (row.getAttribute("aria-selected") === "true" ? i + 1 : 0))
-      .filter((n) => n > 0),
-  );
-
-/** @param {import("playwright-core").Page} page */
-async function registryReady(page) {
-  await page.locator("[data-slot=registry-row]").first().waitFor();
-}
+import { chosenRows, companyCard, launchDialog, palette, registryReady, searchInPalette } from "./registryPage.mjs";
 
 export function registryTests() {
   it("register: the address's states win over the stored filter and change in place", async () => {
@@ -130,8 +44,10 @@ export function registryTests() {
           .getAttribute("aria-pressed"),
         region: await page.getByRole("button", { name: "Убрать «Москва»" }).count(),
         stored: await page.evaluate(() => {
-          const kept = JSON.parse(sessionStorage.getItem("arkvel.registry.filter") ?? "{}");
-          return `${kept.q}|${kept.states}|${kept.region}`;
+          /** @type {unknown} */
+          const parsed = JSON.parse(sessionStorage.getItem("arkvel.registry.filter") ?? "{}");
+          const kept = /** @type {Record<string, unknown>} */ (parsed);
+          return `${String(kept.q)}|${String(kept.states)}|${String(kept.region)}`;
         }),
       });
       const expected = { address: "?fixture=demo&state=found&q=Тену", box: "Тену", found: "true", region: 1, stored: "Тену|found|77" };
@@ -291,13 +207,13 @@ export function registryTests() {
       const list = picker.locator("[data-slot=okved-list]");
       await eventually(() => list.locator("[data-okved-row]").count(), 21, "21 sections");
       const focused = () =>
-        page.evaluate(() => document.activeElement?.closest("[data-okved-row]")?.textContent?.match(/^[\d.]+/)?.[0] ?? null);
+        page.evaluate(() => document.activeElement?.closest("[data-okved-row]")?.textContent.match(/^[\d.]+/)?.[0] ?? null);
       /** @param {string[]} keys */
       const press = async (keys) => {
         for (const key of keys) await page.keyboard.press(key);
       };
       // From the search field: down to section J (the tenth), into it, down to class 62 (the fifth), into it.
-      await press(["ArrowDown", ...Array(9).fill("ArrowDown"), "ArrowRight"]);
+      await press(["ArrowDown", ...Array.from({ length: 9 }, () => "ArrowDown"), "ArrowRight"]);
       await eventually(focused, "58", "the first class of J");
       await press(["ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowRight"]);
       // 62 holds only 62.0, so the list is 62.0's own.
@@ -327,7 +243,7 @@ export function registryTests() {
             const label = tile.firstElementChild?.textContent ?? "";
             return {
               label,
-              digits: value.textContent?.length ?? 0,
+              digits: value.textContent.length,
               fits: value.scrollWidth <= value.clientWidth && tile.scrollWidth <= tile.clientWidth,
             };
           }),
@@ -373,156 +289,6 @@ export function registryTests() {
       const bar = page.getByRole("toolbar", { name: "Все по фильтру" });
       await bar.getByRole("button", { name: "Повторить" }).waitFor({ timeout: 15_000 });
       assert.match(await bar.innerText(), /Все по фильтру · —/);
-    });
-  });
-
-  it("palette: Enter before the results opens the first one's card, once per opening", async () => {
-    await withPage("/registry?fixture=demo", {}, async ({ page }) => {
-      await page.locator("[data-slot=command-center]").waitFor();
-      const box = await searchInPalette(page, "Тену");
-      assert.doesNotMatch(await palette(page).innerText(), /⌘/);
-      assert.match(await palette(page).innerText(), /Ctrl\s*K/i);
-      await box.press("Enter");
-      const card = companyCard(page);
-      await card.getByRole("heading", { name: "ООО «Тенунета»" }).waitFor();
-      await card.getByText("Ещё не искали").waitFor();
-      await palette(page).waitFor({ state: "detached" });
-      await card.getByRole("button", { name: "Закрыть" }).click();
-      await card.waitFor({ state: "detached" });
-      await searchInPalette(page, "Тену");
-      await palette(page)
-        .getByRole("option", { name: /Тенунета/ })
-        .first()
-        .click();
-      await card.getByRole("heading", { name: "ООО «Тенунета»" }).waitFor();
-      const rusprofile = (await fixtureCalls(page)).filter((c) => c === "POST /organizations/8919/rusprofile-detail");
-      assert.equal(rusprofile.length, 2, "one detail request per opening");
-      await card.getByRole("button", { name: "Найти контакты" }).click();
-      await launchDialog(page).getByText("Запуск · 1 компания").waitFor();
-    });
-  });
-
-  it("palette: every letter typed at once after the first Ctrl+K lands in the box, and its list is named in Russian", async () => {
-    await withPage("/registry?fixture=demo", {}, async ({ page, context }) => {
-      // The palette's code arrives late, as on a busy machine.
-      await context.route(/\/assets\/CommandPalette-[^/]*\.js$/, async (route) => {
-        await new Promise((resolve) => setTimeout(resolve, 600));
-        await route.continue();
-      });
-      await registryReady(page);
-      await page.keyboard.press("Control+KeyK");
-      await pressKeys(page, "Тенун");
-      const box = palette(page).getByPlaceholder("Компания, ИНН или ФИО руководителя");
-      await eventually(() => box.inputValue(), "Тенун", "the typed text");
-      assert.equal(await box.evaluate((el) => /** @type {HTMLInputElement} */ (el).selectionStart), 5, "the caret after it");
-      assert.equal(
-        await page.getByRole("searchbox", { name: "Найти компанию", includeHidden: true }).inputValue(),
-        "",
-        "nothing reached the page",
-      );
-      await palette(page)
-        .getByRole("listbox", { name: "Найти компанию" })
-        .getByRole("option", { name: /Тенунета/ })
-        .first()
-        .waitFor();
-      await page.keyboard.press("Escape");
-      await palette(page).waitFor({ state: "detached" });
-    });
-    await withPage("/registry?fixture=demo", {}, async ({ page, context }) => {
-      await context.route(/\/assets\/CommandPalette-[^/]*\.js$/, async (route) => {
-        await new Promise((resolve) => setTimeout(resolve, 600));
-        await route.continue();
-      });
-      await registryReady(page);
-      // Enter typed before the code is in still opens the first result's card.
-      await page.keyboard.press("Control+KeyK");
-      await pressKeys(page, "Тенуx");
-      await page.keyboard.press("Backspace");
-      await page.keyboard.press("Enter");
-      await companyCard(page).getByRole("heading", { name: "ООО «Тенунета»" }).waitFor();
-      await palette(page).waitFor({ state: "detached" });
-    });
-  });
-
-  it("palette: says «Нет связи с сервером» offline", async () => {
-    await withPage("/registry?fixture=offline", {}, async ({ page }) => {
-      await page.locator("[data-slot=command-center]").waitFor();
-      await searchInPalette(page, "Тену");
-      await palette(page).getByText("Нет связи с сервером").waitFor();
-    });
-  });
-
-  it("launch: ends in «Запущено» after a lost queue answer the server did take", async () => {
-    await withPage("/registry?fixture=demo&demo-launch=timeout", {}, async ({ page }) => {
-      await page.locator("[data-slot=command-center]").waitFor();
-      await askLaunch(page, { count: 2, organizationIds: [1003, 1001] });
-      const dialog = launchDialog(page);
-      await dialog.getByText("Запуск · 2 компании").waitFor();
-      const start = dialog.getByRole("button", { name: "Запустить" });
-      await eventually(() => start.isEnabled(), true, "«Запустить» enabled");
-      await start.click();
-      await dialog.getByText("Запущено").waitFor();
-      await dialog.getByRole("button", { name: "Открыть Духлес" }).waitFor();
-      const calls = await fixtureCalls(page);
-      assert.equal(calls.filter((c) => c === "POST /campaigns").length, 1, "one draft");
-      assert.equal(calls.filter((c) => /^POST \/campaigns\/\d+\/queue$/.test(c)).length, 1, "queued once");
-    });
-  });
-
-  it("launch: asks before a large launch and re-uses the draft", async () => {
-    await withPage("/registry?fixture=demo&demo-launch=large", {}, async ({ page }) => {
-      await page.locator("[data-slot=command-center]").waitFor();
-      await askLaunch(page, { count: 1, organizationIds: [1002] });
-      const dialog = launchDialog(page);
-      const start = dialog.getByRole("button", { name: "Запустить", exact: true });
-      await eventually(() => start.isEnabled(), true, "«Запустить» enabled");
-      await start.click();
-      await dialog.getByText(/^Большой запуск: 6\s200 руководителей, займёт до .+\. Запустить\?$/).waitFor();
-      await dialog.getByRole("button", { name: "Да, запустить" }).click();
-      await dialog.getByText("Запущено").waitFor();
-      await dialog.getByRole("button", { name: "Готово" }).click();
-      await dialog.waitFor({ state: "detached" });
-    });
-  });
-
-  it("launch: retries a failed build under a new key and says who has no key", async () => {
-    await withPage("/registry?fixture=demo&demo-launch=failed", {}, async ({ page }) => {
-      await page.locator("[data-slot=command-center]").waitFor();
-      await askLaunch(page, { count: 1, organizationIds: [1002] });
-      const dialog = launchDialog(page);
-      await dialog.getByText("Не удалось собрать базу").waitFor({ timeout: 10_000 });
-      await dialog.getByRole("button", { name: "Повторить" }).click();
-      await eventually(() => dialog.getByRole("button", { name: "Запустить" }).isEnabled(), true, "previews after the retry");
-    });
-    await withPage("/registry?fixture=demo&demo-launch=nobody", {}, async ({ page }) => {
-      await page.locator("[data-slot=command-center]").waitFor();
-      await askLaunch(page, { count: 1, organizationIds: [1002] });
-      const dialog = launchDialog(page);
-      await dialog.getByText("У этих компаний нет ИНН руководителя").waitFor({ timeout: 10_000 });
-      assert.deepEqual(await dialog.locator("[data-slot=modal-footer] button").allInnerTexts(), ["Закрыть"]);
-    });
-  });
-
-  it("launch: a failed queue, BotHub and back, then a launch that runs", async () => {
-    await withPage("/registry?fixture=demo&demo-launch=queue-error", {}, async ({ page }) => {
-      await page.locator("[data-slot=command-center]").waitFor();
-      await askLaunch(page, { count: 1, organizationIds: [1002] });
-      const dialog = launchDialog(page);
-      const start = dialog.getByRole("button", { name: "Запустить" });
-      await eventually(() => start.isEnabled(), true, "«Запустить» enabled");
-      await start.click();
-      await dialog.getByText("Сервер ответил ошибкой").waitFor();
-      await dropParam(page, "demo-launch");
-      await dialog.getByRole("radio", { name: "BotHub" }).click();
-      await eventually(
-        async () => (await fixtureCalls(page)).some((c) => /^POST \/campaigns\/\d+\/cancel$/.test(c)),
-        true,
-        "the Dukhless draft cancelled",
-      );
-      await dialog.getByRole("radio", { name: "Духлес" }).click();
-      await eventually(() => start.isEnabled(), true, "«Запустить» enabled again");
-      await start.click();
-      await dialog.getByText("Запущено").waitFor();
     });
   });
 }

@@ -2,12 +2,17 @@
 // Page tests on the built interface: `npm run test:e2e`. Each test has its own
 // browser context, so they run side by side.
 import { after, before, describe } from "node:test";
+import { accessTests } from "./access.e2e.mjs";
 import { collectTests } from "./collect.e2e.mjs";
 import { commandCenterTests, themeColorTests } from "./commandCenter.e2e.mjs";
+import { connectionTests } from "./connection.e2e.mjs";
 import { datasetsTests } from "./datasets.e2e.mjs";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
+import { launchTests } from "./launch.e2e.mjs";
 import { overviewTests } from "./overview.e2e.mjs";
+import { paletteTests } from "./palette.e2e.mjs";
+import { placesListTests } from "./placesList.e2e.mjs";
 import { registryTests } from "./registry.e2e.mjs";
 import { shellTests } from "./shell.e2e.mjs";
 import { staffTests } from "./staff.e2e.mjs";
@@ -20,17 +25,22 @@ describe("frame on demo data", { concurrency: 4 }, () => {
   frameTests();
   shellTests();
   registryTests();
+  paletteTests();
+  launchTests();
   commandCenterTests();
   themeColorTests();
 });
 
 describe("datasets, imports, reviews, connection and keys on demo data", { concurrency: 4 }, () => {
   datasetsTests();
+  connectionTests();
+  accessTests();
 });
 
 // Two at a time: each test builds the demo world afresh in its page.
 describe("places collection on demo data", { concurrency: 2 }, () => {
   collectTests();
+  placesListTests();
 });
 
 describe("staff pages on demo data", { concurrency: 2 }, () => {

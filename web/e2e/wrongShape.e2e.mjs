@@ -20,51 +20,80 @@ const slow = 60_000;
 
 /**
  * @typedef {{ dataset: number, target: number }} Ids
- * @typedef {(body: any) => unknown} Breaker
+ * @typedef {(body: unknown) => unknown} Breaker
  * @typedef {{ area: string, what: string, page: (ids: Ids) => string, breaks: [RegExp, Breaker][] }} Case
  */
 
-/** @param {any} calendar @param {(person: any) => any} change */
-const everyPerson = (calendar, change) => ({
-  ...calendar,
-  days: calendar.days.map((/** @type {any} */ day) => ({ ...day, items: day.items.map(change) })),
-});
+/**
+ * An object of an answer, to be taken apart.
+ * @param {unknown} value
+ * @returns {Record<string, unknown>}
+ */
+function record(value) {
+  assert.ok(typeof value === "object" && value !== null && !Array.isArray(value), "an object");
+  return /** @type {Record<string, unknown>} */ (value);
+}
+
+/**
+ * A list of an answer.
+ * @param {unknown} value
+ * @returns {unknown[]}
+ */
+function list(value) {
+  assert.ok(Array.isArray(value), "a list");
+  return value;
+}
+
+/**
+ * The object with one field changed.
+ * @param {unknown} body @param {string} field @param {(value: unknown) => unknown} change
+ */
+const changed = (body, field, change) => ({ ...record(body), [field]: change(record(body)[field]) });
+
+/**
+ * The object with each row of one list field changed.
+ * @param {unknown} body @param {string} field @param {(row: unknown) => unknown} change
+ */
+const eachRow = (body, field, change) => changed(body, field, (rows) => list(rows).map(change));
+
+/** @param {unknown} calendar @param {(person: unknown) => unknown} change */
+const everyPerson = (calendar, change) => eachRow(calendar, "days", (day) => eachRow(day, "items", change));
+
+/** A job list whose results the interface does not know. @param {unknown} b */
+const unknownResults = (b) => changed(b, "done", (done) => eachRow(done, "items", (j) => ({ ...record(j), result: "phone_and_email" })));
 
 /** @type {Case[]} */
 const cases = [
-  { area: "register", what: "items: null", page: () => "/registry", breaks: [[/^\/registry$/, (b) => ({ ...b, items: null })]] },
+  { area: "register", what: "items: null", page: () => "/registry", breaks: [[/^\/registry$/, (b) => ({ ...record(b), items: null })]] },
   {
     area: "register",
     what: "a row null",
     page: () => "/registry",
-    breaks: [[/^\/registry$/, (b) => ({ ...b, items: [null, ...b.items] })]],
+    breaks: [[/^\/registry$/, (b) => changed(b, "items", (items) => [null, ...list(items)])]],
   },
-  { area: "datasets", what: "items: null", page: () => "/bases", breaks: [[/^\/datasets$/, (b) => ({ ...b, items: null })]] },
+  { area: "datasets", what: "items: null", page: () => "/bases", breaks: [[/^\/datasets$/, (b) => ({ ...record(b), items: null })]] },
   {
     area: "datasets",
     what: "a name that is a number",
     page: (ids) => `/bases/detail?id=${ids.dataset}`,
-    breaks: [[/^\/datasets\/\d+$/, (b) => ({ ...b, name: 42 })]],
+    breaks: [[/^\/datasets\/\d+$/, (b) => ({ ...record(b), name: 42 })]],
   },
   {
     area: "datasets",
     what: "a methods row null",
     page: (ids) => `/bases/detail?id=${ids.dataset}`,
-    breaks: [[/^\/datasets\/\d+\/methods$/, (b) => [null, ...b]]],
+    breaks: [[/^\/datasets\/\d+\/methods$/, (b) => [null, ...list(b)]]],
   },
-  { area: "import", what: "a row null", page: () => "/import", breaks: [[/^\/imports$/, (b) => [null, ...b]]] },
+  { area: "import", what: "a row null", page: () => "/import", breaks: [[/^\/imports$/, (b) => [null, ...list(b)]]] },
   { area: "import", what: "an empty body", page: () => "/import", breaks: [[/^\/imports$/, () => emptyBody]] },
   {
     area: "methods",
     what: "an unknown phase and an unknown result on the start page",
     page: () => "/",
     breaks: [
-      [/^\/overview$/, (b) => ({ ...b, telegram: { ...b.telegram, phase: "paused" } })],
-      [/^\/telegram\/runtime\/status$/, (b) => ({ ...b, live: { ...b.live, phase: "paused" } })],
-      [
-        /^\/pipeline$/,
-        (b) => ({ ...b, done: { ...b.done, items: b.done.items.map((/** @type {any} */ j) => ({ ...j, result: "phone_and_email" })) } }),
-      ],
+      [/^\/overview$/, (b) => changed(b, "telegram", (live) => ({ ...record(live), phase: "paused" }))],
+      [/^\/telegram\/runtime\/status$/, (b) => changed(b, "live", (live) => ({ ...record(live), phase: "paused" }))],
+      [/^\/pipeline$/, unknownResults],
     ],
   },
   {
@@ -72,11 +101,8 @@ const cases = [
     what: "an unknown phase and an unknown result on the Dukhless page",
     page: () => "/dyxless",
     breaks: [
-      [/^\/telegram\/runtime\/status$/, (b) => ({ ...b, live: { ...b.live, phase: "paused" } })],
-      [
-        /^\/pipeline$/,
-        (b) => ({ ...b, done: { ...b.done, items: b.done.items.map((/** @type {any} */ j) => ({ ...j, result: "phone_and_email" })) } }),
-      ],
+      [/^\/telegram\/runtime\/status$/, (b) => changed(b, "live", (live) => ({ ...record(live), phase: "paused" }))],
+      [/^\/pipeline$/, unknownResults],
     ],
   },
   { area: "methods", what: "a methods list null", page: () => "/bothub", breaks: [[/^\/methods$/, () => null]] },
@@ -84,7 +110,7 @@ const cases = [
     area: "places",
     what: "the robot record null",
     page: () => "/collect",
-    breaks: [[/^\/places\/overview$/, (b) => ({ ...b, robot: null })]],
+    breaks: [[/^\/places\/overview$/, (b) => ({ ...record(b), robot: null })]],
   },
   {
     area: "places",
@@ -96,26 +122,26 @@ const cases = [
     area: "places",
     what: "messengers: null",
     page: (ids) => `/collect/detail?id=${ids.target}`,
-    breaks: [[/^\/places$/, (b) => ({ ...b, items: b.items.map((/** @type {any} */ p) => ({ ...p, messengers: null })) })]],
+    breaks: [[/^\/places$/, (b) => eachRow(b, "items", (p) => ({ ...record(p), messengers: null }))]],
   },
   {
     area: "staff",
     what: "a caller's today: null",
     page: () => "/staff",
-    breaks: [[/^\/staff\/callers$/, (b) => ({ ...b, items: b.items.map((/** @type {any} */ c) => ({ ...c, today: null })) })]],
+    breaks: [[/^\/staff\/callers$/, (b) => eachRow(b, "items", (c) => ({ ...record(c), today: null }))]],
   },
   {
     area: "staff",
     what: "phones: null",
     page: () => "/birthdays",
-    breaks: [[/^\/birthdays\/calendar$/, (b) => everyPerson(b, (person) => ({ ...person, phones: null }))]],
+    breaks: [[/^\/birthdays\/calendar$/, (b) => everyPerson(b, (person) => ({ ...record(person), phones: null }))]],
   },
-  { area: "access", what: "items: null", page: () => "/access", breaks: [[/^\/access-keys$/, (b) => ({ ...b, items: null })]] },
+  { area: "access", what: "items: null", page: () => "/access", breaks: [[/^\/access-keys$/, (b) => ({ ...record(b), items: null })]] },
   {
     area: "access",
     what: "a key record null",
     page: () => "/access",
-    breaks: [[/^\/access-keys$/, (b) => ({ ...b, items: [null, ...b.items] })]],
+    breaks: [[/^\/access-keys$/, (b) => changed(b, "items", (items) => [null, ...list(items)])]],
   },
   { area: "connection", what: "an empty body", page: () => "/connection", breaks: [[/^\/system\/status$/, () => emptyBody]] },
 ];
@@ -134,14 +160,16 @@ async function startDemoServer() {
     detached: true,
     stdio: ["ignore", "pipe", "inherit"],
   });
-  const exited = new Promise((resolve) => child.once("exit", resolve));
+  /** @type {Promise<number | null>} */
+  const exited = new Promise((resolve) => child.once("exit", (code) => resolve(code)));
+  /** @type {number} */
   const port = await new Promise((resolve, reject) => {
     const lines = createInterface({ input: /** @type {import("node:stream").Readable} */ (child.stdout) });
     lines.on("line", (line) => {
       const match = /^port (\d+)$/.exec(line);
       if (match) resolve(Number(match[1]));
     });
-    void exited.then((code) => reject(new Error(`the demo server ended with ${code} before it listened`)));
+    void exited.then((code) => reject(new Error(`the demo server ended with ${String(code)} before it listened`)));
   });
   return {
     origin: `http://127.0.0.1:${port}`,
@@ -155,12 +183,18 @@ async function startDemoServer() {
 /**
  * @param {string} origin
  * @param {string} path
+ * @returns {Promise<unknown>}
  */
 async function demoGet(origin, path) {
   const response = await fetch(`${origin}/v1${path}`, { headers: { Authorization: `Bearer ${key}` } });
   assert.equal(response.status, 200, path);
-  return response.json();
+  /** @type {unknown} */
+  const answer = await response.json();
+  return answer;
 }
+
+/** The id of a list answer's first row. @param {unknown} answer */
+const firstId = (answer) => Number(record(list(record(answer).items)[0]).id);
 
 export function wrongShapeTests() {
   /** @type {Awaited<ReturnType<typeof startDemoServer>> | null} */
@@ -171,7 +205,7 @@ export function wrongShapeTests() {
   before(async () => {
     demo = await startDemoServer();
     const [datasets, targets] = await Promise.all([demoGet(demo.origin, "/datasets"), demoGet(demo.origin, "/places/targets")]);
-    ids = { dataset: datasets.items[0].id, target: targets.items[0].id };
+    ids = { dataset: firstId(datasets), target: firstId(targets) };
   });
   after(() => demo?.stop());
 
@@ -197,10 +231,11 @@ export function wrongShapeTests() {
         const origin = new URL(url("/")).origin;
         // The developer screen, had it ever been drawn.
         await context.addInitScript(() => {
-          const seen = /** @type {any} */ (window);
-          seen.__developerScreen = false;
+          window.__developerScreen = false;
           new MutationObserver(() => {
-            if (/Unexpected Application Error|Hey developer/.test(document.body?.textContent ?? "")) seen.__developerScreen = true;
+            // The script runs before the page has a body.
+            const body = /** @type {HTMLElement | null} */ (document.body);
+            if (/Unexpected Application Error|Hey developer/.test(body?.textContent ?? "")) window.__developerScreen = true;
           }).observe(document, { childList: true, subtree: true, characterData: true });
         });
         /** @type {string[]} */
@@ -215,7 +250,7 @@ export function wrongShapeTests() {
           });
           const breaker = wrong.breaks.find(([pattern]) => pattern.test(path))?.[1];
           if (!breaker || response.status() !== 200) return route.fulfill({ response });
-          const body = breaker(await response.json());
+          const body = breaker(/** @type {unknown} */ (await response.json()));
           broken.push(path);
           return route.fulfill({
             status: 200,
@@ -277,5 +312,5 @@ async function checkPage(page, url, origin, wrong, ids) {
   await main.getByRole("heading", { level: 1, name: label }).waitFor({ timeout: slow });
   assert.equal(await page.getByRole("heading", { name: "Не удалось открыть страницу" }).count(), 0);
 
-  assert.equal(await page.evaluate(() => /** @type {any} */ (window).__developerScreen), false, "the developer screen was drawn");
+  assert.equal(await page.evaluate(() => window.__developerScreen), false, "the developer screen was drawn");
 }

@@ -63,7 +63,10 @@ export function RouteError() {
     }
     refreshForRetry(client);
     // The same address anew: the router draws the page again.
-    void navigate({ pathname: location.pathname, search: location.search, hash: location.hash }, { replace: true, state: location.state });
+    void navigate(
+      { pathname: location.pathname, search: location.search, hash: location.hash },
+      { replace: true, state: location.state as unknown },
+    );
   };
 
   return (

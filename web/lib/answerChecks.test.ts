@@ -88,7 +88,7 @@ const drop =
   (path: string): Spoil =>
   (answer) => {
     const [parent, key] = parentOf(answer, path);
-    delete parent[key];
+    Reflect.deleteProperty(parent, key);
     return answer;
   };
 

@@ -172,9 +172,10 @@ export const browserTransport: Transport = async ({ method, path, options, timeo
   if (options.idempotencyKey) headers["Idempotency-Key"] = options.idempotencyKey;
 
   const controller = new AbortController();
-  let timedOut = false;
+  // Set by the timer; an object, as the timer writes it where the flow of this function cannot see.
+  const deadline = { passed: false };
   const timer = setTimeout(() => {
-    timedOut = true;
+    deadline.passed = true;
     controller.abort();
   }, timeoutMs);
   const onCallerAbort = () => controller.abort();
@@ -197,7 +198,7 @@ export const browserTransport: Transport = async ({ method, path, options, timeo
   } catch (failure) {
     settle();
     if (controller.signal.aborted) {
-      throw timedOut ? new ApiError(0, "timeout", "timeout") : cancelledError();
+      throw deadline.passed ? new ApiError(0, "timeout", "timeout") : cancelledError();
     }
     throw new ApiError(0, failureText(failure), "offline");
   }

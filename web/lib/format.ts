@@ -143,6 +143,10 @@ export const monthsGenitive = [
 // The short month names of the ru-RU day-and-month form, without their dot.
 const monthsShort = ["янв", "февр", "мар", "апр", "мая", "июн", "июл", "авг", "сент", "окт", "нояб", "дек"] as const;
 
+// The month's name by its number from 0, as Date.getMonth() gives it.
+const genitiveOf = (month: number): string => monthsGenitive[month] ?? "";
+const shortOf = (month: number): string => monthsShort[month] ?? "";
+
 export function toDate(moment: Moment): Date | null {
   if (moment === null || moment === undefined || moment === "") return null;
   const date = moment instanceof Date ? moment : new Date(moment);
@@ -153,7 +157,7 @@ const twoDigits = (n: number) => String(n).padStart(2, "0");
 
 const timeOf = (date: Date) => `${twoDigits(date.getHours())}:${twoDigits(date.getMinutes())}`;
 
-const dayMonthOf = (date: Date) => `${date.getDate()} ${monthsGenitive[date.getMonth()]}`;
+const dayMonthOf = (date: Date) => `${date.getDate()} ${genitiveOf(date.getMonth())}`;
 
 // The day-month form, with the year when it is not the year of `now`.
 export const dayMonthMaybeYear = (date: Date, now: Date) =>
@@ -172,7 +176,7 @@ export function formatTime(moment: Moment): string {
 
 export function formatShortDate(moment: Moment): string {
   const date = toDate(moment);
-  return date ? `${date.getDate()} ${monthsShort[date.getMonth()]}` : dash;
+  return date ? `${date.getDate()} ${shortOf(date.getMonth())}` : dash;
 }
 
 export function formatDayMonth(moment: Moment): string {
@@ -252,7 +256,7 @@ export function formatIsoDate(text: unknown): string {
   if (typeof text !== "string" || text === "") return dash;
   const match = /^(\d{4})-(\d{1,2})-(\d{1,2})/.exec(text);
   if (!match) return text;
-  const [, year, month = "", day = ""] = match;
+  const [, year = "", month = "", day = ""] = match;
   return `${day.padStart(2, "0")}.${month.padStart(2, "0")}.${year}`;
 }
 
@@ -289,5 +293,5 @@ export function readCalendarDate(text: unknown): CalendarDate | null {
 export function formatCalendarDayMonth(text: unknown): string {
   if (typeof text !== "string") return dash;
   const date = readCalendarDate(text);
-  return date ? `${date.day} ${monthsGenitive[date.month - 1]}` : text;
+  return date ? `${date.day} ${genitiveOf(date.month - 1)}` : text;
 }

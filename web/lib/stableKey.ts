@@ -19,7 +19,9 @@ export function cyrb53(text: string, seed = 0): string {
   return (4294967296 * (2097151 & h2) + (h1 >>> 0)).toString(36);
 }
 
-const jsonText = (value: unknown): string => JSON.stringify(value) ?? "null";
+// JSON.stringify gives undefined for undefined, functions and symbols, though its type says a text.
+const stringify: (value: unknown) => string | undefined = (value) => JSON.stringify(value);
+const jsonText = (value: unknown): string => stringify(value) ?? "null";
 
 const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null && !Array.isArray(value);
 

@@ -234,7 +234,7 @@ export interface BotHubStatus {
 }
 
 function balanceOf(method: Pick<LookupMethod, "balance">): number | null {
-  if (method.balance === null || method.balance === undefined || method.balance.trim() === "") return null;
+  if (method.balance === null || method.balance.trim() === "") return null;
   const balance = Number(method.balance);
   return Number.isFinite(balance) ? balance : null;
 }

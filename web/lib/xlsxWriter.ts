@@ -141,8 +141,9 @@ function cell(ref: string, value: XlsxValue, kind: XlsxCellKind): string {
   return textCell(ref, value, 0);
 }
 
-function sheet(columns: readonly XlsxColumn[], rows: readonly (readonly XlsxValue[])[], letters: readonly string[]): string {
+function sheet(columns: readonly XlsxColumn[], rows: readonly (readonly XlsxValue[])[], lastColumn: string): string {
   const lastRow = rows.length + 1;
+  const lettered = columns.map((column, i) => ({ column, letter: columnLetters(i + 1) }));
   const parts: string[] = [
     '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>',
     `<worksheet xmlns="${mainNs}">`,
@@ -153,17 +154,17 @@ function sheet(columns: readonly XlsxColumn[], rows: readonly (readonly XlsxValu
     parts.push(`<col min="${i + 1}" max="${i + 1}" width="${column.width}" customWidth="1"/>`);
   });
   parts.push("</cols><sheetData>", '<row r="1">');
-  columns.forEach((column, i) => parts.push(textCell(`${letters[i]}1`, column.header, 1)));
+  lettered.forEach(({ column, letter }) => parts.push(textCell(`${letter}1`, column.header, 1)));
   parts.push("</row>");
   rows.forEach((row, r) => {
     const n = r + 2;
     let line = `<row r="${n}">`;
-    for (let i = 0; i < columns.length; i++) {
-      line += cell(`${letters[i]}${n}`, row[i], (columns[i] as XlsxColumn).kind);
-    }
+    lettered.forEach(({ column, letter }, i) => {
+      line += cell(`${letter}${n}`, row[i], column.kind);
+    });
     parts.push(line + "</row>");
   });
-  parts.push(`</sheetData><autoFilter ref="A1:${letters[letters.length - 1]}${lastRow}"/></worksheet>`);
+  parts.push(`</sheetData><autoFilter ref="A1:${lastColumn}${lastRow}"/></worksheet>`);
   return parts.join("");
 }
 
@@ -297,15 +298,14 @@ export const XlsxWriter = {
     if (columns.length === 0) throw new HumanError(noColumnsText);
     if (rows.length + 1 > sheetRowLimit) throw new HumanError(tooManyRowsText);
     const name = sheetNameOf(sheetName);
-    const letters = columns.map((_, i) => columnLetters(i + 1));
-    const lastColumn = letters[letters.length - 1] as string;
+    const lastColumn = columnLetters(columns.length);
     return storedZip([
       { name: "[Content_Types].xml", text: contentTypes },
       { name: "_rels/.rels", text: packageRels },
       { name: "xl/workbook.xml", text: workbook(name, lastColumn, rows.length + 1) },
       { name: "xl/_rels/workbook.xml.rels", text: workbookRels },
       { name: "xl/styles.xml", text: styles },
-      { name: "xl/worksheets/sheet1.xml", text: sheet(columns, rows, letters) },
+      { name: "xl/worksheets/sheet1.xml", text: sheet(columns, rows, lastColumn) },
     ]);
   },
 };

@@ -39,7 +39,7 @@ function resolve(tokens: Record<string, string>, name: string): Colour {
     value = tokens[value.slice(6, -1)];
   }
   const match = value && /^([\d.]+)\s+([\d.]+)%\s+([\d.]+)%(?:\s*\/\s*([\d.]+)(%?))?$/.exec(value);
-  if (!match) throw new Error(`--${name} is not an HSL colour: ${value}`);
+  if (!match) throw new Error(`--${name} is not an HSL colour: ${String(value)}`);
   const [, h, s, l, a, percent] = match;
   const alpha = a === undefined ? 1 : Number(a) / (percent ? 100 : 1);
   return { rgb: hslToRgb(Number(h), Number(s) / 100, Number(l) / 100), alpha };

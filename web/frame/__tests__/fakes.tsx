@@ -71,7 +71,7 @@ export function removeFakeShell(): void {
 
 // The server's answers by method and path ("GET /me"): a value, an ApiError
 // to fail with, or a function of the call. Unknown paths never answer.
-export type ServerAnswer = unknown | ApiError | ((call: ApiCall) => unknown);
+export type ServerAnswer = unknown;
 
 export function installFakeServer(routes: Record<string, ServerAnswer>) {
   const answer = vi.fn(async (call: ApiCall) => {

@@ -1,4 +1,4 @@
-import { useId, useState, type ClipboardEvent, type FormEvent } from "react";
+import { useId, useState, type ClipboardEvent, type SubmitEvent } from "react";
 import { accessKeyHint, extractAccessKey, isAccessKey, signInErrorText } from "../../lib/accessKey";
 import { getMe, pingInstall, setServerSettings } from "../../lib/apiEndpoints";
 import type { CurrentUser, SettingsView } from "../../lib/records";
@@ -39,7 +39,7 @@ export function SignInForm({ baseUrl, rejected, onSignedIn }: SignInFormProps) {
     }
   };
 
-  const submit = async (event: FormEvent) => {
+  const submit = async (event: SubmitEvent) => {
     event.preventDefault();
     if (busy || candidate === "") return;
     setBusy(true);

@@ -1,3 +1,4 @@
+import { charactersOf } from "../../lib/characters";
 import { cn } from "../kit/utils";
 
 // Digits that roll to their new value: each digit is a column of 0–9 moved by
@@ -5,7 +6,7 @@ import { cn } from "../kit/utils";
 export function RollingNumber({ text, durationMs = 1000, className }: { text: string; durationMs?: number; className?: string }) {
   return (
     <span aria-hidden="true" className={cn("inline-flex tabular-nums leading-none", className)}>
-      {[...text].map((char, i) => {
+      {charactersOf(text).map((char, i) => {
         const digit = char >= "0" && char <= "9" ? Number(char) : null;
         if (digit === null) return <span key={`${i}-${char}`}>{char === "\u00a0" ? "\u2009" : char}</span>;
         return (

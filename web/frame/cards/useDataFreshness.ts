@@ -76,14 +76,15 @@ function subscribeVisibility(listener: () => void): () => void {
 const readVisibleSince = () => visibleSince;
 
 // Whether one or more queries' data is fresh, stale or missing. Recomputed on
-// every change of a query and every 5 s while any has data. A query without
+// every change of a query, against a clock read every 5 s while any has data
+// (a render reads no clock of its own, so it stays pure). A query without
 // data that is asked again keeps its failure meanwhile, so missing data stays
 // missing instead of turning into placeholders for the length of the fetch.
 export function useDataFreshness(queries: FreshnessQuery | readonly FreshnessQuery[]): Freshness {
   const list: readonly FreshnessQuery[] = Array.isArray(queries) ? queries : [queries as FreshnessQuery];
   const since = useSyncExternalStore(subscribeVisibility, readVisibleSince, readVisibleSince);
   const failures = useHeldFailures(list);
-  useClock(
+  const now = useClock(
     list.some((q) => q.data !== undefined),
     recheckMs,
   );
@@ -91,5 +92,5 @@ export function useDataFreshness(queries: FreshnessQuery | readonly FreshnessQue
     const failure = failures[i];
     return q.data === undefined && failure !== null && failure !== undefined ? { ...q, status: "error", error: failure } : q;
   });
-  return judgeFreshness(held, Date.now(), since);
+  return judgeFreshness(held, now.getTime(), since);
 }

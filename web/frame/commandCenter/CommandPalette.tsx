@@ -1,7 +1,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { Command } from "cmdk";
 import { Building2, Search, X } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { commandKey } from "../../lib/platformWords";
 import { regionLabel } from "../../lib/regions";
@@ -63,12 +63,15 @@ export function CommandPalette({
   };
 
   // Closing by any means starts the next opening empty.
-  useEffect(() => {
-    if (open) return;
-    setTyped("");
-    setSearched("");
-    setPending(null);
-  }, [open]);
+  const [wasOpen, setWasOpen] = useState(open);
+  if (open !== wasOpen) {
+    setWasOpen(open);
+    if (!open) {
+      setTyped("");
+      setSearched("");
+      setPending(null);
+    }
+  }
 
   const choose = (id: number) => {
     if (busy) return;
@@ -76,19 +79,19 @@ export function CommandPalette({
     drawer.open(id);
   };
 
+  // A remembered Enter, as the state now stands: forgotten at once, or its company opened
+  // (closing the palette forgets it).
   const firstId = items[0]?.id ?? null;
-  const openRef = useRef({ close, drawer });
-  openRef.current = { close, drawer };
-  useEffect(() => {
-    if (pending === null) return;
-    const step = pendingStep(pending, state, firstId);
-    if (step.kind === "keep") return;
-    setPending(null);
-    if (step.kind === "open" && step.id !== null) {
-      openRef.current.close();
-      openRef.current.drawer.open(step.id);
-    }
+  const step = pending === null ? null : pendingStep(pending, state, firstId);
+  const opening = step?.kind === "open" ? step.id : null;
+  if (step !== null && step.kind !== "keep" && opening === null) setPending(null);
+  const openCompany = useEffectEvent((id: number) => {
+    close();
+    drawer.open(id);
   });
+  useEffect(() => {
+    if (opening !== null) openCompany(opening);
+  }, [opening]);
 
   return (
     <ModalRoot open={open} onOpenChange={onOpenChange}>

@@ -29,7 +29,7 @@ const itemState = (state: unknown): LaunchItemState => (state === "paused" || st
 // One pill per running launch, then per collection, in the record's order.
 export function launchStripItems(overview: Overview | undefined): LaunchItem[] {
   if (!overview) return [];
-  const launches = (overview.launches ?? []).map((launch): LaunchItem => {
+  const launches = overview.launches.map((launch): LaunchItem => {
     const done = count(launch.done);
     const total = count(launch.jobs_total);
     const telegram = launch.method_code === "telegram";
@@ -46,7 +46,7 @@ export function launchStripItems(overview: Overview | undefined): LaunchItem[] {
       mapping: false,
     };
   });
-  const collections = (overview.collections ?? []).map((collection): LaunchItem => {
+  const collections = overview.collections.map((collection): LaunchItem => {
     const done = count(collection.done);
     const total = count(collection.total);
     return {
@@ -59,7 +59,7 @@ export function launchStripItems(overview: Overview | undefined): LaunchItem[] {
       progress: percentOf(done, total),
       state: itemState(collection.state),
       unit: "places",
-      mapping: collection.collecting_map === true,
+      mapping: collection.collecting_map,
     };
   });
   return [...launches, ...collections];

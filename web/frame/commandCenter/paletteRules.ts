@@ -1,4 +1,5 @@
 import { ApiError } from "../../lib/apiError";
+import { charactersOf } from "../../lib/characters";
 
 // The search palette's rules, apart from drawing.
 
@@ -42,7 +43,7 @@ export function pendingStep(pending: string, state: SearchState, firstId: number
 export function earlyKey(event: Pick<KeyboardEvent, "key" | "ctrlKey" | "metaKey" | "altKey" | "isComposing">): string | null {
   if (event.isComposing || event.ctrlKey || event.metaKey || event.altKey) return null;
   if (event.key === "Backspace" || event.key === "Enter" || event.key === "Escape") return event.key;
-  return [...event.key].length === 1 ? event.key : null;
+  return charactersOf(event.key).length === 1 ? event.key : null;
 }
 
 // The box's text after the early keys, and the Enter among them still waiting for results.
@@ -50,7 +51,7 @@ export function replayKeys(keys: readonly string[]): { typed: string; pending: s
   let typed = "";
   let pending: string | null = null;
   for (const key of keys) {
-    if (key === "Backspace") typed = [...typed].slice(0, -1).join("");
+    if (key === "Backspace") typed = charactersOf(typed).slice(0, -1).join("");
     else if (key === "Enter") pending = pendingOnEnter({ open: true, typed, searched: "", answered: false });
     else if (key !== "Escape") typed += key;
   }

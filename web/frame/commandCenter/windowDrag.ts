@@ -13,7 +13,7 @@ export const dragRegion = { "data-drag-region": "" } as const;
 
 // A press on a drag region asks the shell to move the window. The second
 // press of a double click is left to the shell's maximise handling.
-export function startWindowDrag(event: ReactMouseEvent<Element> | MouseEvent): void {
+export function startWindowDrag(event: ReactMouseEvent | MouseEvent): void {
   if (event.button !== 0 || event.detail === 2) return;
   const target = event.target;
   if (!(target instanceof Element) || target.closest(ownBehaviour)) return;

@@ -1,7 +1,7 @@
 import { CircleCheck, Info, TriangleAlert } from "lucide-react";
 import type { ElementType, ReactNode } from "react";
 import { Link } from "react-router";
-import { ApiError, errorText } from "../../lib/apiError";
+import { connectionKind, failureTitle } from "../../lib/apiError";
 import { AlertIcon, AlertRoot, type AlertStatus } from "./Alert";
 import { busyLabel, ButtonRoot } from "./Button";
 import { LinkButtonRoot } from "./LinkButton";
@@ -59,11 +59,10 @@ export interface QueryErrorNoticeProps {
 
 export const offlineText = "Нет связи с сервером";
 
-// What a failed query says: a slow server warns, everything else is an error.
+// What a failed query says, by the one rule for a failed load's title (anything else
+// thrown reads as no connection): a slow server warns, everything else is an error.
 export function queryErrorNotice(error: unknown): { tone: NoticeTone; text: string } {
-  if (error instanceof ApiError && error.slow) return { tone: "warning", text: "Сервер отвечает медленно" };
-  if (error instanceof ApiError && error.offline) return { tone: "error", text: offlineText };
-  return { tone: "error", text: errorText(error, offlineText) };
+  return { tone: connectionKind(error) === "slow" ? "warning" : "error", text: failureTitle(error, offlineText) };
 }
 
 export function QueryErrorNotice({ error, onRetry, retrying, className }: QueryErrorNoticeProps) {

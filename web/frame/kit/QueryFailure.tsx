@@ -1,5 +1,5 @@
 import { CloudOff, RotateCw } from "lucide-react";
-import { useCallback, useRef, useState, type ElementType } from "react";
+import { useCallback, useLayoutEffect, useRef, useState, type ElementType } from "react";
 import { failureTitle } from "../../lib/apiError";
 import { busyLabel, ButtonIcon, ButtonRoot } from "./Button";
 import { EmptyState, type EmptyStateSize } from "./EmptyState";
@@ -33,7 +33,9 @@ export function useHeldFailures(queries: readonly FailureSource[]): unknown[] {
 export function useRetry(reloads: readonly (() => Promise<unknown>)[]): { retry: () => void; retrying: boolean } {
   const [retrying, setRetrying] = useState(false);
   const latest = useRef(reloads);
-  latest.current = reloads;
+  useLayoutEffect(() => {
+    latest.current = reloads;
+  });
   const retry = useCallback(() => {
     setRetrying(true);
     void Promise.allSettled(latest.current.map((reload) => reload())).finally(() => setRetrying(false));
@@ -47,7 +49,7 @@ export interface QueryFailureProps {
   // While the retry runs the button reads "Минутку…" and cannot be pressed.
   busy: boolean;
   fallback: string;
-  // False for a view that names only its fallback besides the connection's own failures.
+  // False for a view that names only its own fallback besides a slow server and no connection.
   ownSentence?: boolean;
   icon?: ElementType;
   size?: EmptyStateSize;

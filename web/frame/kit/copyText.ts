@@ -1,10 +1,14 @@
 // Puts text on the clipboard and answers whether that worked. The clipboard
 // interface is missing or refuses in some WebKit windows; the old copy command
 // on a selected, invisible text area still works there.
+// The DOM's types say the clipboard is always there; in those windows it may not be.
+const clipboardOf = (): Partial<Pick<Clipboard, "writeText">> | undefined => navigator.clipboard;
+
 export async function copyText(text: string): Promise<boolean> {
+  const clipboard = clipboardOf();
   try {
-    if (navigator.clipboard?.writeText) {
-      await navigator.clipboard.writeText(text);
+    if (clipboard?.writeText) {
+      await clipboard.writeText(text);
       return true;
     }
   } catch {

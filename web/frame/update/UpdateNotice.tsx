@@ -26,7 +26,7 @@ function useUpdateNotice(): [Notice, (notice: Notice) => void] {
         },
       );
     }
-    invokeNative("updates_pending", {})
+    void invokeNative("updates_pending", {})
       .catch(() => null)
       .then((answer) => {
         const release = pendingRelease(answer);
@@ -53,13 +53,11 @@ export function UpdateNotice() {
   const [notice, setNotice] = useUpdateNotice();
   if (!isNativeShell()) return null;
 
-  const install = async (version: string) => {
+  const install = (version: string) => {
     setNotice({ kind: "installing", version });
-    try {
-      await invokeNative("updates_install", {});
-    } catch (failure) {
+    invokeNative("updates_install", {}).catch((failure: unknown) => {
       setNotice({ kind: "failed", message: errorText(failure, "Обновление не встало") });
-    }
+    });
   };
 
   return (

@@ -1,4 +1,5 @@
 import type { UpdateEvent } from "../../lib/bridge";
+import { charactersOf } from "../../lib/characters";
 
 export type Notice =
   | { kind: "downloading"; version: string; percent: number | null }
@@ -13,7 +14,8 @@ export const outcomeShownMs = 6000;
 
 const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null && !Array.isArray(value);
 
-const text = (value: unknown): string => (typeof value === "string" ? value : value == null ? "" : String(value));
+// A payload's text; a number is written out, anything else is no text.
+const text = (value: unknown): string => (typeof value === "string" ? value : typeof value === "number" ? String(value) : "");
 
 const optionalText = (value: unknown): string | null => (typeof value === "string" ? value : null);
 
@@ -52,7 +54,7 @@ export function notesLine(notes: string | null): string | null {
   for (const raw of notes.split("\n")) {
     const line = raw.replace(/^[\s*\-–—•]+/u, "").trim();
     if (line === "" || line.startsWith("#")) continue;
-    const characters = [...line];
+    const characters = charactersOf(line);
     if (characters.length <= maxNotesLine) return line;
     return `${characters
       .slice(0, maxNotesLine - 1)

@@ -1,6 +1,6 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { Check, CircleX, RefreshCw } from "lucide-react";
-import { useEffect, useState, type FormEvent } from "react";
+import { useState, useSyncExternalStore, type SubmitEvent } from "react";
 import { getSystemStatus, pingInstall, setServerSettings } from "../../lib/apiEndpoints";
 import { isNativeShell } from "../../lib/bridge";
 import { controlAddress } from "../../lib/controlAddress";
@@ -21,6 +21,9 @@ import { StatusDot } from "../../frame/kit/Status";
 import { Tooltip } from "../../frame/kit/Tooltip";
 import { cn } from "../../frame/kit/utils";
 import { diskRow, memoryRow, saveConnection, statusLine, type SaveResult, type UsageRow } from "./connectionModel";
+
+// Whether the page runs inside the shell never changes while it runs.
+const noChanges = () => () => {};
 
 export function ConnectionPage() {
   const system = useSystem();
@@ -69,21 +72,15 @@ export function ConnectionPage() {
 function ServerCard() {
   const settings = useServerSettings();
   const client = useQueryClient();
-  const [inShell, setInShell] = useState<boolean | null>(null);
-  const [address, setAddress] = useState("");
-  const [edited, setEdited] = useState(false);
+  const inShell = useSyncExternalStore(noChanges, isNativeShell, () => null);
+  // The stored address fills the field until the user types in it.
+  const [typedAddress, setTypedAddress] = useState<string | null>(null);
+  const address = typedAddress ?? settings.data?.baseUrl ?? "";
   const [key, setKey] = useState("");
   const [busy, setBusy] = useState(false);
   const [result, setResult] = useState<SaveResult | null>(null);
 
-  useEffect(() => setInShell(isNativeShell()), []);
-  // The stored address fills the field until the user types in it.
-  const storedAddress = settings.data?.baseUrl;
-  useEffect(() => {
-    if (!edited && storedAddress !== undefined) setAddress(storedAddress);
-  }, [storedAddress, edited]);
-
-  const submit = async (event: FormEvent) => {
+  const submit = async (event: SubmitEvent) => {
     event.preventDefault();
     if (!inShell || busy || address.trim() === "") return;
     setBusy(true);
@@ -93,9 +90,11 @@ function ServerCard() {
       clearKeyField: () => setKey(""),
       checkStatus: async () => client.setQueryData(queryKeys.system(), await getSystemStatus()),
       pingInstall,
-      refreshEverything: async () => {
+      // Not waited for: the result shows while the answers come again.
+      refreshEverything: () => {
         setBusy(false);
         void client.invalidateQueries().then(() => client.invalidateQueries({ queryKey: queryKeys.settings() }));
+        return Promise.resolve();
       },
     });
     setResult(outcome);
@@ -130,10 +129,7 @@ function ServerCard() {
                   autoCapitalize="off"
                   autoCorrect="off"
                   autoComplete="off"
-                  onChange={(event) => {
-                    setEdited(true);
-                    setAddress(event.target.value);
-                  }}
+                  onChange={(event) => setTypedAddress(event.target.value)}
                 />
               </InputWrapper>
             </InputRoot>

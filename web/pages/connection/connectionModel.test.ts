@@ -22,7 +22,7 @@ describe("connection status", () => {
     [undefined, new ApiError(502, "Bad Gateway"), { tone: "error", text: /^Сервер ответил ошибкой$/ }],
   ])("%#", (data, error, expected) => {
     const line = statusLine(data, error);
-    expect(line).toMatchObject({ ...expected, text: expect.stringMatching(expected.text) });
+    expect(line).toMatchObject({ ...expected, text: expect.stringMatching(expected.text) as unknown });
   });
 
   it("shows a placeholder before the first answer", () => {
@@ -56,7 +56,7 @@ describe("saving a connection", () => {
     const log: string[] = [];
     const steps: SaveSteps = {
       setServerSettings: async (baseUrl, token) => {
-        log.push(`set ${baseUrl} ${token}`);
+        log.push(`set ${baseUrl} ${String(token)}`);
         if (fail.set) throw fail.set;
         return { baseUrl, hasToken: true };
       },

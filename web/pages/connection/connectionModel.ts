@@ -1,4 +1,4 @@
-import { ApiError, errorText } from "../../lib/apiError";
+import { connectionKind, errorText } from "../../lib/apiError";
 import { formatNumber, formatTime } from "../../lib/format";
 import type { SettingsView, SystemStatus } from "../../lib/records";
 import type { Tone } from "../../lib/vocab";
@@ -12,14 +12,19 @@ export interface StatusLine {
 // The header's one line about the server; null before the first answer.
 export function statusLine(data: SystemStatus | undefined, error: unknown): StatusLine | null {
   if (data) {
-    const fine = data.status === "ok" && data.database_ready === true;
+    const fine = data.status === "ok" && data.database_ready;
     const word = fine ? "На связи" : data.database_ready ? "Есть ограничения" : "База данных недоступна";
     return { tone: fine ? "success" : "warning", live: fine, text: `${word} · проверено в ${formatTime(data.checked_at)}` };
   }
   if (error === null || error === undefined) return null;
-  if (error instanceof ApiError && error.slow) return { tone: "warning", live: false, text: "Сервер отвечает медленно" };
-  if (error instanceof ApiError && !error.offline) return { tone: "error", live: false, text: error.message };
-  return { tone: "error", live: false, text: "Нет связи" };
+  switch (connectionKind(error)) {
+    case "slow":
+      return { tone: "warning", live: false, text: "Сервер отвечает медленно" };
+    case "error":
+      return { tone: "error", live: false, text: (error as Error).message };
+    case "offline":
+      return { tone: "error", live: false, text: "Нет связи" };
+  }
 }
 
 export interface UsageRow {

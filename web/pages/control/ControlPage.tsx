@@ -1,11 +1,10 @@
 import { useQueryClient } from "@tanstack/react-query";
-import { Check, RotateCw, X } from "lucide-react";
+import { Check, X } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useSearchParams } from "react-router";
 import { bulkResolveReviews, resolveReview } from "../../lib/apiEndpoints";
-import { errorText } from "../../lib/apiError";
+import { errorText, failureTitle } from "../../lib/apiError";
 import { formatAgo, formatNumber } from "../../lib/format";
-import { failureTitle } from "../../lib/apiError";
 import { methodName } from "../../lib/methodTotals";
 import { queryKeys } from "../../lib/queries/keys";
 import { useReviews, useReviewsSummary } from "../../lib/queries/reviews";
@@ -17,6 +16,7 @@ import { ConfirmDialog } from "../../frame/kit/ConfirmDialog";
 import { EmptyState } from "../../frame/kit/EmptyState";
 import { InlineNotice } from "../../frame/kit/InlineNotice";
 import { PageContainer, PageStatsCard, PageToolbar } from "../../frame/kit/Page";
+import { QueryFailure } from "../../frame/kit/QueryFailure";
 import { ShowMoreButton } from "../../frame/kit/ShowMore";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { StatusDot } from "../../frame/kit/Status";
@@ -37,15 +37,13 @@ export function ControlPage() {
   let body;
   if (!summary.data && summary.isError) {
     body = (
-      <EmptyState
+      <QueryFailure
         variant="card"
-        title={failureTitle(summary.error, "Список не загрузился", { ownSentence: false })}
-        action={
-          <ButtonRoot size="small" mode="stroke" variant="neutral" disabled={summary.isFetching} onClick={() => void summary.refetch()}>
-            <ButtonIcon as={RotateCw} />
-            Повторить
-          </ButtonRoot>
-        }
+        error={summary.error}
+        fallback="Список не загрузился"
+        ownSentence={false}
+        busy={summary.isFetching}
+        onRetry={() => void summary.refetch()}
       />
     );
   } else if (!summary.data) {
@@ -107,17 +105,18 @@ function GroupPanel({ group }: { group: ReviewGroup }) {
   const now = useNow(60000);
   const [busyId, setBusyId] = useState<number | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
-  const [focusTo, setFocusTo] = useState<number | null>(null);
+  // The row whose «Принять» takes the focus once the panel has drawn its answer.
+  const focusTo = useRef<number | null>(null);
   const [closing, setClosing] = useState(false);
   const [closingBusy, setClosingBusy] = useState(false);
   const [closeError, setCloseError] = useState<string | null>(null);
   const panel = useRef<HTMLDivElement>(null);
 
   useLayoutEffect(() => {
-    if (focusTo === null) return;
-    panel.current?.querySelector<HTMLButtonElement>(`[data-review-id="${focusTo}"] [data-action="accept"]`)?.focus();
-    setFocusTo(null);
-  }, [focusTo]);
+    if (focusTo.current === null) return;
+    panel.current?.querySelector<HTMLButtonElement>(`[data-review-id="${focusTo.current}"] [data-action="accept"]`)?.focus();
+    focusTo.current = null;
+  });
 
   const resolve = async (item: ReviewItem, action: "resolved" | "dismissed") => {
     const row = panel.current?.querySelector(`[data-review-id="${item.id}"]`);
@@ -131,7 +130,7 @@ function GroupPanel({ group }: { group: ReviewGroup }) {
       await resolveReview(item.id, action, action === "resolved" ? "Принято в приложении" : "Отклонено в приложении");
       client.setQueryData(queryKeys.reviews(item.reason_code), (data: Parameters<typeof withoutItem>[0]) => withoutItem(data, item.id));
       void client.invalidateQueries({ queryKey: queryKeys.reviewsSummary() });
-      if (hadFocus && neighbour) setFocusTo(Number(neighbour.dataset.reviewId));
+      if (hadFocus && neighbour) focusTo.current = Number(neighbour.dataset.reviewId);
     } catch (error) {
       setFailure(`${action === "resolved" ? "Не удалось принять" : "Не удалось отклонить"}: ${errorText(error)}`);
     } finally {
@@ -214,7 +213,7 @@ function CodeSection({
   const items = pages?.flatMap((p) => p.items) ?? [];
   const { hasNextPage, isFetchingNextPage, fetchNextPage } = reviews;
   // An empty first page with more behind it is skipped at once.
-  const firstEmpty = pages !== undefined && pages.length === 1 && pages[0]!.items.length === 0;
+  const firstEmpty = pages?.length === 1 && pages[0]?.items.length === 0;
   useEffect(() => {
     if (firstEmpty && hasNextPage && !isFetchingNextPage) void fetchNextPage();
   }, [firstEmpty, hasNextPage, isFetchingNextPage, fetchNextPage]);

@@ -97,7 +97,7 @@ export function BasesCard({ className }: { className?: string }) {
 
   const all = overview.data.datasets;
   const loaded = datasets.data?.pages.reduce((sum, page) => sum + page.items.length, 0) ?? 0;
-  const hasMore = Boolean(datasets.hasNextPage);
+  const hasMore = datasets.hasNextPage;
   const totals = methodTotals(overview.data.methods);
   const segments = totalsSegments(totals).filter((s) => s.value > 0);
   const shown = all.slice(0, fit);

@@ -59,10 +59,8 @@ export function DukhlessCard({ className }: { className?: string }) {
   const clock = useClock(true, phase === "running" || current ? 1000 : 30000);
   const now = freshness.stale ? new Date(freshness.at) : clock;
 
-  useEffect(() => {
-    if (!pending || !live) return;
-    if (pendingOver(pending, live.phase, clock.getTime())) setPending(null);
-  }, [pending, live, clock]);
+  // A start or stop asked for ends once the robot's phase or the clock says so.
+  if (pending && live && pendingOver(pending, live.phase, clock.getTime())) setPending(null);
   useEffect(() => {
     if (!pending) return;
     const timer = setTimeout(() => setPending(null), Math.max(0, pending.since + 20000 - Date.now()));

@@ -1,5 +1,5 @@
 import { useQueryClient } from "@tanstack/react-query";
-import { useLayoutEffect, useState, type CSSProperties } from "react";
+import { useCallback, useState, useSyncExternalStore, type CSSProperties } from "react";
 import { useDataFreshness } from "../../frame/cards/useDataFreshness";
 import { useScrollRoot } from "../../frame/commandCenter/ScrollRootContext";
 import { QueryErrorNotice } from "../../frame/kit/InlineNotice";
@@ -17,21 +17,18 @@ import { rowHeights } from "./overviewRules";
 
 // The height of an element, followed as it changes; null until measured.
 function useHeight(element: HTMLElement | null): number | null {
-  const [height, setHeight] = useState<number | null>(null);
-  useLayoutEffect(() => {
-    if (!element) {
-      setHeight(null);
-      return;
-    }
-    const measure = () => setHeight(element.clientHeight);
-    measure();
-    // Engines without the observer (the test DOM) keep the first measure.
-    if (typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(measure);
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, [element]);
-  return height;
+  const subscribe = useCallback(
+    (changed: () => void) => {
+      // Engines without the observer (the test DOM) measure again only as the page draws.
+      if (!element || typeof ResizeObserver === "undefined") return () => {};
+      const observer = new ResizeObserver(changed);
+      observer.observe(element);
+      return () => observer.disconnect();
+    },
+    [element],
+  );
+  const measure = () => element?.clientHeight ?? null;
+  return useSyncExternalStore(subscribe, measure, measure);
 }
 
 export function OverviewPage() {

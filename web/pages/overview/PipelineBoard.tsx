@@ -1,6 +1,6 @@
 import { Workflow } from "lucide-react";
 import { motion } from "motion/react";
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { Link } from "react-router";
 import { DashboardCard, MissingDataCard, SegmentedToggle } from "../../frame/cards/DashboardCardKit";
 import { useClock } from "../../frame/cards/useClock";
@@ -13,7 +13,7 @@ import { cn } from "../../frame/kit/utils";
 import { MethodLabel } from "../../features/methods";
 import { formatNumber } from "../../lib/format";
 import { usePipeline } from "../../lib/queries/runState";
-import type { MethodCode, PipelineColumn, PipelineJob } from "../../lib/records";
+import type { MethodCode, Pipeline, PipelineColumn, PipelineJob } from "../../lib/records";
 import { companyDisplayName } from "../../lib/titles";
 import { jobResultLabel, jobStateLabels, type Tone } from "../../lib/vocab";
 import { jobTime } from "./overviewRules";
@@ -94,7 +94,7 @@ function Column({
   tone: Tone;
   column: PipelineColumn;
   fresh: boolean;
-  seen: Set<number>;
+  seen: ReadonlySet<number>;
   now: Date;
 }) {
   const more = column.total - column.items.length;
@@ -124,17 +124,31 @@ function Column({
   );
 }
 
+interface SeenJobs {
+  data: Pipeline | undefined;
+  // The jobs of the answers before `data`, and with it.
+  before: ReadonlySet<number>;
+  all: ReadonlySet<number>;
+}
+
+// The jobs of the earlier answers: a job not among them comes in with a fade.
+function useJobsSeenBefore(data: Pipeline | undefined): ReadonlySet<number> {
+  const [seen, setSeen] = useState<SeenJobs>(() => ({ data: undefined, before: new Set(), all: new Set() }));
+  if (data && data !== seen.data) {
+    const all = new Set(seen.all);
+    for (const column of [data.queued, data.working, data.done]) for (const job of column.items) all.add(job.job_id);
+    setSeen({ data, before: seen.all, all });
+  }
+  return seen.before;
+}
+
 export function PipelineBoard({ className }: { className?: string }) {
   const [filter, setFilter] = useState<Filter>("all");
   const pipeline = usePipeline(filter === "all" ? null : filter);
   const freshness = useDataFreshness(pipeline);
   const now = useClock(true, 30000);
-  const seen = useRef(new Set<number>());
   const data = pipeline.data;
-  useEffect(() => {
-    if (!data) return;
-    for (const column of [data.queued, data.working, data.done]) for (const job of column.items) seen.current.add(job.job_id);
-  }, [data]);
+  const seen = useJobsSeenBefore(data);
 
   if (!data) {
     if (freshness.missing) return <MissingDataCard icon={Workflow} title={title} className={className} />;
@@ -151,7 +165,7 @@ export function PipelineBoard({ className }: { className?: string }) {
     <DashboardCard icon={Workflow} title={title} className={cn("relative", className)}>
       <div className={cn("flex min-h-0 flex-1 gap-3 pb-12 transition-opacity", pipeline.isPlaceholderData && "opacity-60")}>
         {columns.map((c) => (
-          <Column key={c.key} label={c.label} tone={c.tone} column={data[c.key]} fresh={!freshness.stale} seen={seen.current} now={now} />
+          <Column key={c.key} label={c.label} tone={c.tone} column={data[c.key]} fresh={!freshness.stale} seen={seen} now={now} />
         ))}
       </div>
       {empty && (

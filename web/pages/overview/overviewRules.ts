@@ -12,7 +12,7 @@ import {
   toDate,
 } from "../../lib/format";
 import type { EnrichmentState, LookupMethod, Overview, OverviewLaunch, TelegramLive, TelegramPhase } from "../../lib/records";
-import { botHubStatus, enrichmentStateLabels, telegramPhaseLabel, type BotHubStatus } from "../../lib/vocab";
+import { botHubStatus, telegramPhaseLabel, type BotHubStatus } from "../../lib/vocab";
 
 // The start page's rules, apart from drawing.
 
@@ -215,8 +215,6 @@ export function weekBadge(total: number, previous: number | null): { text: strin
 
 export const monthTickPositions = (n: number) => (n <= 0 ? [] : [0, 1, 2, 3, 4].map((i) => Math.round((i * (n - 1)) / 4)));
 
-export const shortDateOf = (date: Date) => formatShortDate(date);
-
 const tooltipDateFormat = new Intl.DateTimeFormat("ru-RU", { day: "numeric", month: "long", weekday: "short" });
 
 // The first line of the chart's tooltip: "Ср, 16 декабря".
@@ -272,7 +270,6 @@ export function resultShares(states: Partial<Record<EnrichmentState, number>>): 
 }
 
 export const resultLink = (state: EnrichmentState) => (state === "review" ? "/control" : `/registry?state=${state}`);
-export const resultTitle = (state: EnrichmentState) => enrichmentStateLabels[state].title;
 
 // Datasets
 

@@ -73,7 +73,7 @@ function showGate({ settings, me = () => response(200, owner), settingsSet }: Se
   return { shell, client, view };
 }
 
-const keyField = () => screen.getByLabelText("Ключ доступа") as HTMLInputElement;
+const keyField = () => screen.getByLabelText<HTMLInputElement>("Ключ доступа");
 
 function paste(text: string): boolean {
   const clipboardData = { getData: (type: string) => (type === "text" || type === "text/plain" ? text : "") };
@@ -119,7 +119,7 @@ describe("AuthGate", () => {
   it("signs in: stores the key, asks /me, reports the installation and opens at once", async () => {
     const { shell, client } = showGate({ settings: { baseUrl, hasToken: false } });
     await screen.findByRole("heading", { name: "Вход в Tesmara" });
-    const button = screen.getByRole("button", { name: "Войти" }) as HTMLButtonElement;
+    const button = screen.getByRole<HTMLButtonElement>("button", { name: "Войти" });
     expect(button.disabled).toBe(true);
     fireEvent.change(keyField(), { target: { value: ` ${key} ` } });
     fireEvent.click(button);

@@ -65,7 +65,7 @@ describe("SignOutDialog", () => {
     });
     await confirm();
     expect(screen.getByRole("status").textContent).toBe(text);
-    expect((screen.getByRole("button", { name: "Выйти" }) as HTMLButtonElement).disabled).toBe(false);
+    expect(screen.getByRole<HTMLButtonElement>("button", { name: "Выйти" }).disabled).toBe(false);
     expect(client.getQueryData(["server-settings"])).toEqual({ baseUrl, hasToken: true });
     reopen();
     expect(screen.getByRole("status").textContent).toBe("");

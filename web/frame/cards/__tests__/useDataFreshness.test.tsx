@@ -103,9 +103,13 @@ describe("useDataFreshness", () => {
     const query = ok(start - 6_000);
     const { result } = renderHook(() => useDataFreshness(query));
     expect(result.current.stale).toBe(false);
-    act(() => vi.advanceTimersByTime(5_000));
+    act(() => {
+      vi.advanceTimersByTime(5_000);
+    });
     expect(result.current.stale).toBe(false);
-    act(() => vi.advanceTimersByTime(5_000));
+    act(() => {
+      vi.advanceTimersByTime(5_000);
+    });
     expect([result.current.stale, result.current.text.startsWith("сервер отвечает медленно · данные на ")]).toEqual([true, true]);
   });
 
@@ -118,7 +122,9 @@ describe("useDataFreshness", () => {
       document.dispatchEvent(new Event("visibilitychange"));
     });
     expect(result.current.stale).toBe(false);
-    act(() => vi.advanceTimersByTime(20_000));
+    act(() => {
+      vi.advanceTimersByTime(20_000);
+    });
     expect(result.current.stale).toBe(true);
   });
 

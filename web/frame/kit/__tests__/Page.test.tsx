@@ -22,7 +22,7 @@ function Harness({ onValue }: { onValue: (value: string) => void }) {
   );
 }
 
-const field = () => screen.getByRole("searchbox", { name: "Поиск" }) as HTMLInputElement;
+const field = () => screen.getByRole<HTMLInputElement>("searchbox", { name: "Поиск" });
 
 describe("PageToolbarSearch", () => {
   it.each([

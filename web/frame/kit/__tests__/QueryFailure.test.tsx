@@ -21,7 +21,7 @@ describe("heldFailure", () => {
 });
 
 describe("failureTitle", () => {
-  it.each([
+  it.each<[string, unknown, string]>([
     ["a slow server", earlier, "Сервер отвечает медленно"],
     ["no connection", offline, "Нет связи с сервером"],
     ["a server error says its sentence", new ApiError(500, "boom"), "Сервер ответил ошибкой"],

@@ -15,7 +15,7 @@ describe("ShowMoreFooter", () => {
       </ShowMoreFooter>,
     );
     expect(screen.getByText("Показано 50")).toBeTruthy();
-    const button = screen.queryByRole("button") as HTMLButtonElement | null;
+    const button = screen.queryByRole<HTMLButtonElement>("button");
     expect(button?.textContent ?? null).toBe(label);
     expect(button?.disabled ?? null).toBe(disabled);
     if (button && !disabled) {

@@ -46,11 +46,17 @@ describe("ToastProvider", () => {
       api().toast({ title: "Останется", duration: 0 });
       api().toast({ title: "Быстрый", duration: 1000 });
     });
-    act(() => vi.advanceTimersByTime(1000));
+    act(() => {
+      vi.advanceTimersByTime(1000);
+    });
     expect(toasts().map((t) => t.textContent)).toEqual(["Сам уйдёт", "Останется"]);
-    act(() => vi.advanceTimersByTime(4000));
+    act(() => {
+      vi.advanceTimersByTime(4000);
+    });
     expect(toasts().map((t) => t.textContent)).toEqual(["Останется"]);
-    act(() => vi.advanceTimersByTime(60_000));
+    act(() => {
+      vi.advanceTimersByTime(60_000);
+    });
     expect(toasts()).toHaveLength(1);
     fireEvent.click(screen.getByRole("button", { name: "Закрыть уведомление" }));
     expect(toasts()).toHaveLength(0);
@@ -96,7 +102,9 @@ describe("ToastHost and useNotify", () => {
       ["Второй", "info"],
       ["Третий", "info"],
     ]);
-    act(() => vi.advanceTimersByTime(2000));
+    act(() => {
+      vi.advanceTimersByTime(2000);
+    });
     expect(items()).toHaveLength(0);
   });
 });

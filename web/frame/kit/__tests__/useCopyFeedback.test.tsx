@@ -102,7 +102,9 @@ describe("useCopyFeedback", () => {
   it("leaves no timer behind when the button goes, even for a copy that answers later", async () => {
     copied.mockResolvedValue(false);
     const first = renderHook(() => useCopyFeedback());
-    await act(async () => void (await first.result.current.copy("x")));
+    await act(async () => {
+      await first.result.current.copy("x");
+    });
     expect(vi.getTimerCount()).toBe(1);
     first.unmount();
     expect(vi.getTimerCount()).toBe(0);

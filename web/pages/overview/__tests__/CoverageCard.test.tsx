@@ -33,13 +33,17 @@ describe("CoverageCard's figure", () => {
     const view = renderFrame(<CoverageCard />, client);
     expect(counts).toEqual([]);
 
-    act(() => client.setQueryData(queryKeys.overview(), overview({})));
+    act(() => {
+      client.setQueryData(queryKeys.overview(), overview({}));
+    });
     await view.findByText("42%");
     expect(counts).toEqual([{ from: 0, to: 42, duration: 1.25 }]);
 
     fireEvent.click(view.getByRole("button", { name: "Почта" }));
     await view.findByText("15%");
-    act(() => client.setQueryData(queryKeys.overview(), overview({ with_email: 32 })));
+    act(() => {
+      client.setQueryData(queryKeys.overview(), overview({ with_email: 32 }));
+    });
     await view.findByText("16%");
     expect(counts.slice(1)).toEqual([
       { from: 42, to: 15, duration: 0.3 },
@@ -51,9 +55,13 @@ describe("CoverageCard's figure", () => {
     installFakeServer({});
     const client = createQueryClient();
     const view = renderFrame(<CoverageCard />, client);
-    act(() => client.setQueryData(queryKeys.overview(), overview({ companies: 0 })));
+    act(() => {
+      client.setQueryData(queryKeys.overview(), overview({ companies: 0 }));
+    });
     await view.findByText("Пока нечего считать");
-    act(() => client.setQueryData(queryKeys.overview(), overview({})));
+    act(() => {
+      client.setQueryData(queryKeys.overview(), overview({}));
+    });
     await view.findByText("42%");
     expect(counts).toEqual([{ from: 0, to: 42, duration: 1.25 }]);
   });

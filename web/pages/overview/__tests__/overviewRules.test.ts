@@ -223,7 +223,7 @@ describe("results, datasets and the grid", () => {
   it("draws a 1 % state at least 3 % wide, largest first", () => {
     const shares = resultShares({ found: 99, review: 1 });
     expect(shares.map((s) => s.state)).toEqual(["found", "review"]);
-    expect(shares[1]!.width).toBeGreaterThanOrEqual(2.9);
+    expect(shares[1]?.width).toBeGreaterThanOrEqual(2.9);
     expect(shares.reduce((sum, s) => sum + s.width, 0)).toBeCloseTo(100);
   });
 

@@ -1,0 +1,87 @@
+// @ts-check
+// The register's page, its search palette, company card and launch dialog, as the page tests
+// reach them on the demo server.
+
+/**
+ * Opens the launch dialog the way a page without the provider would.
+ * @param {import("playwright-core").Page} page
+ * @param {Record<string, unknown>} request
+ */
+export const askLaunch = (page, request) =>
+  page.evaluate((detail) => window.dispatchEvent(new CustomEvent("arkvel:launch", { detail })), request);
+
+/** @param {import("playwright-core").Page} page */
+export const launchDialog = (page) => page.locator("[data-slot=launch-dialog]");
+
+/**
+ * The demo calls the page made so far, as "METHOD /path".
+ * @param {import("playwright-core").Page} page
+ * @returns {Promise<string[]>}
+ */
+export const fixtureCalls = (page) => page.evaluate(() => window.__fixtureCalls?.slice() ?? []);
+
+/**
+ * Drops one page parameter without a reload, as a switch turned off.
+ * @param {import("playwright-core").Page} page
+ * @param {string} name
+ */
+export const dropParam = (page, name) =>
+  page.evaluate((param) => {
+    const url = new URL(window.location.href);
+    url.searchParams.delete(param);
+    window.history.replaceState(window.history.state, "", url);
+  }, name);
+
+/** @param {import("playwright-core").Page} page */
+export const palette = (page) => page.locator("[data-slot=command-palette]");
+
+/** @param {import("playwright-core").Page} page */
+export const companyCard = (page) => page.locator("[data-slot=company-card]");
+
+/**
+ * Types a search into a freshly opened palette.
+ * @param {import("playwright-core").Page} page
+ * @param {string} text
+ */
+export async function searchInPalette(page, text) {
+  await page.keyboard.press("Control+KeyK");
+  const box = palette(page).getByPlaceholder("Компания, ИНН или ФИО руководителя");
+  await box.waitFor();
+  await box.pressSequentially(text);
+  return box;
+}
+
+// The Russian layout's letters by their keys.
+const russianKeys = /** @type {Record<string, string>} */ ({ Т: "KeyN", е: "KeyT", н: "KeyY", у: "KeyE", x: "KeyX" });
+
+/**
+ * Presses each letter's key at once, the way a Russian keyboard sends it: a key press
+ * carrying the letter (Playwright's own typing of Cyrillic inserts text without key presses).
+ * @param {import("playwright-core").Page} page
+ * @param {string} text
+ */
+export async function pressKeys(page, text) {
+  const cdp = await page.context().newCDPSession(page);
+  for (const letter of text) {
+    const code = russianKeys[letter] ?? "";
+    await cdp.send("Input.dispatchKeyEvent", { type: "keyDown", key: letter, code, text: letter, unmodifiedText: letter });
+    await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: letter, code });
+  }
+  await cdp.detach();
+}
+
+/**
+ * The positions (from 1) of the chosen rows among the drawn ones.
+ * @param {import("playwright-core").Page} page
+ */
+export const chosenRows = (page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll("[data-slot=registry-row]")]
+      .map((row, i) => (row.getAttribute("aria-selected") === "true" ? i + 1 : 0))
+      .filter((n) => n > 0),
+  );
+
+/** @param {import("playwright-core").Page} page */
+export async function registryReady(page) {
+  await page.locator("[data-slot=registry-row]").first().waitFor();
+}

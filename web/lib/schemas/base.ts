@@ -1,0 +1,69 @@
+import * as v from "valibot";
+import type { Campaign, CursorPage, LookupMethod, MethodCounters } from "../records";
+
+// The schema of every record the interface reads, each typed against its
+// record so that the two cannot part. Objects let any further fields through;
+// what a page computes with is held to its type: lists are lists, rows are
+// objects, texts are texts, counts are numbers. A member the record allows
+// to be null may also be left out, and then reads as null.
+
+export type Schema<T> = v.GenericSchema<unknown, T>;
+
+export const text = v.string();
+export const count = v.number();
+export const flag = v.boolean();
+// A member the interface passes on without reading; it may be left out.
+export const anything = v.optional(v.unknown()) as Schema<unknown>;
+
+export const orNull = <T>(schema: Schema<T>) => v.nullish(schema, null);
+export const textOrNull = orNull(text);
+export const countOrNull = orNull(count);
+export const flagOrNull = orNull(flag);
+
+// A closed set of the server's codes. A code outside the set still passes:
+// the pages give an unknown code a neutral label instead of failing the page.
+export const code = <T extends string>(): Schema<T> => text as Schema<string> as Schema<T>;
+
+// Ids the server may give as numbers or texts.
+export const idOrText = v.union([count, text]);
+// A decimal text; a few fields may come as plain numbers, the places' money among them.
+export const decimalOrNumber = v.union([text, count]);
+export const money = decimalOrNumber;
+export const moneyOrNull = orNull(money);
+export const countsByName = v.record(text, count);
+
+// A count that the pages read as a number or a numeric text, anything else,
+// a missing one included, as 0.
+const numberOrZero = (value: unknown): number => {
+  const n = typeof value === "number" ? value : typeof value === "string" && value.trim() !== "" ? Number(value) : NaN;
+  return Number.isFinite(n) ? n : 0;
+};
+export const looseCount = v.optional(v.pipe(v.unknown(), v.transform(numberOrZero)), 0);
+
+export const rec = v.looseObject;
+
+// Null or left out on the last page.
+export const nextCursor = orNull(text);
+
+export const cursorPage = <T>(row: Schema<T>): Schema<CursorPage<T>> =>
+  rec({ items: v.array(row), next_cursor: nextCursor, total: v.optional(v.nullable(count)) });
+
+export const itemsOf = <T>(row: Schema<T>): Schema<{ items: T[] }> => rec({ items: v.array(row) });
+
+// Codes and counters that several areas read.
+
+export const methodCode = code<LookupMethod["code"]>();
+
+export const campaignState = code<Campaign["state"]>();
+
+// A method's job counters, as a dataset's methods and the methods list give them.
+export const counterEntries = {
+  queue_count: looseCount,
+  running_count: looseCount,
+  answered_count: looseCount,
+  processing_count: looseCount,
+  found_count: looseCount,
+  review_count: looseCount,
+  no_data_count: looseCount,
+  error_count: looseCount,
+} satisfies Record<keyof MethodCounters, Schema<number>>;
