@@ -8,7 +8,7 @@ import {
   InfoHint,
   MissingDataCard,
   SegmentedToggle,
-} from "../../frame/cards/DashboardCardKit";
+} from "../../frame/kit/DashboardCardKit";
 import { AnimatedNumber } from "../../frame/kit/AnimatedNumber";
 import { BadgeRoot } from "../../frame/kit/Badge";
 import { ButtonIcon, ButtonRoot } from "../../frame/kit/Button";

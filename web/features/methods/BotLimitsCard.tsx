@@ -1,7 +1,7 @@
-import { toNumber } from "../../frame/cards/toNumber";
-import { InfoHint } from "../../frame/cards/DashboardCardKit";
-import { RollingNumber } from "../../frame/cards/RollingNumber";
-import { useClock } from "../../frame/cards/useClock";
+import { toNumber } from "../../frame/kit/toNumber";
+import { InfoHint } from "../../frame/kit/DashboardCardKit";
+import { RollingNumber } from "../../frame/kit/RollingNumber";
+import { useClock } from "../../frame/kit/useClock";
 import { formatDuration, formatNumber, formatWhen, secondsUntil } from "../../lib/format";
 import type { TelegramLive } from "../../lib/records";
 import { Card } from "../../frame/kit/Card";

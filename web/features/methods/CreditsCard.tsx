@@ -1,5 +1,5 @@
-import { InfoHint } from "../../frame/cards/DashboardCardKit";
-import { toNumber } from "../../frame/cards/toNumber";
+import { InfoHint } from "../../frame/kit/DashboardCardKit";
+import { toNumber } from "../../frame/kit/toNumber";
 import { formatNumber, pluralRu } from "../../lib/format";
 import type { LookupMethod } from "../../lib/records";
 import { Card } from "../../frame/kit/Card";

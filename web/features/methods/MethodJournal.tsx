@@ -14,7 +14,7 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import { motion } from "motion/react";
-import { useClock } from "../../frame/cards/useClock";
+import { useClock } from "../../frame/kit/useClock";
 import { useCompanyDrawer } from "../register";
 import { Card } from "../../frame/kit/Card";
 import { Skeleton } from "../../frame/kit/Skeleton";

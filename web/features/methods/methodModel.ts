@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from "react";
 import { errorText } from "../../lib/apiError";
 import type { Campaign, LookupMethod, MethodCode, OverviewLaunch, PipelineJob, TelegramLive } from "../../lib/records";
 import { useCampaigns, useOverview, usePipeline } from "../../lib/queries/runState";
-import { useClock } from "../../frame/cards/useClock";
+import { useClock } from "../../frame/kit/useClock";
 import type { JournalEntry } from "./journal";
 import { activeStates, methodLaunches } from "./launchRules";
 import type { Figures, PhaseView, PlayerKind, Problem } from "./methodRules";

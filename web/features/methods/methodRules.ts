@@ -1,4 +1,4 @@
-import { toNumber } from "../../frame/cards/toNumber";
+import { toNumber } from "../../frame/kit/toNumber";
 import { formatWhen } from "../../lib/format";
 import type { Campaign, LookupMethod, OverviewLaunch, TelegramLive } from "../../lib/records";
 import { botHubStatus, telegramPauseText, telegramPhaseLabel, type BotHubStatus, type Tone } from "../../lib/vocab";

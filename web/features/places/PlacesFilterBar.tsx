@@ -1,6 +1,6 @@
 import { Star } from "lucide-react";
 import { formatNumber } from "../../lib/format";
-import { SegmentedToggle } from "../../frame/cards/DashboardCardKit";
+import { SegmentedToggle } from "../../frame/kit/DashboardCardKit";
 import { StatusDot } from "../../frame/kit/Status";
 import { Tooltip } from "../../frame/kit/Tooltip";
 import { cn } from "../../frame/kit/utils";

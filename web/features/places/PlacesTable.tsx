@@ -1,6 +1,6 @@
 import type { KeyboardEvent } from "react";
 import type { PlaceRow } from "../../lib/records";
-import { InfoHint } from "../../frame/cards/DashboardCardKit";
+import { InfoHint } from "../../frame/kit/DashboardCardKit";
 import { Checkbox } from "../../frame/kit/Checkbox";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { cn } from "../../frame/kit/utils";

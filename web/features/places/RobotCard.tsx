@@ -7,7 +7,7 @@ import { orderSources, sourceStatus } from "./model/sources";
 import { dot, upperFirst } from "./model/text";
 import { usePlacesRobot } from "./queries";
 import type { PlacesOverview } from "../../lib/records";
-import { CardErrorNotice, DashboardCard } from "../../frame/cards/DashboardCardKit";
+import { CardErrorNotice, DashboardCard } from "../../frame/kit/DashboardCardKit";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { PlayStopButton } from "../../frame/kit/PlayStopButton";
 import { StatusDot } from "../../frame/kit/Status";

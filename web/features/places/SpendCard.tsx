@@ -2,7 +2,7 @@ import { ChartBarBig, Wallet } from "lucide-react";
 import { useState } from "react";
 import { amountOf, formatUsd, spendPercent } from "./model/money";
 import type { PlacesOverview } from "../../lib/records";
-import { DashboardCard, InfoHint } from "../../frame/cards/DashboardCardKit";
+import { DashboardCard, InfoHint } from "../../frame/kit/DashboardCardKit";
 import { ButtonIcon, ButtonRoot } from "../../frame/kit/Button";
 import { DottedProgress } from "../../frame/kit/Progress";
 import { cn } from "../../frame/kit/utils";

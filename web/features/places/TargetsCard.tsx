@@ -6,7 +6,7 @@ import { formatUsd } from "./model/money";
 import { collectProgress, funnelBuckets, targetLabel, targetStatus } from "./model/targets";
 import type { PlacesOverview, PlacesTarget } from "../../lib/records";
 import type { Tone } from "../../lib/vocab";
-import { DashboardCard } from "../../frame/cards/DashboardCardKit";
+import { DashboardCard } from "../../frame/kit/DashboardCardKit";
 import { ButtonIcon, ButtonRoot } from "../../frame/kit/Button";
 import { EmptyState } from "../../frame/kit/EmptyState";
 import { SegmentBar, type Segment } from "../../frame/kit/SegmentBar";
@@ -14,7 +14,7 @@ import { StatusBadge } from "../../frame/kit/Status";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../frame/kit/Table";
 import { cn } from "../../frame/kit/utils";
 import { TargetPauseButton, useTargetPauseControl } from "./TargetPauseControl";
-import { CardErrorNotice } from "../../frame/cards/DashboardCardKit";
+import { CardErrorNotice } from "../../frame/kit/DashboardCardKit";
 import { AddTargetDialog } from "./AddTargetDialog";
 import { detailPath } from "./targetPaths";
 

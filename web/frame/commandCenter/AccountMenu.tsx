@@ -5,7 +5,7 @@ import { roleLabel } from "../../lib/accessKey";
 import { formatNumber } from "../../lib/format";
 import { useMe } from "../../lib/queries/identity";
 import { useReviewsSummary } from "../../lib/queries/reviews";
-import { toNumber } from "../cards/toNumber";
+import { toNumber } from "../kit/toNumber";
 import { SignOutDialog } from "../auth/SignOutDialog";
 import {
   DropdownItemIcon,

@@ -2,7 +2,7 @@ import { Link } from "react-router";
 import { useOverview } from "../../lib/queries/runState";
 import type { Tone } from "../../lib/vocab";
 import { connectionKind } from "../../lib/apiError";
-import { useDataFreshness, type Freshness } from "../cards/useDataFreshness";
+import { useDataFreshness, type Freshness } from "../kit/useDataFreshness";
 import { StatusBadge } from "../kit/Status";
 import { cn, focusRing } from "../kit/utils";
 

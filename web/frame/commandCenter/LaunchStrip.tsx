@@ -3,7 +3,7 @@ import { useEffect, useRef, useState, type ReactNode } from "react";
 import { Link } from "react-router";
 import { formatNumber } from "../../lib/format";
 import { useOverview } from "../../lib/queries/runState";
-import { usePrefersReducedMotion } from "../cards/usePrefersReducedMotion";
+import { usePrefersReducedMotion } from "../kit/usePrefersReducedMotion";
 import { CompactButtonIcon, CompactButtonRoot } from "../kit/CompactButton";
 import { ScrollFade, type FadeEdges } from "../kit/ScrollFade";
 import { Tooltip } from "../kit/Tooltip";

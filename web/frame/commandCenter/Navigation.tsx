@@ -4,7 +4,7 @@ import { formatNumber } from "../../lib/format";
 import { useBirthdays } from "../../lib/queries/birthdays";
 import { useStaffOverview } from "../../lib/queries/staffOverview";
 import { refreshMs } from "../../lib/queries/keys";
-import { toNumber } from "../cards/toNumber";
+import { toNumber } from "../kit/toNumber";
 import { BadgeRoot } from "../kit/Badge";
 import { cn, focusRing } from "../kit/utils";
 import { isCurrentRoute, topEntries, type NavEntry, type NavId } from "./nav";

@@ -1,6 +1,6 @@
 import { Cake } from "lucide-react";
 import { failureTitle } from "../../lib/apiError";
-import { useDataFreshness } from "../../frame/cards/useDataFreshness";
+import { useDataFreshness } from "../../frame/kit/useDataFreshness";
 import { Card, CardTitle } from "../../frame/kit/Card";
 import { EmptyState } from "../../frame/kit/EmptyState";
 import { InlineNotice } from "../../frame/kit/InlineNotice";

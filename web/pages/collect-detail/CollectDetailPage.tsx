@@ -18,7 +18,7 @@ import {
   usePlacesTargets,
 } from "../../features/places";
 import type { PlacesTarget } from "../../lib/records";
-import { usePrefersReducedMotion } from "../../frame/cards/usePrefersReducedMotion";
+import { usePrefersReducedMotion } from "../../frame/kit/usePrefersReducedMotion";
 import { ButtonIcon, ButtonRoot } from "../../frame/kit/Button";
 import { EmptyState } from "../../frame/kit/EmptyState";
 import { InlineNotice } from "../../frame/kit/InlineNotice";

@@ -1,8 +1,8 @@
 import { Database } from "lucide-react";
 import { useLayoutEffect, useState } from "react";
 import { Link } from "react-router";
-import { cardLinkClass, DashboardCard, MissingDataCard, useCardLink } from "../../frame/cards/DashboardCardKit";
-import { useDataFreshness } from "../../frame/cards/useDataFreshness";
+import { cardLinkClass, DashboardCard, MissingDataCard, useCardLink } from "../../frame/kit/DashboardCardKit";
+import { useDataFreshness } from "../../frame/kit/useDataFreshness";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { Tooltip } from "../../frame/kit/Tooltip";
 import { cn } from "../../frame/kit/utils";

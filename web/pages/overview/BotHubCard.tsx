@@ -8,8 +8,8 @@ import {
   DashboardCard,
   MissingDataCard,
   useCardLink,
-} from "../../frame/cards/DashboardCardKit";
-import { useDataFreshness } from "../../frame/cards/useDataFreshness";
+} from "../../frame/kit/DashboardCardKit";
+import { useDataFreshness } from "../../frame/kit/useDataFreshness";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { PlayStopButton } from "../../frame/kit/PlayStopButton";
 import { Skeleton } from "../../frame/kit/Skeleton";
@@ -17,7 +17,7 @@ import { Tooltip } from "../../frame/kit/Tooltip";
 import { cn } from "../../frame/kit/utils";
 import { creditsCount, percentOf } from "../../lib/format";
 import { useMethods, useOverview, usePauseCampaign, useResumeCampaign } from "../../lib/queries/runState";
-import { toNumber } from "../../frame/cards/toNumber";
+import { toNumber } from "../../frame/kit/toNumber";
 import { Flask } from "./Flask";
 import { botHubCardLaunches, botHubCardStatus, cardFailureText, flaskCaptions, preferred, shownLaunch } from "./overviewRules";
 

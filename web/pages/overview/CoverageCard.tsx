@@ -1,9 +1,9 @@
 import { PieChart } from "lucide-react";
 import { animate } from "motion/react";
 import { useEffect, useRef, useState } from "react";
-import { cardLinkClass, DashboardCard, InfoHint, MissingDataCard, SegmentedToggle, useCardLink } from "../../frame/cards/DashboardCardKit";
-import { useDataFreshness } from "../../frame/cards/useDataFreshness";
-import { usePrefersReducedMotion } from "../../frame/cards/usePrefersReducedMotion";
+import { cardLinkClass, DashboardCard, InfoHint, MissingDataCard, SegmentedToggle, useCardLink } from "../../frame/kit/DashboardCardKit";
+import { useDataFreshness } from "../../frame/kit/useDataFreshness";
+import { usePrefersReducedMotion } from "../../frame/kit/usePrefersReducedMotion";
 import { DottedProgress } from "../../frame/kit/Progress";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { cn } from "../../frame/kit/utils";

@@ -8,11 +8,11 @@ import {
   DashboardCard,
   MissingDataCard,
   useCardLink,
-} from "../../frame/cards/DashboardCardKit";
-import { toNumber } from "../../frame/cards/toNumber";
-import { useClock } from "../../frame/cards/useClock";
-import { RollingNumber } from "../../frame/cards/RollingNumber";
-import { useDataFreshness } from "../../frame/cards/useDataFreshness";
+} from "../../frame/kit/DashboardCardKit";
+import { toNumber } from "../../frame/kit/toNumber";
+import { useClock } from "../../frame/kit/useClock";
+import { RollingNumber } from "../../frame/kit/RollingNumber";
+import { useDataFreshness } from "../../frame/kit/useDataFreshness";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { CompactButtonIcon, CompactButtonRoot } from "../../frame/kit/CompactButton";
 import { PlayStopButton } from "../../frame/kit/PlayStopButton";

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { usePrefersReducedMotion } from "../../frame/cards/usePrefersReducedMotion";
+import { usePrefersReducedMotion } from "../../frame/kit/usePrefersReducedMotion";
 import { backWave, frontWave, waveSurface, type WaveLayer } from "./overviewRules";
 
 const liquid = "#9947EB";

@@ -1,9 +1,9 @@
 import { TrendingUp } from "lucide-react";
 import { motion } from "motion/react";
 import { useEffect, useRef, useState, type PointerEvent } from "react";
-import { cardLinkClass, DashboardCard, MissingDataCard, SegmentedToggle, useCardLink } from "../../frame/cards/DashboardCardKit";
-import { useDataFreshness } from "../../frame/cards/useDataFreshness";
-import { usePrefersReducedMotion } from "../../frame/cards/usePrefersReducedMotion";
+import { cardLinkClass, DashboardCard, MissingDataCard, SegmentedToggle, useCardLink } from "../../frame/kit/DashboardCardKit";
+import { useDataFreshness } from "../../frame/kit/useDataFreshness";
+import { usePrefersReducedMotion } from "../../frame/kit/usePrefersReducedMotion";
 import { useScrollRoot } from "../../frame/commandCenter/ScrollRootContext";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { Tooltip } from "../../frame/kit/Tooltip";

@@ -1,6 +1,6 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, useState, useSyncExternalStore, type CSSProperties } from "react";
-import { useDataFreshness } from "../../frame/cards/useDataFreshness";
+import { useDataFreshness } from "../../frame/kit/useDataFreshness";
 import { useScrollRoot } from "../../frame/commandCenter/ScrollRootContext";
 import { QueryErrorNotice } from "../../frame/kit/InlineNotice";
 import { PageContainer } from "../../frame/kit/Page";

@@ -1,7 +1,7 @@
 import { ListChecks } from "lucide-react";
 import { Link } from "react-router";
-import { cardLinkClass, DashboardCard, InfoHint, MissingDataCard, useCardLink } from "../../frame/cards/DashboardCardKit";
-import { useDataFreshness } from "../../frame/cards/useDataFreshness";
+import { cardLinkClass, DashboardCard, InfoHint, MissingDataCard, useCardLink } from "../../frame/kit/DashboardCardKit";
+import { useDataFreshness } from "../../frame/kit/useDataFreshness";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { Tooltip } from "../../frame/kit/Tooltip";
 import { cn } from "../../frame/kit/utils";

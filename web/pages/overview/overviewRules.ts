@@ -1,5 +1,5 @@
 import { ApiError } from "../../lib/apiError";
-import { toNumber } from "../../frame/cards/toNumber";
+import { toNumber } from "../../frame/kit/toNumber";
 import {
   formatEta,
   formatNumber,

@@ -1,5 +1,5 @@
 import { AnimatePresence, motion } from "motion/react";
-import { usePrefersReducedMotion } from "../../frame/cards/usePrefersReducedMotion";
+import { usePrefersReducedMotion } from "../../frame/kit/usePrefersReducedMotion";
 import { AnimatedNumber } from "../../frame/kit/AnimatedNumber";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { Kbd } from "../../frame/kit/Kbd";

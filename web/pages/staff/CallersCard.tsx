@@ -1,6 +1,6 @@
 import { ChevronRight } from "lucide-react";
 import { Link, useNavigate } from "react-router";
-import { InfoHint } from "../../frame/cards/DashboardCardKit";
+import { InfoHint } from "../../frame/kit/DashboardCardKit";
 import { BadgeRoot } from "../../frame/kit/Badge";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { Card, CardTitle } from "../../frame/kit/Card";

@@ -1,6 +1,6 @@
 import { Users } from "lucide-react";
 import { useState } from "react";
-import { useDataFreshness } from "../../frame/cards/useDataFreshness";
+import { useDataFreshness } from "../../frame/kit/useDataFreshness";
 import {
   AddCallerDialog,
   AdminsDialog,

@@ -12,7 +12,7 @@ import {
   renderFrame,
   type ServerAnswer,
 } from "../../__tests__/fakes";
-import { judgeFreshness } from "../../cards/useDataFreshness";
+import { judgeFreshness } from "../../kit/useDataFreshness";
 import { CommandCenter } from "../CommandCenter";
 import { connectionStatus } from "../ConnectionPill";
 import { isCurrentRoute } from "../nav";

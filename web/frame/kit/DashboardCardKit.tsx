@@ -2,11 +2,11 @@ import { Info, TriangleAlert } from "lucide-react";
 import type { ComponentProps, ElementType, KeyboardEvent, MouseEvent, ReactNode } from "react";
 import { useNavigate } from "react-router";
 import type { Tone } from "../../lib/vocab";
-import { Card, CardHeader, CardIcon } from "../kit/Card";
-import { CompactButtonIcon, CompactButtonRoot } from "../kit/CompactButton";
-import { StatusDot } from "../kit/Status";
-import { Tooltip } from "../kit/Tooltip";
-import { cn } from "../kit/utils";
+import { Card, CardHeader, CardIcon } from "./Card";
+import { CompactButtonIcon, CompactButtonRoot } from "./CompactButton";
+import { StatusDot } from "./Status";
+import { Tooltip } from "./Tooltip";
+import { cn } from "./utils";
 
 export interface DashboardCardProps extends Omit<ComponentProps<"div">, "title"> {
   icon: ElementType;

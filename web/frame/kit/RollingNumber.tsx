@@ -1,5 +1,5 @@
 import { charactersOf } from "../../lib/characters";
-import { cn } from "../kit/utils";
+import { cn } from "./utils";
 
 // Digits that roll to their new value: each digit is a column of 0–9 moved by
 // its own height. Only the visible glyphs; the caller gives the spoken text.

@@ -5,7 +5,7 @@ import { createMemoryRouter, RouterProvider } from "react-router";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { toNumber } from "../toNumber";
 import { cardLinkClass, CardStatusLine, MissingDataCard, SegmentedToggle, useCardLink } from "../DashboardCardKit";
-import { TooltipProvider } from "../../kit/Tooltip";
+import { TooltipProvider } from "../Tooltip";
 
 function LinkedCard() {
   const link = useCardLink("/collect", "Открыть сбор");

@@ -1,7 +1,7 @@
 import { useSyncExternalStore } from "react";
 import { ApiError, connectionKind } from "../../lib/apiError";
 import { formatTime } from "../../lib/format";
-import { useHeldFailures } from "../kit/QueryFailure";
+import { useHeldFailures } from "./QueryFailure";
 import { useClock } from "./useClock";
 
 // Data older than this, with nothing newer coming, is shown as stale.
