@@ -20,10 +20,8 @@ const elements = [
   { type: "kit", pattern: "frame/kit", partialMatch: false },
   // Helpers shared by the frame's tests (fakes of the bridge and the query client).
   { type: "test-support", pattern: "frame/__tests__", partialMatch: false },
-  // Today's frame/<area> folders: the shell's own parts (auth, commandCenter, update, cards) and
-  // the feature-like ones (staff, places, method, methods, givePack, launch, company, export)
-  // that are to move to features/<name>/. Until they move they may use each other freely, as
-  // pages may use them; once in features/ the feature rules below apply to them.
+  // The frame's own parts (auth, commandCenter, update): they may use each other, as the frame
+  // puts them together.
   { type: "frame-area", pattern: "frame/*", capture: ["area"], partialMatch: false },
   { type: "frame", pattern: "frame", partialMatch: false },
   { type: "feature", pattern: "features/*", capture: ["feature"], partialMatch: false },
@@ -126,6 +124,9 @@ export default defineConfig(
       // `setTimeout(() => setShown(null), ms)`, an effect's `return () => clearTimeout(t)`) are how
       // callbacks are written here; nobody reads a value from them. A void value returned from a
       // block body or used as a value is still reported.
+      // document.execCommand("copy") is the copy of last resort in a web view whose clipboard
+      // interface is missing or refuses; nothing replaces it there.
+      "@typescript-eslint/no-deprecated": ["error", { allow: [{ from: "lib", name: "execCommand" }] }],
       "@typescript-eslint/no-confusing-void-expression": ["error", { ignoreArrowShorthand: true }],
       // Numbers in templates are ids, URLs, keys and CSS lengths. Text a person reads goes
       // through lib/format.ts, which the rule cannot tell apart. Everything else stays as strict
