@@ -23,6 +23,10 @@ export default defineConfig({
     // One style sheet for every page.
     cssCodeSplit: false,
     rolldownOptions: {
+      // A feature's parts have no effect on being loaded: what nobody imports through its index
+      // stays out of the bundle, so the frame's use of one provider does not bring in the whole
+      // feature.
+      treeshake: { moduleSideEffects: [{ test: /[\\/]web[\\/]features[\\/]/, sideEffects: false }] },
       output: {
         // Chunks shared by several pages are named after all of them; a short name will do.
         chunkFileNames: (chunk) => `assets/${chunk.name.startsWith("shared~") ? "shared" : "[name]"}-[hash].js`,
@@ -41,8 +45,9 @@ export default defineConfig({
             },
             { name: "controls", test: /node_modules[\\/]/, tags: ["$initial"], priority: 3 },
             { name: "frame", test: /[\\/]web[\\/](frame|lib)[\\/]/, tags: ["$initial"], priority: 2 },
-            // What several pages share, one chunk per set of pages that use it.
-            { name: "shared", minShareCount: 2, entriesAware: true, entriesAwareMergeThreshold: 20_000, priority: 1 },
+            // What several pages share, in one chunk: split per set of pages, the chunks came to
+            // import each other in a circle and a package could run before the parts it calls.
+            { name: "shared", minShareCount: 2, priority: 1 },
           ],
         },
       },
