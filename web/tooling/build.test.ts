@@ -98,4 +98,28 @@ describe("the built interface", () => {
       ).toEqual([]);
     }
   });
+
+  it("has no scripts that import each other in a circle, which would let a part run before the parts it calls", async () => {
+    const scripts = (await filesUnder(join(out, "assets"))).filter((f) => f.endsWith(".js"));
+    const imports = new Map<string, string[]>();
+    for (const file of scripts) {
+      const code = await readFile(join(out, "assets", file), "utf8");
+      imports.set(
+        file,
+        [...code.matchAll(/(?:from|import)\s*"\.\/([^"]+\.js)"/g)].map((m) => m[1] ?? ""),
+      );
+    }
+    // Depth-first with the files on the current path: an import of one of them closes a circle.
+    const circles: string[] = [];
+    const done = new Set<string>();
+    const walk = (file: string, path: string[]) => {
+      for (const next of imports.get(file) ?? []) {
+        if (path.includes(next)) circles.push([...path.slice(path.indexOf(next)), next].join(" → "));
+        else if (!done.has(next)) walk(next, [...path, next]);
+      }
+      done.add(file);
+    };
+    for (const file of scripts) if (!done.has(file)) walk(file, [file]);
+    expect(circles).toEqual([]);
+  });
 });
