@@ -148,6 +148,13 @@ export default defineConfig(
     },
   },
   {
+    // A workbook refused inside the shell rejects with the plain sentence its callers show
+    // unchanged: the callers and their tests take that text as the failure itself.
+    basePath: web,
+    files: ["lib/apiEndpoints.ts"],
+    rules: { "@typescript-eslint/only-throw-error": "off" },
+  },
+  {
     // The interface runs in the browser (the shell's web view).
     basePath: web,
     files: ["**/*.{ts,tsx}", "theme-script.js"],

@@ -41,8 +41,14 @@ export function announceLaunched(organizationIds: number[] | null, filter: Regis
   window.dispatchEvent(new CustomEvent<LaunchedDetail>(launchedEvent, { detail: { organizationIds, filter } }));
 }
 
-function listen<T>(name: string, handler: (detail: T) => void): () => void {
-  const listener = (event: Event) => handler((event as CustomEvent<T>).detail);
+// Each window event and the detail it carries.
+interface LaunchEvents {
+  [launchEvent]: LaunchRequest;
+  [launchedEvent]: LaunchedDetail;
+}
+
+function listen<K extends keyof LaunchEvents>(name: K, handler: (detail: LaunchEvents[K]) => void): () => void {
+  const listener = (event: Event) => handler((event as CustomEvent<LaunchEvents[K]>).detail);
   window.addEventListener(name, listener);
   return () => window.removeEventListener(name, listener);
 }

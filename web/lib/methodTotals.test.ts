@@ -36,7 +36,7 @@ describe("method totals", () => {
   });
 
   it("counts missing counters as none", () => {
-    expect(methodTotals([{ found_count: 2 } as Partial<MethodCounters>])).toMatchObject({ jobs: 2, inWork: 0 });
+    expect(methodTotals([{ found_count: 2 }])).toMatchObject({ jobs: 2, inWork: 0 });
   });
 
   it("reads a dataset record's totals directly and draws the four segments in order", () => {
