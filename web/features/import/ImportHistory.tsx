@@ -1,11 +1,10 @@
-import { RotateCw } from "lucide-react";
-import { failureTitle } from "../../lib/apiError";
 import { formatNumber, formatRelativeDay } from "../../lib/format";
 import type { ImportRun } from "../../lib/records";
 import { BadgeRoot } from "../../frame/kit/Badge";
-import { ButtonIcon, ButtonRoot } from "../../frame/kit/Button";
+import { ButtonRoot } from "../../frame/kit/Button";
 import { Card, CardHeader } from "../../frame/kit/Card";
 import { EmptyState } from "../../frame/kit/EmptyState";
+import { QueryFailure } from "../../frame/kit/QueryFailure";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { StatusBadge } from "../../frame/kit/Status";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../frame/kit/Table";
@@ -39,16 +38,14 @@ export function ImportHistory({
           ))}
         </div>
       ) : !rows ? (
-        <EmptyState
+        <QueryFailure
           variant="ghost"
           size="sm"
-          title={failureTitle(imports.error, "История не загрузилась", { ownSentence: false })}
-          action={
-            <ButtonRoot size="small" mode="stroke" variant="neutral" disabled={imports.isFetching} onClick={() => void imports.refetch()}>
-              <ButtonIcon as={RotateCw} />
-              Повторить
-            </ButtonRoot>
-          }
+          error={imports.error}
+          fallback="История не загрузилась"
+          ownSentence={false}
+          busy={imports.isFetching}
+          onRetry={() => void imports.refetch()}
         />
       ) : rows.length === 0 ? (
         <EmptyState variant="ghost" size="sm" title="Загрузок пока не было" />

@@ -1,5 +1,5 @@
 import { CloudOff, Download, MapPinOff, TriangleAlert } from "lucide-react";
-import { connectionKind, failureTitle } from "../../lib/apiError";
+import { connectionKind } from "../../lib/apiError";
 import { useMemo, useRef, useState } from "react";
 import { Link, useSearchParams } from "react-router";
 import {
@@ -21,6 +21,7 @@ import type { PlacesTarget } from "../../lib/records";
 import { usePrefersReducedMotion } from "../../frame/kit/usePrefersReducedMotion";
 import { ButtonIcon, ButtonRoot } from "../../frame/kit/Button";
 import { EmptyState } from "../../frame/kit/EmptyState";
+import { QueryFailure } from "../../frame/kit/QueryFailure";
 import { InlineNotice } from "../../frame/kit/InlineNotice";
 import { PageContainer, PageStatsCard, PageToolbar } from "../../frame/kit/Page";
 import { Spinner } from "../../frame/kit/Spinner";
@@ -170,23 +171,16 @@ function DetailBody() {
       {loaded ? (
         <EmptyState icon={MapPinOff} title="Такого сбора нет" action={<ToCollections />} />
       ) : (
-        <EmptyState
+        <QueryFailure
           icon={connectionKind(error) === "error" ? TriangleAlert : CloudOff}
-          title={failureTitle(error, "Сбор не загрузился", { ownSentence: false })}
-          action={
-            <ButtonRoot
-              variant="neutral"
-              mode="stroke"
-              size="small"
-              disabled={targets.isFetching}
-              onClick={() => {
-                void targets.refetch();
-                void overview.refetch();
-              }}
-            >
-              Повторить
-            </ButtonRoot>
-          }
+          error={error}
+          fallback="Сбор не загрузился"
+          ownSentence={false}
+          busy={targets.isFetching}
+          onRetry={() => {
+            void targets.refetch();
+            void overview.refetch();
+          }}
         />
       )}
     </>
