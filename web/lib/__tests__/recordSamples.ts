@@ -1,5 +1,7 @@
 import type {
+  Caller,
   CallerDetail,
+  Campaign,
   LookupMethod,
   Organization,
   Overview,
@@ -102,24 +104,29 @@ export function samplePlaceEnrichment(change: Partial<PlaceEnrichment> = {}): Pl
   };
 }
 
+export function sampleCaller(change: Partial<Caller> = {}): Caller {
+  return {
+    id: 1,
+    name: "Анна",
+    username: "anna",
+    tg_name: null,
+    state: "active",
+    bound: true,
+    online: false,
+    last_seen_at: null,
+    paused_by: null,
+    pause_reason: null,
+    max_touches: 20,
+    open_alerts: 0,
+    today: { calls: 0, touches: 0, talks: 0 },
+    queue: { total: 0, due_now: 0 },
+    ...change,
+  };
+}
+
 export function sampleCallerDetail(id: number): CallerDetail {
   return {
-    caller: {
-      id,
-      name: "Анна",
-      username: "anna",
-      tg_name: null,
-      state: "active",
-      bound: true,
-      online: false,
-      last_seen_at: null,
-      paused_by: null,
-      pause_reason: null,
-      max_touches: 20,
-      open_alerts: 0,
-      today: { calls: 0, touches: 0, talks: 0 },
-      queue: { total: 0, due_now: 0 },
-    },
+    caller: sampleCaller({ id }),
     stats: {
       period: "today",
       calls: 0,
@@ -140,6 +147,38 @@ export function sampleCallerDetail(id: number): CallerDetail {
     },
     packs: [],
     alerts: [],
+  };
+}
+
+export function sampleCampaign(change: Partial<Campaign> = {}): Campaign {
+  return {
+    id: 1,
+    name: "Запуск 1",
+    dataset_id: 1,
+    method_code: "bothub",
+    state: "queued",
+    estimated_unique_people: 0,
+    estimated_cost: null,
+    currency: null,
+    created_at: "2026-03-01T00:00:00Z",
+    started_at: null,
+    completed_at: null,
+    expanded: false,
+    spent_total: null,
+    progress: {
+      jobs_total: 0,
+      done_count: 0,
+      in_flight_count: 0,
+      queue_count: 0,
+      running_count: 0,
+      answered_count: 0,
+      processing_count: 0,
+      found_count: 0,
+      no_data_count: 0,
+      review_count: 0,
+      error_count: 0,
+    },
+    ...change,
   };
 }
 

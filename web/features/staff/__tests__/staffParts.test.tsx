@@ -2,6 +2,7 @@ import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createQueryClient } from "../../../lib/queries/client";
 import type { StaffAlert, StaffPack } from "../../../lib/records";
+import { sampleCaller } from "../../../lib/__tests__/recordSamples";
 import { installFakeServer, removeFakeServer, renderFrame } from "../../../frame/__tests__/fakes";
 import { ToastHost } from "../../../frame/kit/ToastHost";
 import { AlertRow, useAlertActions } from "../alerts";
@@ -92,24 +93,7 @@ describe("staff parts", () => {
     let finish: (value: unknown) => void = () => {};
     installFakeServer({
       "GET /staff/callers": {
-        items: [
-          {
-            id: 4,
-            name: "Олег",
-            username: "oleg_demo",
-            tg_name: null,
-            state: "active",
-            bound: true,
-            online: false,
-            last_seen_at: null,
-            paused_by: null,
-            pause_reason: null,
-            max_touches: 20,
-            open_alerts: 0,
-            today: { calls: 0, touches: 0, talks: 0 },
-            queue: { total: 0, due_now: 0 },
-          },
-        ],
+        items: [sampleCaller({ id: 4, name: "Олег", username: "oleg_demo" })],
       },
       "POST /staff/packs/9/transfer": () => new Promise((resolve) => (finish = resolve)),
     });
