@@ -6,6 +6,7 @@ import type {
   Organization,
   Overview,
   PlaceEnrichment,
+  PlaceEnrichmentMethod,
   PlaceRow,
   RegistrySummary,
   StaffOverview,
@@ -100,6 +101,25 @@ export function samplePlaceEnrichment(change: Partial<PlaceEnrichment> = {}): Pl
     egrul_wait_until: null,
     methods: [],
     contacts: [],
+    ...change,
+  };
+}
+
+export function samplePlaceEnrichmentMethod(change: Partial<PlaceEnrichmentMethod> = {}): PlaceEnrichmentMethod {
+  return {
+    method_code: "bothub",
+    available: false,
+    blocked_reason: null,
+    state: "none",
+    unit_cost: null,
+    currency: null,
+    phase: null,
+    pause_reason: null,
+    job_id: null,
+    requested_at: null,
+    queue_ahead: null,
+    eta_at: null,
+    finished_at: null,
     ...change,
   };
 }
