@@ -1,8 +1,8 @@
 import type { QueryClient } from "@tanstack/react-query";
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { ApiError } from "../../lib/apiError";
 import type { PlaceEnrichment, PlaceEnrichmentMethod } from "../../lib/records";
-import { invalidatedBy, recordEndpointCalls, run, runState, settle } from "../../lib/__tests__/queryHarness";
+import { failingWith, invalidatedBy, recordEndpointCalls, run, runState, settledFetch } from "../../lib/__tests__/queryHarness";
 import { samplePlaceEnrichment } from "../../lib/__tests__/recordSamples";
 import { createQueryClient } from "../../lib/queries/client";
 import { queryKeys } from "../../lib/queries/keys";
@@ -15,12 +15,7 @@ describe("retries", () => {
     ["place lookup state after 404", (c) => c.query(placeEnrichmentQuery(7)), "/places/7/enrichment", 404, 1],
     ["place lookup state after 503", (c) => c.query(placeEnrichmentQuery(7)), "/places/7/enrichment", 503, 3],
   ])("%s: %s tried %i times", async (_, fetchIt, path, status, tries) => {
-    vi.useFakeTimers();
-    const client = createQueryClient();
-    server.answer = () => {
-      throw new ApiError(status, "x", status === 0 ? "offline" : null);
-    };
-    const failure = await settle(fetchIt(client));
+    const failure = await settledFetch(server, fetchIt, failingWith(status));
     expect(failure).toBeInstanceOf(ApiError);
     expect(server.callsTo(path)).toBe(tries);
   });
@@ -28,10 +23,7 @@ describe("retries", () => {
   it.each<[string, (client: QueryClient) => Promise<unknown>, string, number]>([
     ["place lookup state", (c) => c.query(placeEnrichmentQuery(7)), "/places/7/enrichment", 3],
   ])("a wrong-shaped answer of %s fails like any failure: %s tried %i times", async (_, fetchIt, path, tries) => {
-    vi.useFakeTimers();
-    const client = createQueryClient();
-    server.answer = () => ({ items: null });
-    const failure = await settle(fetchIt(client));
+    const failure = await settledFetch(server, fetchIt, () => ({ items: null }));
     expect(failure).toBeInstanceOf(ApiError);
     expect(failure).toMatchObject({ code: "bad_answer", message: "Сервер ответил непонятно — попробуйте ещё раз" });
     expect(server.callsTo(path)).toBe(tries);

@@ -1,7 +1,7 @@
 import { QueryObserver, type QueryClient } from "@tanstack/react-query";
 import { describe, expect, it, vi } from "vitest";
 import { ApiError } from "../../lib/apiError";
-import { hang, invalidatedBy, recordEndpointCalls, run, settle } from "../../lib/__tests__/queryHarness";
+import { failingWith, hang, invalidatedBy, recordEndpointCalls, run, settledFetch } from "../../lib/__tests__/queryHarness";
 import { sampleCallerDetail } from "../../lib/__tests__/recordSamples";
 import { createQueryClient } from "../../lib/queries/client";
 import { queryKeys } from "../../lib/queries/keys";
@@ -23,12 +23,7 @@ describe("retries", () => {
     ["staff search after 409", (c) => c.query(staffSearchQuery("+79123456789")), "/staff/search", 409, 1],
     ["staff search offline", (c) => c.query(staffSearchQuery("+79123456789")), "/staff/search", 0, 2],
   ])("%s: %s tried %i times", async (_, fetchIt, path, status, tries) => {
-    vi.useFakeTimers();
-    const client = createQueryClient();
-    server.answer = () => {
-      throw new ApiError(status, "x", status === 0 ? "offline" : null);
-    };
-    const failure = await settle(fetchIt(client));
+    const failure = await settledFetch(server, fetchIt, failingWith(status));
     expect(failure).toBeInstanceOf(ApiError);
     expect(server.callsTo(path)).toBe(tries);
   });

@@ -2,6 +2,7 @@ import { QueryClientProvider, type QueryClient, type QueryKey } from "@tanstack/
 import { renderHook } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { vi } from "vitest";
+import type { ApiCall } from "../apiClient";
 import { ApiError } from "../apiError";
 import { createQueryClient } from "../queries/client";
 import { queryKeys } from "../queries/keys";
@@ -16,6 +17,26 @@ export async function settle(promise: Promise<unknown>): Promise<unknown> {
   const outcome = promise.catch((e: unknown) => e);
   await vi.advanceTimersByTimeAsync(60000);
   return outcome;
+}
+
+// Fails every call with `status`; 0 stands for no connection.
+export function failingWith(status: number) {
+  return () => {
+    throw new ApiError(status, "x", status === 0 ? "offline" : null);
+  };
+}
+
+// Runs a query on a fresh client under fake timers, the server answering
+// with `answer`, to its end.
+export async function settledFetch(
+  server: EndpointRecorder,
+  fetchIt: (client: QueryClient) => Promise<unknown>,
+  answer: (call: ApiCall) => unknown,
+): Promise<unknown> {
+  vi.useFakeTimers();
+  const client = createQueryClient();
+  server.answer = answer;
+  return settle(fetchIt(client));
 }
 
 export function providerOf(client: QueryClient) {

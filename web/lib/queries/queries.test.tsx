@@ -2,7 +2,17 @@ import { QueryObserver, type QueryClient } from "@tanstack/react-query";
 import { renderHook } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { ApiError } from "../apiError";
-import { hang, invalidatedBy, providerOf, recordEndpointCalls, run, runState, settle } from "../__tests__/queryHarness";
+import {
+  failingWith,
+  hang,
+  invalidatedBy,
+  providerOf,
+  recordEndpointCalls,
+  run,
+  runState,
+  settle,
+  settledFetch,
+} from "../__tests__/queryHarness";
 import { createQueryClient } from "./client";
 import { meQuery } from "./identity";
 import { queryKeys } from "./keys";
@@ -59,12 +69,7 @@ describe("retries", () => {
     ["overview after 404", (c) => c.fetchQuery(overviewQuery()), "/overview", 404, 2],
     ["system after 500", (c) => c.fetchQuery(systemQuery()), "/system/status", 500, 2],
   ])("%s: %s tried %i times", async (_, fetchIt, path, status, tries) => {
-    vi.useFakeTimers();
-    const client = createQueryClient();
-    server.answer = () => {
-      throw new ApiError(status, "x", status === 0 ? "offline" : null);
-    };
-    const failure = await settle(fetchIt(client));
+    const failure = await settledFetch(server, fetchIt, failingWith(status));
     expect(failure).toBeInstanceOf(ApiError);
     expect(server.callsTo(path)).toBe(tries);
   });
@@ -73,10 +78,7 @@ describe("retries", () => {
     ["overview", (c) => c.fetchQuery(overviewQuery()), "/overview", 2],
     ["me", (c) => c.fetchQuery(meQuery()), "/me", 2],
   ])("a wrong-shaped answer of %s fails like any failure: %s tried %i times", async (_, fetchIt, path, tries) => {
-    vi.useFakeTimers();
-    const client = createQueryClient();
-    server.answer = () => ({ items: null });
-    const failure = await settle(fetchIt(client));
+    const failure = await settledFetch(server, fetchIt, () => ({ items: null }));
     expect(failure).toBeInstanceOf(ApiError);
     expect(failure).toMatchObject({ code: "bad_answer", message: "Сервер ответил непонятно — попробуйте ещё раз" });
     expect(server.callsTo(path)).toBe(tries);
