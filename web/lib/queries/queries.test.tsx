@@ -37,8 +37,8 @@ describe("the sign-in rule", () => {
     await vi.advanceTimersByTimeAsync(10);
     expect(server.callsTo("/me")).toBe(1);
 
-    await settle(client.fetchQuery(overviewQuery()));
-    await settle(client.fetchQuery(methodsQuery()));
+    await settle(client.query(overviewQuery()));
+    await settle(client.query(methodsQuery()));
     await vi.advanceTimersByTimeAsync(10);
     expect(server.callsTo("/me")).toBe(3);
 
@@ -64,10 +64,10 @@ describe("the sign-in rule", () => {
 
 describe("retries", () => {
   it.each<[string, (client: QueryClient) => Promise<unknown>, string, number, number]>([
-    ["me after 403", (c) => c.fetchQuery(meQuery()), "/me", 403, 1],
-    ["me after 500", (c) => c.fetchQuery(meQuery()), "/me", 500, 2],
-    ["overview after 404", (c) => c.fetchQuery(overviewQuery()), "/overview", 404, 2],
-    ["system after 500", (c) => c.fetchQuery(systemQuery()), "/system/status", 500, 2],
+    ["me after 403", (c) => c.query(meQuery()), "/me", 403, 1],
+    ["me after 500", (c) => c.query(meQuery()), "/me", 500, 2],
+    ["overview after 404", (c) => c.query(overviewQuery()), "/overview", 404, 2],
+    ["system after 500", (c) => c.query(systemQuery()), "/system/status", 500, 2],
   ])("%s: %s tried %i times", async (_, fetchIt, path, status, tries) => {
     const failure = await settledFetch(server, fetchIt, failingWith(status));
     expect(failure).toBeInstanceOf(ApiError);
@@ -75,8 +75,8 @@ describe("retries", () => {
   });
 
   it.each<[string, (client: QueryClient) => Promise<unknown>, string, number]>([
-    ["overview", (c) => c.fetchQuery(overviewQuery()), "/overview", 2],
-    ["me", (c) => c.fetchQuery(meQuery()), "/me", 2],
+    ["overview", (c) => c.query(overviewQuery()), "/overview", 2],
+    ["me", (c) => c.query(meQuery()), "/me", 2],
   ])("a wrong-shaped answer of %s fails like any failure: %s tried %i times", async (_, fetchIt, path, tries) => {
     const failure = await settledFetch(server, fetchIt, () => ({ items: null }));
     expect(failure).toBeInstanceOf(ApiError);
@@ -111,7 +111,7 @@ describe("mutations", () => {
     vi.useFakeTimers();
     const client = createQueryClient();
     server.answer = () => ({});
-    await settle(client.fetchQuery(overviewQuery()));
+    await settle(client.query(overviewQuery()));
     const stop = watch(new QueryObserver(client, overviewQuery()));
     // The refetch never answers; the refused request must still be reported.
     server.answer = (call) => {
