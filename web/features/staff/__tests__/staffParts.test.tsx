@@ -42,6 +42,21 @@ function Alerts({ blocked }: { blocked: boolean }) {
 
 const withToasts = (ui: React.ReactNode) => renderFrame(<ToastHost>{ui}</ToastHost>, createQueryClient());
 
+// A pack of five leads in the pool.
+const poolPack = (counts: Pick<StaffPack, "fresh" | "retry" | "archived">): StaffPack => ({
+  id: 9,
+  name: "Школы",
+  caller_id: null,
+  caller_name: null,
+  lead_count: 5,
+  talked: 0,
+  due_now: 0,
+  reason: null,
+  created_at: new Date().toISOString(),
+  assigned_at: null,
+  ...counts,
+});
+
 describe("staff parts", () => {
   it("copies a number without reaching the row around it", async () => {
     const writeText = vi.fn(async () => {});
@@ -97,21 +112,7 @@ describe("staff parts", () => {
       },
       "POST /staff/packs/9/transfer": () => new Promise((resolve) => (finish = resolve)),
     });
-    const pack: StaffPack = {
-      id: 9,
-      name: "Школы",
-      caller_id: null,
-      caller_name: null,
-      lead_count: 5,
-      fresh: 3,
-      retry: 1,
-      talked: 0,
-      archived: 1,
-      due_now: 0,
-      reason: null,
-      created_at: new Date().toISOString(),
-      assigned_at: null,
-    };
+    const pack = poolPack({ fresh: 3, retry: 1, archived: 1 });
     function Give() {
       const actions = usePackActions();
       return (
@@ -136,21 +137,7 @@ describe("staff parts", () => {
   });
   it("closes a pack from its row's menu only after the confirmation", async () => {
     const server = installFakeServer({ "POST /staff/packs/9/close": {} });
-    const pack: StaffPack = {
-      id: 9,
-      name: "Школы",
-      caller_id: null,
-      caller_name: null,
-      lead_count: 5,
-      fresh: 0,
-      retry: 0,
-      talked: 0,
-      archived: 5,
-      due_now: 0,
-      reason: null,
-      created_at: new Date().toISOString(),
-      assigned_at: null,
-    };
+    const pack = poolPack({ fresh: 0, retry: 0, archived: 5 });
     function Pool() {
       const actions = usePackActions();
       return (
