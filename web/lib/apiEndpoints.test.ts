@@ -1,58 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { encodeQuery, installDemoServer, type ApiCall } from "./apiClient";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { installDemoServer } from "./apiClient";
 import { ApiError, errorText } from "./apiError";
+import { recordEndpointCalls, send, sent, type Sent } from "./__tests__/endpointRecorder";
 import * as api from "./apiEndpoints";
 
-// Every call goes to a recorder standing in for the server.
-let calls: ApiCall[] = [];
-let answer: (call: ApiCall) => unknown = () => null;
-
-beforeEach(() => {
-  calls = [];
-  answer = () => null;
-  installDemoServer({
-    active: () => true,
-    answer: (call) => {
-      calls.push(call);
-      return Promise.resolve(answer(call));
-    },
-  });
-});
-
-afterEach(() => {
-  installDemoServer(null);
-  delete window.__ARKVEL__;
-  vi.unstubAllGlobals();
-  vi.useRealTimers();
-});
-
-interface Sent {
-  method: string;
-  path: string;
-  query?: [string, string][];
-  body?: unknown;
-  timeoutMs?: number;
-  idempotencyKey?: string;
-}
-
-// Makes the call for what it sends: the recorder answers null, which a call
-// whose answer is checked refuses as not fitting its record.
-async function send(call: () => Promise<unknown>): Promise<void> {
-  await call().catch((failure: unknown) => {
-    if (!(failure instanceof ApiError && failure.badAnswer)) throw failure;
-  });
-}
-
-function sent(call: ApiCall | undefined): Sent {
-  if (!call) throw new Error("nothing was sent");
-  const { method, path, options, timeoutMs } = call;
-  const result: Sent = { method, path, timeoutMs };
-  const query = encodeQuery(options.query);
-  if (query.length > 0) result.query = query;
-  if (options.body !== undefined) result.body = options.body;
-  if (options.idempotencyKey !== undefined) result.idempotencyKey = options.idempotencyKey;
-  return result;
-}
+const recorder = recordEndpointCalls();
 
 describe("endpoints", () => {
   it.each<[string, () => Promise<unknown>, Sent]>([
@@ -175,8 +127,8 @@ describe("endpoints", () => {
     ],
   ])("%s", async (_, call, expected) => {
     await send(call);
-    expect(calls).toHaveLength(1);
-    expect(sent(calls[0])).toEqual({ ...expected, timeoutMs: expected.timeoutMs });
+    expect(recorder.calls).toHaveLength(1);
+    expect(sent(recorder.calls[0])).toEqual({ ...expected, timeoutMs: expected.timeoutMs });
   });
 });
 

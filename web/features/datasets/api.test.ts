@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { recordRequests, send, sent, type Sent } from "../../lib/__tests__/requestRecorder";
+import { recordEndpointCalls, send, sent, type Sent } from "../../lib/__tests__/endpointRecorder";
 import * as api from "./api";
 
-const calls = recordRequests();
+const recorder = recordEndpointCalls();
 
 describe("endpoints", () => {
   it.each<[string, () => Promise<unknown>, Sent]>([
@@ -37,8 +37,8 @@ describe("endpoints", () => {
     ],
   ])("%s", async (_, call, expected) => {
     await send(call);
-    expect(calls).toHaveLength(1);
-    expect(sent(calls[0])).toEqual({ ...expected, timeoutMs: expected.timeoutMs });
+    expect(recorder.calls).toHaveLength(1);
+    expect(sent(recorder.calls[0])).toEqual({ ...expected, timeoutMs: expected.timeoutMs });
   });
 });
 

@@ -3,27 +3,15 @@ import { act, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { queryKeys } from "../../lib/queries/keys";
 import type { PlaceEnrichment, PlaceEnrichmentMethod } from "../../lib/records";
+import { samplePlaceEnrichmentMethod } from "../../lib/__tests__/recordSamples";
 import { installFakeServer, removeFakeServer } from "../../frame/__tests__/fakes";
 import { TooltipProvider } from "../../frame/kit/Tooltip";
 import { EnrichmentBlock } from "./EnrichmentBlock";
 
 const placeId = 7;
 
-const method = (method_code: "bothub" | "telegram", state: string): PlaceEnrichmentMethod => ({
-  method_code,
-  available: state === "none",
-  blocked_reason: null,
-  state,
-  unit_cost: "1",
-  currency: "credits",
-  phase: null,
-  pause_reason: null,
-  job_id: null,
-  requested_at: null,
-  queue_ahead: null,
-  eta_at: null,
-  finished_at: null,
-});
+const method = (method_code: "bothub" | "telegram", state: string): PlaceEnrichmentMethod =>
+  samplePlaceEnrichmentMethod({ method_code, available: state === "none", state, unit_cost: "1", currency: "credits" });
 
 const enrichment = (bothub: string, telegram = "none"): PlaceEnrichment => ({
   place_id: placeId,

@@ -1,59 +1,11 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { encodeQuery, installDemoServer, type ApiCall } from "../../lib/apiClient";
-import { ApiError, HumanError, errorText } from "../../lib/apiError";
+import { beforeEach, describe, expect, it } from "vitest";
+import { encodeQuery } from "../../lib/apiClient";
+import { HumanError, errorText } from "../../lib/apiError";
+import { recordEndpointCalls, send, sent, type Sent } from "../../lib/__tests__/endpointRecorder";
 import { samplePlaceRow } from "../../lib/__tests__/recordSamples";
 import * as api from "./api";
 
-// Every call goes to a recorder standing in for the server.
-let calls: ApiCall[] = [];
-let answer: (call: ApiCall) => unknown = () => null;
-
-beforeEach(() => {
-  calls = [];
-  answer = () => null;
-  installDemoServer({
-    active: () => true,
-    answer: (call) => {
-      calls.push(call);
-      return Promise.resolve(answer(call));
-    },
-  });
-});
-
-afterEach(() => {
-  installDemoServer(null);
-  delete window.__ARKVEL__;
-  vi.unstubAllGlobals();
-  vi.useRealTimers();
-});
-
-interface Sent {
-  method: string;
-  path: string;
-  query?: [string, string][];
-  body?: unknown;
-  timeoutMs?: number;
-  idempotencyKey?: string;
-}
-
-// Makes the call for what it sends: the recorder answers null, which a call
-// whose answer is checked refuses as not fitting its record.
-async function send(call: () => Promise<unknown>): Promise<void> {
-  await call().catch((failure: unknown) => {
-    if (!(failure instanceof ApiError && failure.badAnswer)) throw failure;
-  });
-}
-
-function sent(call: ApiCall | undefined): Sent {
-  if (!call) throw new Error("nothing was sent");
-  const { method, path, options, timeoutMs } = call;
-  const result: Sent = { method, path, timeoutMs };
-  const query = encodeQuery(options.query);
-  if (query.length > 0) result.query = query;
-  if (options.body !== undefined) result.body = options.body;
-  if (options.idempotencyKey !== undefined) result.idempotencyKey = options.idempotencyKey;
-  return result;
-}
+const recorder = recordEndpointCalls();
 
 describe("endpoints", () => {
   it.each<[string, () => Promise<unknown>, Sent]>([
@@ -100,14 +52,14 @@ describe("endpoints", () => {
     ],
   ])("%s", async (_, call, expected) => {
     await send(call);
-    expect(calls).toHaveLength(1);
-    expect(sent(calls[0])).toEqual({ ...expected, timeoutMs: expected.timeoutMs });
+    expect(recorder.calls).toHaveLength(1);
+    expect(sent(recorder.calls[0])).toEqual({ ...expected, timeoutMs: expected.timeoutMs });
   });
 
   it("passes the caller's cancellation signal to the places page", async () => {
     const signal = new AbortController().signal;
     await send(() => api.listPlaces({ target_id: 1 }, null, signal));
-    expect(calls.map((call) => call.options.signal)).toEqual([signal]);
+    expect(recorder.calls.map((call) => call.options.signal)).toEqual([signal]);
   });
 });
 
@@ -115,7 +67,7 @@ describe("bothubHandoff", () => {
   const filter = { target_id: 7, district_id: 3, okrug: "ЦАО", q: " школа ", phone: "missing", rating_below: 4.5 };
 
   beforeEach(() => {
-    answer = () => ({
+    recorder.answer = () => ({
       organization_ids: [],
       places: 0,
       ready: 0,
@@ -128,7 +80,7 @@ describe("bothubHandoff", () => {
 
   it("sends chosen ids with every filter member null", async () => {
     await api.bothubHandoff(filter, [11, 12]);
-    expect(calls[0]?.options.body).toEqual({
+    expect(recorder.calls[0]?.options.body).toEqual({
       target_id: 7,
       place_ids: [11, 12],
       district_id: null,
@@ -143,7 +95,7 @@ describe("bothubHandoff", () => {
 
   it("sends the filter with an empty id list", async () => {
     await api.bothubHandoff(filter, []);
-    expect(calls[0]?.options.body).toEqual({
+    expect(recorder.calls[0]?.options.body).toEqual({
       target_id: 7,
       place_ids: [],
       district_id: 3,
@@ -165,9 +117,9 @@ describe("fetchAllPlaces", () => {
       { items: [row(1), row(2)], next_cursor: "p2" },
       { items: [row(3)], next_cursor: null },
     ];
-    answer = () => pages.shift();
+    recorder.answer = () => pages.shift();
     await expect(api.fetchAllPlaces({ target_id: 1, okrug: "ЦАО" })).resolves.toEqual([row(1), row(2), row(3)]);
-    expect(calls.map((call) => encodeQuery(call.options.query))).toEqual([
+    expect(recorder.calls.map((call) => encodeQuery(call.options.query))).toEqual([
       [
         ["target_id", "1"],
         ["okrug", "ЦАО"],
@@ -181,24 +133,24 @@ describe("fetchAllPlaces", () => {
       ],
     ]);
 
-    calls = [];
-    answer = () => ({ items: [row(9)] });
+    recorder.calls = [];
+    recorder.answer = () => ({ items: [row(9)] });
     await expect(api.fetchAllPlaces({ target_id: 1 })).resolves.toEqual([row(9)]);
-    expect(calls).toHaveLength(1);
+    expect(recorder.calls).toHaveLength(1);
   });
 
   it("gives up with the user's sentence when the 250th page still goes on", async () => {
     let page = 0;
-    answer = () => ({ items: [row(++page)], next_cursor: `c${page}` });
+    recorder.answer = () => ({ items: [row(++page)], next_cursor: `c${page}` });
     const failure = await api.fetchAllPlaces({ target_id: 1 }).catch((e: unknown) => e);
     expect(failure).toBeInstanceOf(HumanError);
     expect(errorText(failure)).toBe("Слишком много мест для одной выгрузки");
-    expect(calls).toHaveLength(250);
+    expect(recorder.calls).toHaveLength(250);
   });
 
   it("answers the rows when the 250th page is the last", async () => {
     let page = 0;
-    answer = () => ({ items: [row(++page)], next_cursor: page < 250 ? `c${page}` : null });
+    recorder.answer = () => ({ items: [row(++page)], next_cursor: page < 250 ? `c${page}` : null });
     await expect(api.fetchAllPlaces({ target_id: 1 })).resolves.toHaveLength(250);
   });
 });

@@ -1,129 +1,32 @@
-import { QueryClientProvider, type QueryClient, type QueryKey } from "@tanstack/react-query";
-import { renderHook } from "@testing-library/react";
-import type { ReactNode } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installDemoServer, type ApiCall } from "../../lib/apiClient";
+import type { QueryClient } from "@tanstack/react-query";
+import { describe, expect, it } from "vitest";
 import { ApiError } from "../../lib/apiError";
 import type { PlaceEnrichment, PlaceEnrichmentMethod } from "../../lib/records";
+import { failingWith, invalidatedBy, recordEndpointCalls, run, runState, settledFetch } from "../../lib/__tests__/queryHarness";
 import { samplePlaceEnrichment } from "../../lib/__tests__/recordSamples";
 import { createQueryClient } from "../../lib/queries/client";
 import { queryKeys } from "../../lib/queries/keys";
 import { enrichmentPollInterval, placeEnrichmentQuery, placesQuery, useCreateTarget, useEnrichPlace, usePlacesRobot } from "./queries";
 
-// The server, scripted per path: an answer, a failure, or no answer at all.
-type Script = (call: ApiCall) => unknown;
-let script: Script = () => null;
-const hang = Symbol("hang");
-let calls: ApiCall[] = [];
-
-beforeEach(() => {
-  calls = [];
-  script = () => null;
-  installDemoServer({
-    active: () => true,
-    answer: (call) => {
-      calls.push(call);
-      try {
-        const answer = script(call);
-        return answer === hang ? new Promise(() => {}) : Promise.resolve(answer);
-      } catch (failure) {
-        return Promise.reject(failure);
-      }
-    },
-  });
-});
-
-afterEach(() => {
-  installDemoServer(null);
-  vi.useRealTimers();
-});
-
-const callsTo = (path: string) => calls.filter((call) => call.path === path).length;
-
-// Runs a query to its end, retries and back-offs included.
-async function settle(promise: Promise<unknown>): Promise<unknown> {
-  const outcome = promise.catch((e: unknown) => e);
-  await vi.advanceTimersByTimeAsync(60000);
-  return outcome;
-}
-
-function providerOf(client: QueryClient) {
-  return function Provider({ children }: { children: ReactNode }) {
-    return <QueryClientProvider client={client}>{children}</QueryClientProvider>;
-  };
-}
-
-async function run<TVariables>(
-  client: QueryClient,
-  hook: () => { mutateAsync: (variables: TVariables) => Promise<unknown> },
-  variables: TVariables,
-): Promise<unknown> {
-  const { result } = renderHook(hook, { wrapper: providerOf(client) });
-  return result.current.mutateAsync(variables);
-}
-
-// Keys of every area, so that a mutation is seen to leave the others alone.
-const seeded: readonly QueryKey[] = [
-  queryKeys.overview(),
-  queryKeys.telegram(),
-  queryKeys.methods(),
-  queryKeys.campaigns(),
-  queryKeys.pipeline(null),
-  queryKeys.pipeline("telegram"),
-  queryKeys.placesOverview(),
-  queryKeys.placesTargets(),
-  queryKeys.registry({}),
-  queryKeys.accessKeys(),
-  queryKeys.me(),
-  queryKeys.staffOverview(),
-  queryKeys.staffCallers(),
-  queryKeys.staffCaller(10, "today"),
-  queryKeys.staffCaller(11, "7d"),
-  queryKeys.staffPacks({ pool: true }),
-  queryKeys.staffAlerts({ state: "open" }),
-  queryKeys.staffAdmins(),
-  queryKeys.staffArchive({}),
-  queryKeys.staffTouches(10, "all"),
-  queryKeys.staffSearch("+79123456789"),
-  queryKeys.staffPreview({ source: { kind: "dataset", dataset_id: 1 }, caller_ids: [] }),
-];
-
-const runState = [
-  "overview",
-  "telegram-status",
-  "methods",
-  "campaigns",
-  "pipeline,all",
-  "pipeline,telegram",
-  "places-overview",
-  "places-targets",
-];
+const server = recordEndpointCalls();
 
 describe("retries", () => {
   it.each<[string, (client: QueryClient) => Promise<unknown>, string, number, number]>([
     ["place lookup state after 404", (c) => c.query(placeEnrichmentQuery(7)), "/places/7/enrichment", 404, 1],
     ["place lookup state after 503", (c) => c.query(placeEnrichmentQuery(7)), "/places/7/enrichment", 503, 3],
   ])("%s: %s tried %i times", async (_, fetchIt, path, status, tries) => {
-    vi.useFakeTimers();
-    const client = createQueryClient();
-    script = () => {
-      throw new ApiError(status, "x", status === 0 ? "offline" : null);
-    };
-    const failure = await settle(fetchIt(client));
+    const failure = await settledFetch(server, fetchIt, failingWith(status));
     expect(failure).toBeInstanceOf(ApiError);
-    expect(callsTo(path)).toBe(tries);
+    expect(server.callsTo(path)).toBe(tries);
   });
 
   it.each<[string, (client: QueryClient) => Promise<unknown>, string, number]>([
     ["place lookup state", (c) => c.query(placeEnrichmentQuery(7)), "/places/7/enrichment", 3],
   ])("a wrong-shaped answer of %s fails like any failure: %s tried %i times", async (_, fetchIt, path, tries) => {
-    vi.useFakeTimers();
-    const client = createQueryClient();
-    script = () => ({ items: null });
-    const failure = await settle(fetchIt(client));
+    const failure = await settledFetch(server, fetchIt, () => ({ items: null }));
     expect(failure).toBeInstanceOf(ApiError);
     expect(failure).toMatchObject({ code: "bad_answer", message: "Сервер ответил непонятно — попробуйте ещё раз" });
-    expect(callsTo(path)).toBe(tries);
+    expect(server.callsTo(path)).toBe(tries);
   });
 });
 
@@ -138,18 +41,7 @@ describe("mutations", () => {
     ],
   ])("%s invalidates what it changed", async (_, mutate, expected) => {
     for (const outcome of ["answered", "failed"]) {
-      const client = createQueryClient();
-      for (const key of seeded) client.setQueryData(key, {});
-      script = () => {
-        if (outcome === "failed") throw new ApiError(409, "conflict");
-        return {};
-      };
-      await mutate(client).catch(() => {});
-      const invalidated = client
-        .getQueryCache()
-        .getAll()
-        .filter((query) => query.state.isInvalidated)
-        .map((query) => query.queryKey.join(","));
+      const invalidated = await invalidatedBy(server, mutate, outcome);
       expect(invalidated.sort(), outcome).toEqual([...expected].sort());
     }
   });
@@ -157,10 +49,10 @@ describe("mutations", () => {
   it("puts the answer of a place lookup into the place's lookup state", async () => {
     const client = createQueryClient();
     const enrichment = samplePlaceEnrichment({ place_id: 7, methods: [] });
-    script = () => enrichment;
+    server.answer = () => enrichment;
     await run(client, () => useEnrichPlace(7), "bothub");
     expect(client.getQueryData(queryKeys.placeEnrichment(7))).toEqual(enrichment);
-    expect(calls[0]).toMatchObject({ method: "POST", path: "/places/7/enrich", options: { body: { method_code: "bothub" } } });
+    expect(server.calls[0]).toMatchObject({ method: "POST", path: "/places/7/enrich", options: { body: { method_code: "bothub" } } });
   });
 });
 

@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { recordRequests, send, sent, type Sent } from "../../lib/__tests__/requestRecorder";
+import { recordEndpointCalls, send, sent, type Sent } from "../../lib/__tests__/endpointRecorder";
 import * as api from "./api";
 
-const calls = recordRequests();
+const recorder = recordEndpointCalls();
 
 describe("endpoints", () => {
   it.each<[string, () => Promise<unknown>, Sent]>([
@@ -97,14 +97,14 @@ describe("endpoints", () => {
     ],
   ])("%s", async (_, call, expected) => {
     await send(call);
-    expect(calls).toHaveLength(1);
-    expect(sent(calls[0])).toEqual({ ...expected, timeoutMs: expected.timeoutMs });
+    expect(recorder.calls).toHaveLength(1);
+    expect(sent(recorder.calls[0])).toEqual({ ...expected, timeoutMs: expected.timeoutMs });
   });
 
   it("passes the caller's cancellation signal to the cancellable calls", async () => {
     const signal = new AbortController().signal;
     await send(() => api.getRegistryPage({}, null, signal));
     await send(() => api.getRegistrySummary({}, signal));
-    expect(calls.map((call) => call.options.signal)).toEqual([signal, signal]);
+    expect(recorder.calls.map((call) => call.options.signal)).toEqual([signal, signal]);
   });
 });

@@ -1,32 +1,17 @@
 import { InfiniteQueryObserver, QueryObserver } from "@tanstack/react-query";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installDemoServer, type ApiCall } from "../../lib/apiClient";
+import { describe, expect, it, vi } from "vitest";
+import { hang, recordEndpointCalls } from "../../lib/__tests__/endpointRecorder";
 import { sampleOrganization, sampleRegistrySummary } from "../../lib/__tests__/recordSamples";
 import { createQueryClient } from "../../lib/queries/client";
 import { registryQuery, registrySummaryQuery } from "./queries";
 
-// The server, scripted per call: an answer, or no answer at all.
-const hang = Symbol("hang");
-let script: (call: ApiCall) => unknown = () => null;
-
-beforeEach(() => {
-  script = () => null;
-  installDemoServer({
-    active: () => true,
-    answer: (call) => {
-      const answer = script(call);
-      return answer === hang ? new Promise(() => {}) : Promise.resolve(answer);
-    },
-  });
-});
-
-afterEach(() => installDemoServer(null));
+const server = recordEndpointCalls();
 
 describe("keep-previous", () => {
   it("keeps the summary of the previous filter while the new one loads, but not the register rows", async () => {
     const client = createQueryClient();
     const oldSummary = sampleRegistrySummary({ total: 5 });
-    script = (call) =>
+    server.answer = (call) =>
       call.options.query?.q === "new"
         ? hang
         : call.path === "/registry"

@@ -1,53 +1,8 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { encodeQuery, installDemoServer, type ApiCall } from "../../lib/apiClient";
-import { ApiError } from "../../lib/apiError";
+import { describe, expect, it } from "vitest";
+import { recordEndpointCalls, send, sent, type Sent } from "../../lib/__tests__/endpointRecorder";
 import * as api from "./api";
 
-// Every call goes to a recorder standing in for the server.
-let calls: ApiCall[] = [];
-
-beforeEach(() => {
-  calls = [];
-  installDemoServer({
-    active: () => true,
-    answer: (call) => {
-      calls.push(call);
-      return Promise.resolve(null);
-    },
-  });
-});
-
-afterEach(() => {
-  installDemoServer(null);
-});
-
-interface Sent {
-  method: string;
-  path: string;
-  query?: [string, string][];
-  body?: unknown;
-  timeoutMs?: number;
-  idempotencyKey?: string;
-}
-
-// Makes the call for what it sends: the recorder answers null, which a call
-// whose answer is checked refuses as not fitting its record.
-async function send(call: () => Promise<unknown>): Promise<void> {
-  await call().catch((failure: unknown) => {
-    if (!(failure instanceof ApiError && failure.badAnswer)) throw failure;
-  });
-}
-
-function sent(call: ApiCall | undefined): Sent {
-  if (!call) throw new Error("nothing was sent");
-  const { method, path, options, timeoutMs } = call;
-  const result: Sent = { method, path, timeoutMs };
-  const query = encodeQuery(options.query);
-  if (query.length > 0) result.query = query;
-  if (options.body !== undefined) result.body = options.body;
-  if (options.idempotencyKey !== undefined) result.idempotencyKey = options.idempotencyKey;
-  return result;
-}
+const recorder = recordEndpointCalls();
 
 describe("staff endpoints", () => {
   it.each<[string, () => Promise<unknown>, Sent]>([
@@ -140,14 +95,14 @@ describe("staff endpoints", () => {
     ],
   ])("%s", async (_, call, expected) => {
     await send(call);
-    expect(calls).toHaveLength(1);
-    expect(sent(calls[0])).toEqual({ ...expected, timeoutMs: expected.timeoutMs });
+    expect(recorder.calls).toHaveLength(1);
+    expect(sent(recorder.calls[0])).toEqual({ ...expected, timeoutMs: expected.timeoutMs });
   });
 
   it("passes the caller's cancellation signal to the cancellable calls", async () => {
     const signal = new AbortController().signal;
     await send(() => api.previewPacks({ source: { kind: "dataset", dataset_id: 1 }, caller_ids: [] }, signal));
     await send(() => api.searchStaff("+7", signal));
-    expect(calls.map((call) => call.options.signal)).toEqual([signal, signal]);
+    expect(recorder.calls.map((call) => call.options.signal)).toEqual([signal, signal]);
   });
 });

@@ -1,6 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { Caller } from "../../lib/records";
+import { sampleCaller } from "../../lib/__tests__/recordSamples";
 import { alertDetails, alertTitle, resolutionText } from "./alertText";
 import { actorLabel, callerDisplay, callerStatus, pauseText, queueText } from "./callerText";
 import { packIdempotencyKey, packSegments, previewHeadline, previewPerCaller, previewSkipped } from "./packText";
@@ -44,23 +45,7 @@ describe("touch marks", () => {
   });
 });
 
-const caller = (extra: Partial<Caller>): Caller => ({
-  id: 1,
-  name: "Вера Лорн",
-  username: "vera_lorn",
-  tg_name: null,
-  state: "active",
-  bound: true,
-  online: false,
-  last_seen_at: null,
-  paused_by: null,
-  pause_reason: null,
-  max_touches: 20,
-  open_alerts: 0,
-  today: { calls: 0, touches: 0, talks: 0 },
-  queue: { total: 0, due_now: 0 },
-  ...extra,
-});
+const caller = (extra: Partial<Caller>): Caller => sampleCaller({ name: "Вера Лорн", username: "vera_lorn", ...extra });
 
 describe("callers", () => {
   it.each([

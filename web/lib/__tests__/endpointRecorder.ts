@@ -2,13 +2,18 @@ import { afterEach, beforeEach, vi } from "vitest";
 import { encodeQuery, installDemoServer, type ApiCall } from "../apiClient";
 import { ApiError } from "../apiError";
 
+// What `answer` gives for a call the server never answers.
+export const hang = Symbol("hang");
+
 // Endpoint and query tests: every call goes to a recorder standing in for the
-// server, which answers what `answer` gives or fails with what it throws.
+// server, which answers what `answer` gives, fails with what it throws, or
+// never answers when it gives `hang`.
 // Each test file that calls this gets a recorder of its own.
 export function recordEndpointCalls() {
   const recorder = {
     calls: [] as ApiCall[],
     answer: (() => null) as (call: ApiCall) => unknown,
+    callsTo: (path: string) => recorder.calls.filter((call) => call.path === path).length,
   };
 
   beforeEach(() => {
@@ -19,7 +24,8 @@ export function recordEndpointCalls() {
       answer: (call) => {
         recorder.calls.push(call);
         try {
-          return Promise.resolve(recorder.answer(call));
+          const answer = recorder.answer(call);
+          return answer === hang ? new Promise(() => {}) : Promise.resolve(answer);
         } catch (failure) {
           return Promise.reject(failure);
         }
@@ -37,6 +43,9 @@ export function recordEndpointCalls() {
   return recorder;
 }
 
+export type EndpointRecorder = ReturnType<typeof recordEndpointCalls>;
+
+// What an endpoint sends, for the endpoint tables.
 export interface Sent {
   method: string;
   path: string;

@@ -1,9 +1,12 @@
 import type {
+  Caller,
   CallerDetail,
+  Campaign,
   LookupMethod,
   Organization,
   Overview,
   PlaceEnrichment,
+  PlaceEnrichmentMethod,
   PlaceRow,
   RegistrySummary,
   StaffOverview,
@@ -102,24 +105,48 @@ export function samplePlaceEnrichment(change: Partial<PlaceEnrichment> = {}): Pl
   };
 }
 
+export function samplePlaceEnrichmentMethod(change: Partial<PlaceEnrichmentMethod> = {}): PlaceEnrichmentMethod {
+  return {
+    method_code: "bothub",
+    available: false,
+    blocked_reason: null,
+    state: "none",
+    unit_cost: null,
+    currency: null,
+    phase: null,
+    pause_reason: null,
+    job_id: null,
+    requested_at: null,
+    queue_ahead: null,
+    eta_at: null,
+    finished_at: null,
+    ...change,
+  };
+}
+
+export function sampleCaller(change: Partial<Caller> = {}): Caller {
+  return {
+    id: 1,
+    name: "Анна",
+    username: "anna",
+    tg_name: null,
+    state: "active",
+    bound: true,
+    online: false,
+    last_seen_at: null,
+    paused_by: null,
+    pause_reason: null,
+    max_touches: 20,
+    open_alerts: 0,
+    today: { calls: 0, touches: 0, talks: 0 },
+    queue: { total: 0, due_now: 0 },
+    ...change,
+  };
+}
+
 export function sampleCallerDetail(id: number): CallerDetail {
   return {
-    caller: {
-      id,
-      name: "Анна",
-      username: "anna",
-      tg_name: null,
-      state: "active",
-      bound: true,
-      online: false,
-      last_seen_at: null,
-      paused_by: null,
-      pause_reason: null,
-      max_touches: 20,
-      open_alerts: 0,
-      today: { calls: 0, touches: 0, talks: 0 },
-      queue: { total: 0, due_now: 0 },
-    },
+    caller: sampleCaller({ id }),
     stats: {
       period: "today",
       calls: 0,
@@ -140,6 +167,38 @@ export function sampleCallerDetail(id: number): CallerDetail {
     },
     packs: [],
     alerts: [],
+  };
+}
+
+export function sampleCampaign(change: Partial<Campaign> = {}): Campaign {
+  return {
+    id: 1,
+    name: "Запуск 1",
+    dataset_id: 1,
+    method_code: "bothub",
+    state: "queued",
+    estimated_unique_people: 0,
+    estimated_cost: null,
+    currency: null,
+    created_at: "2026-03-01T00:00:00Z",
+    started_at: null,
+    completed_at: null,
+    expanded: false,
+    spent_total: null,
+    progress: {
+      jobs_total: 0,
+      done_count: 0,
+      in_flight_count: 0,
+      queue_count: 0,
+      running_count: 0,
+      answered_count: 0,
+      processing_count: 0,
+      found_count: 0,
+      no_data_count: 0,
+      review_count: 0,
+      error_count: 0,
+    },
+    ...change,
   };
 }
 

@@ -4,26 +4,12 @@ import type { ApiCall } from "../../../lib/apiClient";
 import { ApiError } from "../../../lib/apiError";
 import { createQueryClient } from "../../../lib/queries/client";
 import type { Caller, PackPreview } from "../../../lib/records";
+import { sampleCaller } from "../../../lib/__tests__/recordSamples";
 import { installFakeServer, removeFakeServer, renderFrame } from "../../../frame/__tests__/fakes";
 import { useGivePack, type GivePackRequest } from "../givePack";
 import { GivePackProvider } from "../GivePackProvider";
 
-const caller = (id: number, name: string): Caller => ({
-  id,
-  name,
-  username: `user_${id}_demo`,
-  tg_name: null,
-  state: "active",
-  bound: true,
-  online: true,
-  last_seen_at: null,
-  paused_by: null,
-  pause_reason: null,
-  max_touches: 20,
-  open_alerts: 0,
-  today: { calls: 0, touches: 0, talks: 0 },
-  queue: { total: 0, due_now: 0 },
-});
+const caller = (id: number, name: string): Caller => sampleCaller({ id, name, username: `user_${id}_demo`, online: true });
 
 const callers = Array.from({ length: 12 }, (_, i) => caller(i + 1, `Сотрудник ${i + 1}`));
 

@@ -4,37 +4,19 @@ import type { ApiCall } from "../../../lib/apiClient";
 import { ApiError } from "../../../lib/apiError";
 import { createQueryClient } from "../../../lib/queries/client";
 import type { Campaign } from "../../../lib/records";
+import { sampleCampaign } from "../../../lib/__tests__/recordSamples";
 import { installFakeServer, removeFakeServer, renderFrame } from "../../../frame/__tests__/fakes";
 import { LaunchesCard } from "../LaunchesCard";
 
-const draft: Campaign = {
+const draft: Campaign = sampleCampaign({
   id: 7001,
   name: "Школы · Духлес",
   dataset_id: 301,
   method_code: "telegram",
   state: "draft",
   estimated_unique_people: 6200,
-  estimated_cost: null,
-  currency: null,
   created_at: "2026-03-10T09:00:00Z",
-  started_at: null,
-  completed_at: null,
-  expanded: false,
-  spent_total: null,
-  progress: {
-    jobs_total: 0,
-    done_count: 0,
-    in_flight_count: 0,
-    queue_count: 0,
-    running_count: 0,
-    answered_count: 0,
-    processing_count: 0,
-    found_count: 0,
-    no_data_count: 0,
-    review_count: 0,
-    error_count: 0,
-  },
-};
+});
 
 afterEach(removeFakeServer);
 

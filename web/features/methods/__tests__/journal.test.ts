@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Pipeline, PipelineJob, TelegramLive, TelegramLogEntry } from "../../../lib/records";
+import { sampleTelegramLive } from "../../../lib/__tests__/recordSamples";
 import { buildJournal, journalLimit, journalTime, phaseChangeEntry } from "../journal";
 
 const now = Date.parse("2026-03-10T12:00:00Z");
@@ -30,21 +31,7 @@ const pipeline = (working: PipelineJob[], done: PipelineJob[]): Pipeline => ({
 });
 
 function live(patch: Partial<TelegramLive>): TelegramLive {
-  return {
-    phase: "running",
-    pause_reason: null,
-    queue: 3,
-    in_flight: 0,
-    parked: 0,
-    pending_campaigns: 0,
-    sent: { hour: 0, day: 0, week: 0 },
-    caps: { gap_seconds: 47, hour: 40, day: 75, week: 400 },
-    next_send_at: null,
-    eta_seconds: null,
-    eta_finish_at: null,
-    current: null,
-    ...patch,
-  };
+  return sampleTelegramLive({ phase: "running", queue: 3, caps: { gap_seconds: 47, hour: 40, day: 75, week: 400 }, ...patch });
 }
 
 function log(id: number, patch: Partial<TelegramLogEntry>): TelegramLogEntry {

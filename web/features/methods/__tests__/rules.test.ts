@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { ApiError } from "../../../lib/apiError";
 import type { Campaign, LookupMethod } from "../../../lib/records";
+import { sampleCampaign, sampleLookupMethod } from "../../../lib/__tests__/recordSamples";
 import { cancelDescription, groupLaunches, isLargeLaunchRefusal, launchPeopleText, methodLaunches, shownLaunchName } from "../launchRules";
 import {
   botHubFigures,
@@ -18,65 +19,20 @@ import {
 } from "../methodRules";
 
 function campaign(id: number, patch: Partial<Campaign> = {}): Campaign {
-  return {
-    id,
-    name: `Запуск ${id}`,
-    dataset_id: 1,
-    method_code: "bothub",
-    state: "queued",
-    estimated_unique_people: 0,
-    estimated_cost: null,
-    currency: null,
-    created_at: "2026-03-01T00:00:00Z",
-    started_at: null,
-    completed_at: null,
-    expanded: false,
-    spent_total: null,
-    progress: {
-      jobs_total: 0,
-      done_count: 0,
-      in_flight_count: 0,
-      queue_count: 0,
-      running_count: 0,
-      answered_count: 0,
-      processing_count: 0,
-      found_count: 0,
-      no_data_count: 0,
-      review_count: 0,
-      error_count: 0,
-    },
-    ...patch,
-  };
+  return sampleCampaign({ id, name: `Запуск ${id}`, ...patch });
 }
 
 function method(patch: Partial<LookupMethod> = {}): LookupMethod {
-  return {
+  return sampleLookupMethod({
     id: 2,
     code: "bothub",
     display_name: "BotHub",
-    enabled: true,
-    state: "idle",
     rate_limit_per_second: "5",
     balance: "100",
     currency: "credits",
-    last_success_at: null,
-    last_error_code: null,
-    last_error_at: null,
-    queue_count: 0,
-    running_count: 0,
-    answered_count: 0,
-    processing_count: 0,
-    found_count: 0,
-    review_count: 0,
-    no_data_count: 0,
-    error_count: 0,
-    parked_count: 0,
-    report_count: 0,
-    mobile_found_count: 0,
     spent_total: "0",
-    today: { found: 0, no_data: 0, review: 0 },
     ...patch,
-  };
+  });
 }
 
 describe("shown launch name", () => {

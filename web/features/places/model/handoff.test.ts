@@ -1,25 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import type { PlaceRow } from "../../../lib/records";
+import { now, place } from "../__tests__/modelFixtures";
 import { handoffText, pickSelectedRows, selectionName } from "./handoff";
-
-// Local wall-clock moments, so the cases hold in any time zone.
-const at = (day: number, hour: number, minute = 0) => new Date(2026, 2, day, hour, minute);
-const now = at(5, 12);
-
-const place = (id: number, over: Partial<PlaceRow> = {}): PlaceRow =>
-  ({
-    id,
-    title: `Место ${id}`,
-    rating: null,
-    director: null,
-    org_mobile: null,
-    org_mobile_source: null,
-    call_reason: null,
-    org_phone: null,
-    phones: [],
-    ...over,
-  }) as PlaceRow;
 
 describe("list filter, hand-off and names", () => {
   const result = { organization_ids: [], places: 3, ready: 0, waiting_head_inn: 0, without_inn: 0, without_head_inn: 0, closed: 0 };

@@ -1,28 +1,11 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { enrichmentSignature, lookupFinished, methodStateText, unitCostText, waitsForAnswer, type EnrichmentMethod } from "./lookups";
+import { samplePlaceEnrichmentMethod } from "../../../lib/__tests__/recordSamples";
+import { at, now, iso } from "../__tests__/modelFixtures";
+import { enrichmentSignature, lookupFinished, methodStateText, unitCostText, waitsForAnswer } from "./lookups";
 
-// Local wall-clock moments, so the cases hold in any time zone.
-const at = (day: number, hour: number, minute = 0) => new Date(2026, 2, day, hour, minute);
-const now = at(5, 12);
-const iso = (date: Date) => date.toISOString();
+const method = samplePlaceEnrichmentMethod;
 
-const method = (over: Partial<EnrichmentMethod>): EnrichmentMethod => ({
-  method_code: "bothub",
-  available: false,
-  blocked_reason: null,
-  state: "none",
-  unit_cost: null,
-  currency: null,
-  phase: null,
-  pause_reason: null,
-  job_id: null,
-  requested_at: null,
-  queue_ahead: null,
-  eta_at: null,
-  finished_at: null,
-  ...over,
-});
 describe("place card", () => {
   const inSeconds = (s: number) => iso(new Date(now.getTime() + s * 1000));
   it.each([

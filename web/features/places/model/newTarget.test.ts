@@ -1,9 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
+import { at } from "../__tests__/modelFixtures";
 import { groupBusinessTypes, targetIdempotencyKey } from "./newTarget";
-
-// Local wall-clock moments, so the cases hold in any time zone.
-const at = (day: number, hour: number, minute = 0) => new Date(2026, 2, day, hour, minute);
 
 describe("targets", () => {
   it("makes the same key for the same pair on the same day", () => {

@@ -1,11 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
+import { at, now, iso } from "../__tests__/modelFixtures";
 import { pauseCaption, resumeWhen } from "./pauses";
-
-// Local wall-clock moments, so the cases hold in any time zone.
-const at = (day: number, hour: number, minute = 0) => new Date(2026, 2, day, hour, minute);
-const now = at(5, 12);
-const iso = (date: Date) => date.toISOString();
 
 describe("resumeWhen and pauseCaption", () => {
   it.each([

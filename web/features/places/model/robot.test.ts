@@ -1,13 +1,9 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { PlacesOverview } from "../../../lib/records";
+import { at, now, iso, source } from "../__tests__/modelFixtures";
 import { robotResumeTime } from "./pauses";
 import { robotStatus, type RobotContext } from "./robot";
-
-// Local wall-clock moments, so the cases hold in any time zone.
-const at = (day: number, hour: number, minute = 0) => new Date(2026, 2, day, hour, minute);
-const now = at(5, 12);
-const iso = (date: Date) => date.toISOString();
 
 const robot = (over: Partial<PlacesOverview["robot"]> = {}): PlacesOverview["robot"] => ({
   enabled: true,
@@ -31,16 +27,6 @@ const context = (over: Partial<RobotContext> = {}): RobotContext => ({
   today: { date: "2026-03-05", places_started: 236, daily_quota: 400, spent_usd: "1", daily_usd_limit: "2" },
   resumeAt: null,
   background: { twogis_left: 120, heads_left: 34 },
-  ...over,
-});
-
-const source = (over: Partial<PlacesOverview["resources"][number]>) => ({
-  code: "yandex",
-  label: "",
-  state: "ok",
-  reason: null,
-  paused_until: null,
-  requests_today: 0,
   ...over,
 });
 

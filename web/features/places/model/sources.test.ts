@@ -1,22 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import type { PlacesOverview } from "../../../lib/records";
+import { at, now, iso, source } from "../__tests__/modelFixtures";
 import { orderSources, sourceStatus } from "./sources";
-
-// Local wall-clock moments, so the cases hold in any time zone.
-const at = (day: number, hour: number, minute = 0) => new Date(2026, 2, day, hour, minute);
-const now = at(5, 12);
-const iso = (date: Date) => date.toISOString();
-
-const source = (over: Partial<PlacesOverview["resources"][number]>) => ({
-  code: "yandex",
-  label: "",
-  state: "ok",
-  reason: null,
-  paused_until: null,
-  requests_today: 0,
-  ...over,
-});
 
 describe("sourceStatus", () => {
   it.each([

@@ -1,12 +1,8 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { PlacesTarget } from "../../../lib/records";
+import { at, now, iso } from "../__tests__/modelFixtures";
 import { collectProgress, funnelBuckets, targetStatus } from "./targets";
-
-// Local wall-clock moments, so the cases hold in any time zone.
-const at = (day: number, hour: number, minute = 0) => new Date(2026, 2, day, hour, minute);
-const now = at(5, 12);
-const iso = (date: Date) => date.toISOString();
 
 const target = (over: Partial<PlacesTarget> = {}, collect: Partial<PlacesTarget["collect"]> = {}): PlacesTarget => ({
   id: 1,

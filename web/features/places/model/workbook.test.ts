@@ -1,24 +1,8 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { PlaceRow } from "../../../lib/records";
+import { at, place } from "../__tests__/modelFixtures";
 import { localWorkbookName, workbookRow } from "./workbook";
-
-// Local wall-clock moments, so the cases hold in any time zone.
-const at = (day: number, hour: number, minute = 0) => new Date(2026, 2, day, hour, minute);
-
-const place = (id: number, over: Partial<PlaceRow> = {}): PlaceRow =>
-  ({
-    id,
-    title: `Место ${id}`,
-    rating: null,
-    director: null,
-    org_mobile: null,
-    org_mobile_source: null,
-    call_reason: null,
-    org_phone: null,
-    phones: [],
-    ...over,
-  }) as PlaceRow;
 
 const director = (over: Partial<NonNullable<PlaceRow["director"]>>) =>
   ({

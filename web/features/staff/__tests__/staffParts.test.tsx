@@ -2,6 +2,7 @@ import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createQueryClient } from "../../../lib/queries/client";
 import type { StaffAlert, StaffPack } from "../../../lib/records";
+import { sampleCaller } from "../../../lib/__tests__/recordSamples";
 import { installFakeServer, removeFakeServer, renderFrame } from "../../../frame/__tests__/fakes";
 import { ToastHost } from "../../../frame/kit/ToastHost";
 import { AlertRow, useAlertActions } from "../alerts";
@@ -40,6 +41,21 @@ function Alerts({ blocked }: { blocked: boolean }) {
 }
 
 const withToasts = (ui: React.ReactNode) => renderFrame(<ToastHost>{ui}</ToastHost>, createQueryClient());
+
+// A pack of five leads in the pool.
+const poolPack = (counts: Pick<StaffPack, "fresh" | "retry" | "archived">): StaffPack => ({
+  id: 9,
+  name: "Школы",
+  caller_id: null,
+  caller_name: null,
+  lead_count: 5,
+  talked: 0,
+  due_now: 0,
+  reason: null,
+  created_at: new Date().toISOString(),
+  assigned_at: null,
+  ...counts,
+});
 
 describe("staff parts", () => {
   it("copies a number without reaching the row around it", async () => {
@@ -92,42 +108,11 @@ describe("staff parts", () => {
     let finish: (value: unknown) => void = () => {};
     installFakeServer({
       "GET /staff/callers": {
-        items: [
-          {
-            id: 4,
-            name: "Олег",
-            username: "oleg_demo",
-            tg_name: null,
-            state: "active",
-            bound: true,
-            online: false,
-            last_seen_at: null,
-            paused_by: null,
-            pause_reason: null,
-            max_touches: 20,
-            open_alerts: 0,
-            today: { calls: 0, touches: 0, talks: 0 },
-            queue: { total: 0, due_now: 0 },
-          },
-        ],
+        items: [sampleCaller({ id: 4, name: "Олег", username: "oleg_demo" })],
       },
       "POST /staff/packs/9/transfer": () => new Promise((resolve) => (finish = resolve)),
     });
-    const pack: StaffPack = {
-      id: 9,
-      name: "Школы",
-      caller_id: null,
-      caller_name: null,
-      lead_count: 5,
-      fresh: 3,
-      retry: 1,
-      talked: 0,
-      archived: 1,
-      due_now: 0,
-      reason: null,
-      created_at: new Date().toISOString(),
-      assigned_at: null,
-    };
+    const pack = poolPack({ fresh: 3, retry: 1, archived: 1 });
     function Give() {
       const actions = usePackActions();
       return (
@@ -152,21 +137,7 @@ describe("staff parts", () => {
   });
   it("closes a pack from its row's menu only after the confirmation", async () => {
     const server = installFakeServer({ "POST /staff/packs/9/close": {} });
-    const pack: StaffPack = {
-      id: 9,
-      name: "Школы",
-      caller_id: null,
-      caller_name: null,
-      lead_count: 5,
-      fresh: 0,
-      retry: 0,
-      talked: 0,
-      archived: 5,
-      due_now: 0,
-      reason: null,
-      created_at: new Date().toISOString(),
-      assigned_at: null,
-    };
+    const pack = poolPack({ fresh: 0, retry: 0, archived: 5 });
     function Pool() {
       const actions = usePackActions();
       return (
