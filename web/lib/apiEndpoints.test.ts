@@ -240,13 +240,15 @@ describe("browser downloads", () => {
       offered.push({ name: this.download, href: this.href });
     });
     const revoke = vi.fn();
-    const { createObjectURL, revokeObjectURL } = URL;
+    // Kept as they are, absent ones included, to be put back.
+    const createObjectURL: unknown = Reflect.get(URL, "createObjectURL");
+    const revokeObjectURL: unknown = Reflect.get(URL, "revokeObjectURL");
     URL.createObjectURL = () => "blob:x";
     URL.revokeObjectURL = revoke;
     const restore = () => {
       click.mockRestore();
-      URL.createObjectURL = createObjectURL;
-      URL.revokeObjectURL = revokeObjectURL;
+      Reflect.set(URL, "createObjectURL", createObjectURL);
+      Reflect.set(URL, "revokeObjectURL", revokeObjectURL);
     };
     return { offered, revoke, restore };
   }
