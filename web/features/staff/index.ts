@@ -39,3 +39,5 @@ export { ArchiveRow } from "./archive/ArchiveRow";
 export { archiveTotal, headerBoxState, toggleAllShown, toggleSelected } from "./archive/archiveModel";
 export { BirthdaysPlaceholder, TodayPerson, WeekPerson } from "./birthdays/BirthdayPeople";
 export { dayDistance, dayLabel, todayHeader } from "./birthdays/birthdaysModel";
+export { CallersCard } from "./console/CallersCard";
+export { SelectionBar } from "./archive/SelectionBar";

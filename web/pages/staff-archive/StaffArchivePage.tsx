@@ -5,13 +5,13 @@ import {
   ArchiveRow,
   archiveTotal,
   headerBoxState,
+  SelectionBar,
   staffHref,
   toggleAllShown,
   toggleSelected,
   useStaffArchive,
 } from "../../features/staff";
 import { useGivePack } from "../../features/givePack";
-import { SelectionBar } from "./SelectionBar";
 import { Card } from "../../frame/kit/Card";
 import { Checkbox } from "../../frame/kit/Checkbox";
 import { EmptyState } from "../../frame/kit/EmptyState";

@@ -10,6 +10,7 @@ import {
   BotCard,
   botStatus,
   type CallerPrefill,
+  CallersCard,
   CardBoundary,
   FailsAlone,
   PhoneSearch,
@@ -22,7 +23,6 @@ import {
 } from "../../features/staff";
 import { useStaffOverview } from "../../lib/queries/staffOverview";
 import { useGivePack } from "../../features/givePack";
-import { CallersCard } from "./CallersCard";
 import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
 import { EmptyState } from "../../frame/kit/EmptyState";
 import { InlineNotice } from "../../frame/kit/InlineNotice";

@@ -1,27 +1,21 @@
 import { ChevronRight } from "lucide-react";
 import { Link, useNavigate } from "react-router";
-import { InfoHint } from "../../frame/kit/DashboardCardKit";
-import { BadgeRoot } from "../../frame/kit/Badge";
-import { ButtonRoot } from "../../frame/kit/Button";
-import { Card, CardTitle } from "../../frame/kit/Card";
-import { EmptyState } from "../../frame/kit/EmptyState";
-import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../frame/kit/Table";
-import { Tooltip } from "../../frame/kit/Tooltip";
-import { cn } from "../../frame/kit/utils";
-import { QueryFailure, useHeldFailures } from "../../frame/kit/QueryFailure";
-import {
-  callerDisplay,
-  CallerStatusBadge,
-  missMark,
-  queueText,
-  staffHref,
-  StaffListSkeleton,
-  talkMark,
-  todayCounts,
-  useStaffCallers,
-} from "../../features/staff";
-import { formatCount, formatNumber } from "../../lib/format";
-import type { Caller } from "../../lib/records";
+import { InfoHint } from "../../../frame/kit/DashboardCardKit";
+import { BadgeRoot } from "../../../frame/kit/Badge";
+import { ButtonRoot } from "../../../frame/kit/Button";
+import { Card, CardTitle } from "../../../frame/kit/Card";
+import { EmptyState } from "../../../frame/kit/EmptyState";
+import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../frame/kit/Table";
+import { Tooltip } from "../../../frame/kit/Tooltip";
+import { cn } from "../../../frame/kit/utils";
+import { QueryFailure, useHeldFailures } from "../../../frame/kit/QueryFailure";
+import { callerDisplay, queueText, todayCounts } from "../callerText";
+import { staffHref } from "../hrefs";
+import { useStaffCallers } from "../queries";
+import { CallerStatusBadge, StaffListSkeleton } from "../StaffBits";
+import { missMark, talkMark } from "../touchMarks";
+import { formatCount, formatNumber } from "../../../lib/format";
+import type { Caller } from "../../../lib/records";
 
 export function CallersCard({ callers, now, onAdd }: { callers: ReturnType<typeof useStaffCallers>; now: Date; onAdd: () => void }) {
   const navigate = useNavigate();

@@ -1,8 +1,8 @@
 import { AnimatePresence, motion } from "motion/react";
-import { usePrefersReducedMotion } from "../../frame/kit/usePrefersReducedMotion";
-import { AnimatedNumber } from "../../frame/kit/AnimatedNumber";
-import { ButtonRoot } from "../../frame/kit/Button";
-import { Kbd } from "../../frame/kit/Kbd";
+import { usePrefersReducedMotion } from "../../../frame/kit/usePrefersReducedMotion";
+import { AnimatedNumber } from "../../../frame/kit/AnimatedNumber";
+import { ButtonRoot } from "../../../frame/kit/Button";
+import { Kbd } from "../../../frame/kit/Kbd";
 
 export function SelectionBar({ count, onReturn, onClear }: { count: number; onReturn: () => void; onClear: () => void }) {
   const reduce = usePrefersReducedMotion();
