@@ -98,12 +98,7 @@ function ActiveRow({ launch, props }: { launch: Campaign; props: LaunchesCardPro
     <li data-slot="launch-row" data-launch-id={launch.id} className="flex flex-col gap-2 py-3">
       <div className="flex items-start gap-3">
         <div className="min-w-0 flex-1">
-          <Link
-            to={`/bases/detail?id=${launch.dataset_id}`}
-            className="block break-words text-label-sm text-text-strong-950 hover:underline"
-          >
-            {name}
-          </Link>
+          <LaunchName datasetId={launch.dataset_id} name={name} />
           <div className="break-words text-paragraph-xs text-text-sub-600">{details.join(" · ")}</div>
         </div>
         {showBadge && <StateBadge launch={launch} />}
@@ -191,6 +186,15 @@ function ActiveRow({ launch, props }: { launch: Campaign; props: LaunchesCardPro
   );
 }
 
+// A launch row's name: a link to the dataset it runs on.
+function LaunchName({ datasetId, name }: { datasetId: number; name: string }) {
+  return (
+    <Link to={`/bases/detail?id=${datasetId}`} className="block break-words text-label-sm text-text-strong-950 hover:underline">
+      {name}
+    </Link>
+  );
+}
+
 function RecentRow({ launch }: { launch: Campaign }) {
   const name = shownLaunchName(launch.name);
   const total = launch.progress.jobs_total || (launch.estimated_unique_people ?? 0);
@@ -199,12 +203,7 @@ function RecentRow({ launch }: { launch: Campaign }) {
     <li data-slot="launch-row" data-launch-id={launch.id} className="flex flex-col gap-2 py-3">
       <div className="flex items-start gap-3">
         <div className="min-w-0 flex-1">
-          <Link
-            to={`/bases/detail?id=${launch.dataset_id}`}
-            className="block break-words text-label-sm text-text-strong-950 hover:underline"
-          >
-            {name}
-          </Link>
+          <LaunchName datasetId={launch.dataset_id} name={name} />
           <div className="break-words text-paragraph-xs text-text-sub-600">
             {`найдено ${formatNumber(launch.progress.found_count)} из ${formatNumber(total)}`}
           </div>
