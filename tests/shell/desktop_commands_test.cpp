@@ -193,6 +193,9 @@ TEST(ExportSaveLocal, WithoutHomeNothingIsSaved) {
 TEST(ExportSaveLocal, AFifoInPlaceOfTheFolderConfigurationHoldsUpNoCommand) {
   Home home;
   fs::create_directories(home.dir.path() / ".config");
+  // The reveal may run before either save has made the folder: it is there from the start, so
+  // the reveal's answer does not depend on which runs first.
+  fs::create_directories(home.downloads());
   Fixture f;
   files_test::Fifo fifo(home.dir.path() / ".config/user-dirs.dirs");
   // As many saves as the run time has task threads, then a reveal behind them.
