@@ -4,16 +4,9 @@
 // window chrome stays, the page area speaks Russian, the other pages still open, and the
 // router's English developer screen never shows.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { createInterface } from "node:readline";
 import { after, before, it } from "node:test";
-import { fileURLToPath } from "node:url";
 import { eventually, withPage } from "./harness.mjs";
-
-const web = fileURLToPath(new URL("..", import.meta.url));
-const key = "akv_Q7wLm2Xp9RtVb4Kd8NcZ3Hy6Fj5Gs1Ae0Uo7Ti2Wr4Ek9M";
-
-const emptyBody = Symbol("an empty body");
+import { apiQuery, demoGet, emptyBody, routeDemo, startDemoServer } from "./loopbackDemo.mjs";
 
 // Each page here loads twice over and from a second server; a loaded machine needs a while.
 const slow = 60_000;
@@ -150,49 +143,6 @@ const cases = [
 const englishFailure =
   /Unexpected Application Error|Hey developer|is not iterable|is not a function|Cannot read properties|\bundefined\b|\bnull\b|\bNaN\b/;
 
-/**
- * The demo server on a free loopback port, started once for these tests.
- * @returns {Promise<{ origin: string, stop: () => Promise<void> }>}
- */
-async function startDemoServer() {
-  const child = spawn("npm", ["run", "--silent", "demo-server", "--", "--port", "0"], {
-    cwd: web,
-    detached: true,
-    stdio: ["ignore", "pipe", "inherit"],
-  });
-  /** @type {Promise<number | null>} */
-  const exited = new Promise((resolve) => child.once("exit", (code) => resolve(code)));
-  /** @type {number} */
-  const port = await new Promise((resolve, reject) => {
-    const lines = createInterface({ input: /** @type {import("node:stream").Readable} */ (child.stdout) });
-    lines.on("line", (line) => {
-      const match = /^port (\d+)$/.exec(line);
-      if (match) resolve(Number(match[1]));
-    });
-    void exited.then((code) => reject(new Error(`the demo server ended with ${String(code)} before it listened`)));
-  });
-  return {
-    origin: `http://127.0.0.1:${port}`,
-    stop: async () => {
-      if (child.exitCode === null && child.pid !== undefined) process.kill(-child.pid, "SIGTERM");
-      await exited;
-    },
-  };
-}
-
-/**
- * @param {string} origin
- * @param {string} path
- * @returns {Promise<unknown>}
- */
-async function demoGet(origin, path) {
-  const response = await fetch(`${origin}/v1${path}`, { headers: { Authorization: `Bearer ${key}` } });
-  assert.equal(response.status, 200, path);
-  /** @type {unknown} */
-  const answer = await response.json();
-  return answer;
-}
-
 /** The id of a list answer's first row. @param {unknown} answer */
 const firstId = (answer) => Number(record(list(record(answer).items)[0]).id);
 
@@ -238,34 +188,19 @@ export function wrongShapeTests() {
             if (/Unexpected Application Error|Hey developer/.test(body?.textContent ?? "")) window.__developerScreen = true;
           }).observe(document, { childList: true, subtree: true, characterData: true });
         });
-        /** @type {string[]} */
-        const broken = [];
-        await context.route(`${origin}/v1/**`, async (route) => {
-          const request = route.request();
-          const address = new URL(request.url());
-          const path = address.pathname.replace(/^\/v1/, "");
-          const response = await route.fetch({
-            url: `${upstream}${address.pathname}${address.search}`,
-            headers: { ...request.headers(), authorization: `Bearer ${key}` },
-          });
-          const breaker = wrong.breaks.find(([pattern]) => pattern.test(path))?.[1];
-          if (!breaker || response.status() !== 200) return route.fulfill({ response });
-          const body = breaker(/** @type {unknown} */ (await response.json()));
-          broken.push(path);
-          return route.fulfill({
-            status: 200,
-            contentType: "application/json",
-            body: body === emptyBody ? "" : JSON.stringify(body),
-          });
-        });
-
+        const route = await routeDemo(
+          context,
+          origin,
+          upstream,
+          (path) => wrong.breaks.find(([pattern]) => pattern.test(path))?.[1] ?? null,
+        );
         try {
           await checkPage(page, url, origin, wrong, ids);
         } finally {
           // Answers still on their way when the page closes are dropped.
-          await context.unrouteAll({ behavior: "ignoreErrors" });
+          await route.stop();
         }
-        assert.ok(broken.length > 0, "a broken answer was served");
+        assert.ok(route.faulted.length > 0, "a broken answer was served");
       });
     });
   }
@@ -289,7 +224,7 @@ async function checkPage(page, url, origin, wrong, ids) {
     },
     { timeout: slow },
   );
-  await page.goto(url(`${address}${address.includes("?") ? "&" : "?"}fixture=off&api=${encodeURIComponent(origin)}`));
+  await page.goto(url(`${address}${address.includes("?") ? "&" : "?"}${apiQuery(origin)}`));
   await (await first).finished();
   // The answer has reached the page: let its queries and the drawing take their turns.
   await page.evaluate(async () => {

@@ -1,5 +1,5 @@
 import { Slot } from "radix-ui";
-import type { ComponentProps, ElementType } from "react";
+import type { ComponentProps, ElementType, MouseEvent } from "react";
 import { cloneChildrenWithProps, tv } from "./utils";
 
 const BUTTON_ICON = "ButtonIcon";
@@ -13,6 +13,8 @@ export const buttonVariants = tv({
       "group relative inline-flex items-center justify-center whitespace-nowrap outline-none",
       "transition duration-200 ease-out focus:outline-none",
       "disabled:pointer-events-none disabled:bg-bg-weak-50 disabled:text-text-disabled-300 disabled:shadow-none disabled:ring-transparent",
+      // A busy button looks disabled but keeps the focus it has.
+      "aria-busy:cursor-default aria-busy:bg-bg-weak-50 aria-busy:text-text-disabled-300 aria-busy:shadow-none aria-busy:ring-transparent",
     ],
     icon: "flex size-5 shrink-0 items-center justify-center",
   },
@@ -124,9 +126,15 @@ interface ButtonSharedProps {
   size?: ButtonSize;
 }
 
-export type ButtonRootProps = ComponentProps<"button"> & ButtonSharedProps & { asChild?: boolean };
+export type ButtonRootProps = ComponentProps<"button"> &
+  ButtonSharedProps & {
+    asChild?: boolean;
+    // The button's work runs: it cannot be pressed, yet it stays focusable, so the keyboard
+    // user's place is kept (a disabled button would drop focus to the page).
+    busy?: boolean;
+  };
 
-export function ButtonRoot({ asChild, children, variant, mode, size, className, ...rest }: ButtonRootProps) {
+export function ButtonRoot({ asChild, busy, children, variant, mode, size, className, onClick, ...rest }: ButtonRootProps) {
   const Component = asChild ? Slot.Root : "button";
   const { root } = buttonVariants({ variant, mode, size });
   return (
@@ -136,6 +144,15 @@ export function ButtonRoot({ asChild, children, variant, mode, size, className, 
       data-mode={mode ?? "filled"}
       data-size={size ?? "medium"}
       className={root({ class: className })}
+      aria-disabled={busy ? true : undefined}
+      aria-busy={busy ? true : undefined}
+      onClick={
+        busy
+          ? (event: MouseEvent<HTMLButtonElement>) => {
+              event.preventDefault();
+            }
+          : onClick
+      }
       {...rest}
     >
       {cloneChildrenWithProps(children, { displayNames: [BUTTON_ICON], props: { variant, mode, size } })}

@@ -77,7 +77,7 @@ export function QueryFailure({
       className={className}
       title={failureTitle(error, fallback, { ownSentence })}
       action={
-        <ButtonRoot variant="neutral" mode="stroke" size="small" disabled={busy} onClick={onRetry}>
+        <ButtonRoot variant="neutral" mode="stroke" size="small" busy={busy} onClick={onRetry}>
           <ButtonIcon as={RotateCw} />
           {busy ? busyLabel : "Повторить"}
         </ButtonRoot>

@@ -71,7 +71,13 @@ describe("QueryFailure with a held failure", () => {
 
     fireEvent.click(screen.getByRole("button", { name: "Повторить" }));
     expect(server.waiting()).toBe(1);
-    expect(await screen.findByRole("button", { name: "Минутку…" })).toHaveProperty("disabled", true);
+    // Busy, it cannot be pressed, yet it keeps the keyboard's place.
+    const busy = await screen.findByRole("button", { name: "Минутку…" });
+    expect(busy.getAttribute("aria-disabled")).toBe("true");
+    busy.focus();
+    fireEvent.click(busy);
+    expect(server.waiting()).toBe(1);
+    expect(document.activeElement).toBe(busy);
     expect(screen.getByText("Нет связи с сервером")).toBeTruthy();
     expect(screen.queryByText("Загружается")).toBeNull();
 
@@ -80,7 +86,7 @@ describe("QueryFailure with a held failure", () => {
     expect(screen.getByRole("button", { name: "Повторить" })).toHaveProperty("disabled", false);
 
     fireEvent.click(screen.getByRole("button", { name: "Повторить" }));
-    expect(await screen.findByRole("button", { name: "Минутку…" })).toHaveProperty("disabled", true);
+    expect((await screen.findByRole("button", { name: "Минутку…" })).getAttribute("aria-disabled")).toBe("true");
     await act(async () => server.next().resolve(["Анна", "Борис"]));
     await screen.findByText("Анна, Борис");
     expect(screen.queryByRole("button")).toBeNull();
