@@ -14,7 +14,7 @@ export const buttonVariants = tv({
       "transition duration-200 ease-out focus:outline-none",
       "disabled:pointer-events-none disabled:bg-bg-weak-50 disabled:text-text-disabled-300 disabled:shadow-none disabled:ring-transparent",
       // A busy button looks disabled but keeps the focus it has.
-      "aria-busy:cursor-default aria-busy:bg-bg-weak-50 aria-busy:text-text-disabled-300 aria-busy:shadow-none aria-busy:ring-transparent",
+      "aria-disabled:pointer-events-none aria-disabled:bg-bg-weak-50 aria-disabled:text-text-disabled-300 aria-disabled:shadow-none aria-disabled:ring-transparent",
     ],
     icon: "flex size-5 shrink-0 items-center justify-center",
   },
@@ -145,7 +145,6 @@ export function ButtonRoot({ asChild, busy, children, variant, mode, size, class
       data-size={size ?? "medium"}
       className={root({ class: className })}
       aria-disabled={busy ? true : undefined}
-      aria-busy={busy ? true : undefined}
       onClick={
         busy
           ? (event: MouseEvent<HTMLButtonElement>) => {
