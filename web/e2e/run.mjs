@@ -7,6 +7,7 @@ import { collectTests } from "./collect.e2e.mjs";
 import { commandCenterTests, themeColorTests } from "./commandCenter.e2e.mjs";
 import { connectionTests } from "./connection.e2e.mjs";
 import { datasetsTests } from "./datasets.e2e.mjs";
+import { datasetsFailureTests } from "./datasetsFailures.e2e.mjs";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
 import { launchTests } from "./launch.e2e.mjs";
@@ -53,4 +54,8 @@ describe("start page and method pages on demo data", { concurrency: 4 }, () => {
 
 describe("every area against answers of the wrong shape", { concurrency: 4 }, () => {
   wrongShapeTests();
+});
+
+describe("datasets and import against a failing server, and the keyboard's place", { concurrency: 4 }, () => {
+  datasetsFailureTests();
 });

@@ -6,7 +6,7 @@ import type { Dataset, EnrichmentState, Organization } from "../../lib/records";
 import { enrichmentStateLabels, resultStateOrder } from "../../lib/vocab";
 import { Card, CardHeader } from "../../frame/kit/Card";
 import { EmptyState } from "../../frame/kit/EmptyState";
-import { QueryFailure } from "../../frame/kit/QueryFailure";
+import { QueryFailure, useHeldFailures } from "../../frame/kit/QueryFailure";
 import { SegmentedControlList, SegmentedControlRoot, SegmentedControlTrigger } from "../../frame/kit/SegmentedControl";
 import { ShowMoreFooter } from "../../frame/kit/ShowMore";
 import { Skeleton } from "../../frame/kit/Skeleton";
@@ -26,6 +26,8 @@ export function DatasetCompaniesCard({ dataset, working }: { dataset: Dataset; w
     refetchIntervalInBackground: false,
   });
   const list = useMemo(() => companies.data?.pages.flatMap((p) => p.items) ?? [], [companies.data]);
+  // A failure stays drawn while the list is asked again.
+  const [failure] = useHeldFailures([companies]);
   const drawer = useCompanyDrawer();
   const open = useCallback(
     (company: Organization | undefined) => {
@@ -53,22 +55,22 @@ export function DatasetCompaniesCard({ dataset, working }: { dataset: Dataset; w
           ))}
         </SegmentedControlList>
       </SegmentedControlRoot>
-      {companies.isPending ? (
-        <div aria-busy="true" className="flex flex-col gap-1">
-          {Array.from({ length: 8 }, (_, i) => (
-            <Skeleton key={i} delay={i * 50} className="h-12 w-full" />
-          ))}
-        </div>
-      ) : companies.isError && list.length === 0 ? (
+      {list.length === 0 && failure ? (
         <QueryFailure
           variant="ghost"
           size="sm"
-          error={companies.error}
+          error={failure}
           fallback="Состав базы не загрузился"
           ownSentence={false}
           onRetry={() => void companies.refetch()}
           busy={companies.isFetching}
         />
+      ) : companies.data === undefined ? (
+        <div aria-busy="true" className="flex flex-col gap-1">
+          {Array.from({ length: 8 }, (_, i) => (
+            <Skeleton key={i} delay={i * 50} className="h-12 w-full" />
+          ))}
+        </div>
       ) : list.length === 0 ? (
         <EmptyState variant="ghost" size="sm" title={filter === "all" ? "В базе пусто" : "Таких компаний нет"} />
       ) : (

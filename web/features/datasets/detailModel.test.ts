@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
+import { memberCountText } from "./DatasetSummaryCard";
 import { cursorMove, parseDatasetId } from "./detailModel";
+import { loadView } from "./methodsLoad";
 
 describe("dataset page", () => {
   it.each([
@@ -35,5 +37,24 @@ describe("dataset page", () => {
     [{ key: "a" }, 3, 100, null],
   ])("%j at %i of %i: %j", (event, cursor, count, move) => {
     expect(cursorMove(event, cursor, count)).toEqual(move);
+  });
+});
+
+describe("what a card of the dataset's methods draws", () => {
+  it.each<[string, unknown, unknown, ReturnType<typeof loadView>]>([
+    ["rows", [], null, "rows"],
+    ["rows kept through a later failure", [], new Error("503"), "rows"],
+    ["a failure without rows", undefined, new Error("503"), "failed"],
+    ["nothing yet", undefined, null, "loading"],
+  ])("%s", (_, rows, failure, view) => {
+    expect(loadView(rows, failure)).toBe(view);
+  });
+
+  it.each([
+    [null, "— компаний"],
+    [0, "0 компаний"],
+    [21, "21 компания"],
+  ])("size %j reads %j", (count, text) => {
+    expect(memberCountText(count)).toBe(text);
   });
 });

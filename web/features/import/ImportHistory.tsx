@@ -4,7 +4,7 @@ import { BadgeRoot } from "../../frame/kit/Badge";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { Card, CardHeader } from "../../frame/kit/Card";
 import { EmptyState } from "../../frame/kit/EmptyState";
-import { QueryFailure } from "../../frame/kit/QueryFailure";
+import { QueryFailure, useHeldFailures } from "../../frame/kit/QueryFailure";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { StatusBadge } from "../../frame/kit/Status";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../frame/kit/Table";
@@ -26,27 +26,29 @@ export function ImportHistory({
 }) {
   const imports = useImports();
   const rows = imports.data ? foldHistory(imports.data) : null;
+  // A failure stays drawn while the history is asked again.
+  const [failure] = useHeldFailures([imports]);
   return (
     <Card className="flex flex-col gap-2">
       <CardHeader className="h-auto">
         <h2 className="text-label-md text-text-strong-950">История</h2>
       </CardHeader>
-      {!rows && !imports.isError ? (
-        <div aria-busy="true" className="flex flex-col gap-2">
-          {[0, 1, 2, 3].map((i) => (
-            <Skeleton key={i} delay={i * 60} className="h-12 w-full" />
-          ))}
-        </div>
-      ) : !rows ? (
+      {!rows && failure ? (
         <QueryFailure
           variant="ghost"
           size="sm"
-          error={imports.error}
+          error={failure}
           fallback="История не загрузилась"
           ownSentence={false}
           busy={imports.isFetching}
           onRetry={() => void imports.refetch()}
         />
+      ) : !rows ? (
+        <div aria-busy="true" className="flex flex-col gap-2">
+          {[0, 1, 2, 3].map((i) => (
+            <Skeleton key={i} delay={i * 60} className="h-12 w-full" />
+          ))}
+        </div>
       ) : rows.length === 0 ? (
         <EmptyState variant="ghost" size="sm" title="Загрузок пока не было" />
       ) : (

@@ -14,6 +14,8 @@ export interface ConfirmDialogProps {
   destructive?: boolean;
   busy?: boolean;
   onConfirm: () => void;
+  // Where focus goes on close when the control that opened the dialog is gone.
+  onCloseAutoFocus?: (event: Event) => void;
 }
 
 // While busy nothing closes the dialog: not Escape, not a click outside, not
@@ -29,6 +31,7 @@ export function ConfirmDialog({
   destructive = false,
   busy = false,
   onConfirm,
+  onCloseAutoFocus,
 }: ConfirmDialogProps) {
   const stayWhileBusy = (event: Event) => {
     if (busy) event.preventDefault();
@@ -42,6 +45,7 @@ export function ConfirmDialog({
         onEscapeKeyDown={stayWhileBusy}
         onPointerDownOutside={stayWhileBusy}
         onInteractOutside={stayWhileBusy}
+        onCloseAutoFocus={onCloseAutoFocus}
         {...(description === undefined ? { "aria-describedby": undefined } : {})}
       >
         <div className="flex flex-col gap-1 p-5">

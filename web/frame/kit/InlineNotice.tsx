@@ -21,7 +21,7 @@ export interface InlineNoticeProps {
 const toneIcon = (tone: NoticeTone): ElementType => (tone === "information" ? Info : tone === "success" ? CircleCheck : TriangleAlert);
 
 // A one-line notice with an optional action: a link to a route, or a button
-// that reads "Минутку…" while its work runs.
+// that reads "Минутку…" while its work runs (and keeps the focus it has).
 export function InlineNotice({ tone, children, icon, action, className }: InlineNoticeProps) {
   return (
     <AlertRoot data-slot="inline-notice" role="status" variant="lighter" size="large" status={tone} className={className}>
@@ -39,7 +39,8 @@ export function InlineNotice({ tone, children, icon, action, className }: Inline
             mode="stroke"
             size="xsmall"
             type="button"
-            disabled={action.busy || action.disabled}
+            busy={action.busy}
+            disabled={action.disabled}
             onClick={action.onClick}
           >
             {action.busy ? busyLabel : action.label}

@@ -1,7 +1,9 @@
 import { Database, Play, UserPlus } from "lucide-react";
+import { useRef } from "react";
 import { Link, useSearchParams } from "react-router";
 import { ApiError } from "../../lib/apiError";
 import { nameWithDate } from "../../lib/format";
+import type { ExportFormat } from "../../lib/records";
 import { useLaunchOpener } from "../../lib/launchEvents";
 import { inWorkOf } from "../../lib/methodTotals";
 import {
@@ -21,7 +23,7 @@ import { Card } from "../../frame/kit/Card";
 import { EmptyState } from "../../frame/kit/EmptyState";
 import { InlineNotice } from "../../frame/kit/InlineNotice";
 import { PageContainer, PageStatsCard, PageToolbar } from "../../frame/kit/Page";
-import { QueryFailure } from "../../frame/kit/QueryFailure";
+import { QueryFailure, useHeldFailures } from "../../frame/kit/QueryFailure";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { Spinner } from "../../frame/kit/Spinner";
 
@@ -56,20 +58,23 @@ function DatasetView({ id }: { id: number }) {
   const exporter = useDatasetExport(id, data?.name);
   const givePack = useGivePack();
   const openLaunch = useLaunchOpener();
+  // A failure stays drawn while the query asks again.
+  const [datasetFailure, methodsFailure] = useHeldFailures([dataset, methods]);
+  const exportButton = useRef<HTMLButtonElement>(null);
 
   if (!data) {
-    const missing = dataset.error instanceof ApiError && dataset.error.status === 404;
+    const missing = datasetFailure instanceof ApiError && datasetFailure.status === 404;
     return (
       <PageContainer className="flex flex-col gap-4">
         <PageStatsCard header={<PageToolbar back={backToList} />} />
-        {dataset.isError ? (
+        {datasetFailure ? (
           missing ? (
             <EmptyState variant="card" icon={Database} title="Такой базы нет" action={<BackToListButton />} />
           ) : (
             <QueryFailure
               variant="card"
               icon={Database}
-              error={dataset.error}
+              error={datasetFailure}
               fallback="База не загрузилась"
               ownSentence={false}
               onRetry={() => void dataset.refetch()}
@@ -85,8 +90,18 @@ function DatasetView({ id }: { id: number }) {
 
   const ready = data.state === "ready";
   const count = data.member_count ?? 0;
-  const rows = methods.data ?? [];
-  const working = rows.some((row) => inWorkOf(row) > 0);
+  const methodsLoad = {
+    rows: methods.data,
+    failure: methodsFailure,
+    retry: () => void methods.refetch(),
+    retrying: methods.isFetching,
+  };
+  const working = (methods.data ?? []).some((row) => inWorkOf(row) > 0);
+  // The notice's retry gives way to the busy export button: focus goes there.
+  const retryExport = (format?: ExportFormat) => {
+    exporter.start(format);
+    exportButton.current?.focus();
+  };
 
   return (
     <PageContainer className="flex flex-col gap-4">
@@ -97,7 +112,7 @@ function DatasetView({ id }: { id: number }) {
             title={data.name}
             action={
               <div className="flex items-center gap-2">
-                <ExportMenu phase={exporter.phase} disabled={!ready} onPick={exporter.start} />
+                <ExportMenu ref={exportButton} phase={exporter.phase} disabled={!ready} onPick={exporter.start} />
                 <ButtonRoot
                   size="small"
                   mode="stroke"
@@ -123,11 +138,11 @@ function DatasetView({ id }: { id: number }) {
           />
         }
       />
-      <ExportNotice phase={exporter.phase} onRetry={exporter.start} />
+      <ExportNotice phase={exporter.phase} onRetry={retryExport} />
       {data.state === "failed" && <InlineNotice tone="error">Базу собрать не удалось</InlineNotice>}
       <div className="grid gap-4 lg:grid-cols-3">
-        <DatasetSummaryCard dataset={data} rows={rows} loading={methods.isPending} className="lg:col-span-2" />
-        <DatasetMethodsCard rows={rows} loading={methods.isPending} />
+        <DatasetSummaryCard dataset={data} methods={methodsLoad} className="lg:col-span-2" />
+        <DatasetMethodsCard methods={methodsLoad} />
       </div>
       {data.state === "building" ? (
         <Card>

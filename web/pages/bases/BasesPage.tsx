@@ -11,7 +11,7 @@ import { Card } from "../../frame/kit/Card";
 import { EmptyState } from "../../frame/kit/EmptyState";
 import { QueryErrorNotice } from "../../frame/kit/InlineNotice";
 import { PageContainer, PageStatsCard, PageToolbar, PageToolbarSearch } from "../../frame/kit/Page";
-import { QueryFailure } from "../../frame/kit/QueryFailure";
+import { QueryFailure, useHeldFailures } from "../../frame/kit/QueryFailure";
 import { StatCells } from "../../frame/kit/StatCells";
 
 export function BasesPage() {
@@ -24,19 +24,24 @@ export function BasesPage() {
   const byId = useMemo(() => new Map((overview.data?.datasets ?? []).map((d) => [d.id, d] as const)), [overview.data]);
   const totals = methodTotals(overview.data?.methods);
 
-  const failedEmpty = datasets.isError && all.length === 0;
+  // Failures stay drawn while their queries ask again.
+  const [listFailure, overviewFailure] = useHeldFailures([datasets, overview]);
+  const failedEmpty = Boolean(listFailure) && all.length === 0;
   const loaded = datasets.data !== undefined;
   const empty = loaded && all.length === 0;
+  // Without the overview the totals are unknown: "—" once it failed, placeholders before.
+  const totalsLoading = !overview.data && !overviewFailure;
+  const total = (value: number) => (overview.data ? formatNumber(value) : formatNumber(null));
 
   const stats =
     !failedEmpty && !empty && loaded ? (
       <StatCells
         cells={[
           { key: "count", label: "Базы", value: formatNumber(all.length) },
-          { key: "found", label: jobStateLabels.found.label, value: formatNumber(totals.found), loading: !overview.data },
-          { key: "review", label: jobStateLabels.review.label, value: formatNumber(totals.review), loading: !overview.data },
-          { key: "no_data", label: jobStateLabels.no_data.label, value: formatNumber(totals.noData), loading: !overview.data },
-          { key: "in_work", label: "В работе", value: formatNumber(totals.inWork), loading: !overview.data },
+          { key: "found", label: jobStateLabels.found.label, value: total(totals.found), loading: totalsLoading },
+          { key: "review", label: jobStateLabels.review.label, value: total(totals.review), loading: totalsLoading },
+          { key: "no_data", label: jobStateLabels.no_data.label, value: total(totals.noData), loading: totalsLoading },
+          { key: "in_work", label: "В работе", value: total(totals.inWork), loading: totalsLoading },
         ]}
       />
     ) : null;
@@ -56,19 +61,22 @@ export function BasesPage() {
       {datasets.isError && all.length > 0 && (
         <QueryErrorNotice error={datasets.error} onRetry={() => void datasets.refetch()} retrying={datasets.isFetching} />
       )}
+      {!overview.data && overviewFailure && !failedEmpty ? (
+        <QueryErrorNotice error={overviewFailure} onRetry={() => void overview.refetch()} retrying={overview.isFetching} />
+      ) : null}
       <Card className="p-2">
-        {!loaded && !datasets.isError ? (
-          <DatasetsLoadingRows />
-        ) : failedEmpty ? (
+        {failedEmpty ? (
           <QueryFailure
             variant="ghost"
             icon={Database}
-            error={datasets.error}
+            error={listFailure}
             fallback="Базы не загрузились"
             ownSentence={false}
             onRetry={() => void datasets.refetch()}
             busy={datasets.isFetching}
           />
+        ) : !loaded ? (
+          <DatasetsLoadingRows />
         ) : empty ? (
           <EmptyState variant="ghost" icon={Database} title="Баз пока нет" action={<SelectCompaniesLink filled={false} />} />
         ) : shown.length === 0 ? (

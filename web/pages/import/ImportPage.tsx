@@ -1,13 +1,31 @@
 import { FileUp } from "lucide-react";
+import { useLayoutEffect, useRef } from "react";
 import { ButtonIcon, ButtonRoot } from "../../frame/kit/Button";
 import { Card, CardHeader } from "../../frame/kit/Card";
 import { ConfirmDialog } from "../../frame/kit/ConfirmDialog";
 import { PageContainer, PageStatsCard, PageToolbar } from "../../frame/kit/Page";
+import { focusRing } from "../../frame/kit/utils";
 import { activeStepNumber, confirmApplyText, ImportHistory, ImportStepContent, ImportStepper, useImportFlow } from "../../features/import";
+
+type FocusTarget = "card" | "pick" | null;
 
 export function ImportPage() {
   const flow = useImportFlow();
   const { inShell, step, busy, confirming } = flow;
+
+  // A control that starts the next step goes away with its step; the keyboard's
+  // place moves to what stands there now: the load's card, or "Выбрать файл"
+  // once the card is gone.
+  const pickButton = useRef<HTMLButtonElement>(null);
+  const loadCard = useRef<HTMLDivElement>(null);
+  const focusAfterStep = useRef<FocusTarget>(null);
+  const confirmed = useRef(false);
+  useLayoutEffect(() => {
+    const target = focusAfterStep.current === "card" ? loadCard.current : focusAfterStep.current === "pick" ? pickButton.current : null;
+    focusAfterStep.current = null;
+    const active = document.activeElement;
+    if (target && (active === null || active === document.body)) target.focus();
+  }, [step]);
 
   return (
     <PageContainer className="flex flex-col gap-4">
@@ -24,11 +42,13 @@ export function ImportPage() {
             }
             action={
               <ButtonRoot
+                ref={pickButton}
                 size="small"
                 mode={step.kind === "idle" ? "filled" : "stroke"}
                 variant={step.kind === "idle" ? "primary" : "neutral"}
                 title="CSV, Excel или SQLite"
-                disabled={!inShell || busy}
+                disabled={!inShell}
+                busy={inShell && busy}
                 onClick={flow.pick}
               >
                 <ButtonIcon as={FileUp} />
@@ -39,17 +59,35 @@ export function ImportPage() {
         }
       />
       {inShell && step.kind !== "idle" && (
-        <Card className="flex flex-col gap-4" data-slot="import-card">
+        <Card
+          ref={loadCard}
+          tabIndex={-1}
+          role="region"
+          aria-labelledby="import-load-title"
+          className={`flex flex-col gap-4 ${focusRing.inset}`}
+          data-slot="import-card"
+        >
           <CardHeader className="h-auto">
-            <h2 className="text-label-md text-text-strong-950">Загрузка файла</h2>
+            <h2 id="import-load-title" className="text-label-md text-text-strong-950">
+              Загрузка файла
+            </h2>
           </CardHeader>
           <ImportStepContent
             step={step}
             onSource={flow.chooseSource}
-            onCheck={flow.check}
-            onCancel={flow.reset}
+            onCheck={() => {
+              focusAfterStep.current = "card";
+              flow.check();
+            }}
+            onCancel={() => {
+              focusAfterStep.current = "pick";
+              flow.reset();
+            }}
             onApply={flow.askToApply}
-            onRetry={flow.retry}
+            onRetry={() => {
+              focusAfterStep.current = step.kind === "error" && step.retry.kind === "idle" ? "pick" : "card";
+              flow.retry();
+            }}
           />
         </Card>
       )}
@@ -63,7 +101,19 @@ export function ImportPage() {
         description={confirming ? confirmApplyText(confirming) : undefined}
         confirmLabel="Применить"
         cancelLabel="Не сейчас"
-        onConfirm={flow.confirmApply}
+        onConfirm={() => {
+          confirmed.current = true;
+          flow.confirmApply();
+        }}
+        // The button that asked is gone or busy once the load applies: focus goes to the load's card.
+        onCloseAutoFocus={(event) => {
+          if (!confirmed.current) return;
+          confirmed.current = false;
+          if (loadCard.current) {
+            event.preventDefault();
+            loadCard.current.focus({ preventScroll: true });
+          }
+        }}
       />
     </PageContainer>
   );

@@ -1,4 +1,4 @@
-import { render, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import { createMemoryRouter, RouterProvider } from "react-router";
 import { describe, expect, it, vi } from "vitest";
 import { ApiError } from "../../../lib/apiError";
@@ -18,13 +18,20 @@ describe("queryErrorNotice", () => {
 
 describe("InlineNotice", () => {
   it("is a status whose button reads «Минутку…» while its work runs", () => {
+    const onClick = vi.fn();
     render(
-      <InlineNotice tone="error" action={{ label: "Повторить", onClick: vi.fn(), busy: true }}>
+      <InlineNotice tone="error" action={{ label: "Повторить", onClick, busy: true }}>
         Нет связи с сервером
       </InlineNotice>,
     );
     expect(screen.getByRole("status").textContent).toContain("Нет связи с сервером");
-    expect(screen.getByRole("button", { name: "Минутку…" })).toHaveProperty("disabled", true);
+    // Busy, it takes no press yet keeps the focus it has.
+    const busy = screen.getByRole("button", { name: "Минутку…" });
+    expect(busy.getAttribute("aria-disabled")).toBe("true");
+    busy.focus();
+    fireEvent.click(busy);
+    expect(onClick).not.toHaveBeenCalled();
+    expect(document.activeElement).toBe(busy);
   });
 
   it("links to a route", () => {

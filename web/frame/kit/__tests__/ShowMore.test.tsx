@@ -17,10 +17,12 @@ describe("ShowMoreFooter", () => {
     expect(screen.getByText("Показано 50")).toBeTruthy();
     const button = screen.queryByRole<HTMLButtonElement>("button");
     expect(button?.textContent ?? null).toBe(label);
-    expect(button?.disabled ?? null).toBe(disabled);
-    if (button && !disabled) {
+    // Busy, it stays focusable but takes no press.
+    expect(button ? button.getAttribute("aria-disabled") === "true" : null).toBe(disabled);
+    if (button) {
+      expect(button.disabled).toBe(false);
       fireEvent.click(button);
-      expect(onMore).toHaveBeenCalledTimes(1);
+      expect(onMore).toHaveBeenCalledTimes(disabled ? 0 : 1);
     }
   });
 });
