@@ -1,20 +1,87 @@
-// The engine's floor for start-up: a hidden WebKitGTK window that loads an empty page from a
-// custom scheme and prints "ready" when the page's script has run. Compared with the program's
-// own start-to-readiness time by startup.py.
+// The engine's floor: a WebKitGTK window that loads a page from a custom scheme and prints
+// "ready" when the page's script has run.
+//   webkit_floor          a hidden window and an empty page; quits at "ready" (startup.py's
+//                         floor for start-to-readiness)
+//   webkit_floor still    a shown 1440 × 900 window, a page where nothing moves; stays open
+//   webkit_floor flask    likewise, with the start page's motion: the flask's two wave paths
+//                         written every animation frame, six live dots and a pulsing start ring
+//                         (all standing still when reduced motion is asked for)
+// The shown forms are idle.py's floor for idle CPU; they run until killed.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
-constexpr char kPage[] =
+constexpr char kEmpty[] =
     "<!doctype html><html><body><script>"
     "window.webkit.messageHandlers.ready.postMessage(1)</script></body></html>";
 
+constexpr char kStill[] =
+    "<!doctype html><html><body style='margin:0;background:#f0f1f4'><p>Tesmara</p><script>"
+    "window.webkit.messageHandlers.ready.postMessage(1)</script></body></html>";
+
+// The wave formula, layers and timing as the start page draws them.
+constexpr char kFlask[] = R"page(<!doctype html><html><head><style>
+body{margin:0;background:#f0f1f4;font:14px sans-serif}
+.dot{position:relative;display:inline-flex;width:8px;height:8px;margin:12px}
+.dot span{position:absolute;inset:0;border-radius:50%;background:#1fc16b}
+.dot span.ring{animation:ring 1s ease-out infinite}
+@keyframes ring{from{transform:scale(1);opacity:.6}to{transform:scale(2);opacity:0}}
+.play{position:relative;width:56px;height:56px;margin:12px;border-radius:50%;background:#9947eb}
+.play::after{content:"";position:absolute;inset:0;border-radius:inherit;border:2px solid #9947eb;
+  animation:pulse 2s cubic-bezier(.4,0,.6,1) infinite}
+@keyframes pulse{0%{transform:scale(1);opacity:.5}70%,100%{transform:scale(1.6);opacity:0}}
+svg{width:321px;height:190px}
+@media (prefers-reduced-motion:reduce){.dot span.ring{display:none}.play::after{animation:none}}
+</style></head><body>
+<div>
+<span class="dot"><span class="ring"></span><span></span></span><span class="dot"><span class="ring"></span><span></span></span>
+<span class="dot"><span class="ring"></span><span></span></span><span class="dot"><span class="ring"></span><span></span></span>
+<span class="dot"><span class="ring"></span><span></span></span><span class="dot"><span class="ring"></span><span></span></span>
+</div>
+<div class="play"></div>
+<svg viewBox="0 0 321 190"><defs><clipPath id="c"><circle cx="160.5" cy="91" r="70"/></clipPath></defs>
+<circle cx="160.5" cy="91" r="70" fill="#f6f7f9" stroke="#e1e4ea" stroke-width="2"/>
+<g clip-path="url(#c)"><path id="back" fill="#9947EB" opacity=".55"/><path id="front" fill="#9947EB" opacity=".8"/></g>
+<text x="160.5" y="95" text-anchor="middle" font-size="28">42%</text></svg>
+<script>
+const layers = [[document.getElementById("back"), 4.5, 1.8, 0.022, 8, 0.014, 0.7 * Math.PI],
+                [document.getElementById("front"), 6, 2.5, 0.035, 10, 0.018, 0]];
+const level = 161 - 42 / 100 * 140;
+let t = 0;
+function draw() {
+  for (const [path, A, f, v, S, s, p] of layers) {
+    let d = "";
+    for (let i = 0; i <= 36; i++) {
+      const l = i / 36, n = l - 0.5;
+      const y = level + S * Math.sin(t * s + p) * n * (1 + 1.5 * Math.abs(n)) + A * Math.sin(l * Math.PI * f + t * v + p)
+        + 0.4 * A * Math.sin(l * Math.PI * 1.6 * f + 1.3 * t * v + p) + 0.2 * A * Math.sin(l * Math.PI * 0.6 * f + 0.7 * t * v + p + 1.2);
+      d += (i ? "L" : "M") + (90.5 + l * 140).toFixed(2) + " " + y.toFixed(2) + " ";
+    }
+    path.setAttribute("d", d + "L230.5 161 L90.5 161 Z");
+  }
+  t += 1;
+  if (!matchMedia("(prefers-reduced-motion: reduce)").matches) requestAnimationFrame(draw);
+}
+draw();
+window.webkit.messageHandlers.ready.postMessage(1);
+</script></body></html>)page";
+
+struct Mode {
+  const char* page;
+  bool shown;
+};
+
+Mode mode{kEmpty, false};
+
 void serve(WebKitURISchemeRequest* request, gpointer) {
-  GInputStream* stream = g_memory_input_stream_new_from_data(kPage, sizeof kPage - 1, nullptr);
-  webkit_uri_scheme_request_finish(request, stream, sizeof kPage - 1, "text/html");
+  const gssize size = static_cast<gssize>(std::strlen(mode.page));
+  GInputStream* stream = g_memory_input_stream_new_from_data(mode.page, size, nullptr);
+  webkit_uri_scheme_request_finish(request, stream, size, "text/html");
   g_object_unref(stream);
 }
 
@@ -27,24 +94,32 @@ void activate(GtkApplication* app, gpointer) {
                    G_CALLBACK(+[](WebKitUserContentManager*, JSCValue*, gpointer app) {
                      std::puts("ready");
                      std::fflush(stdout);
-                     g_application_quit(G_APPLICATION(app));
+                     if (!mode.shown) g_application_quit(G_APPLICATION(app));
                    }),
                    app);
   GtkWidget* window = gtk_application_window_new(app);
   GtkWidget* view =
       GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   gtk_window_set_child(GTK_WINDOW(window), view);
+  if (mode.shown) {
+    gtk_window_set_title(GTK_WINDOW(window), "Floor");
+    gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);
+    gtk_window_present(GTK_WINDOW(window));
+  }
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "floor://localhost/");
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::string_view page = argc > 1 ? argv[1] : "";
+  if (page == "still") mode = {kStill, true};
+  if (page == "flask") mode = {kFlask, true};
   GtkApplication* app = gtk_application_new("local.arkvel.floor", G_APPLICATION_NON_UNIQUE);
   g_signal_connect(app, "activate", G_CALLBACK(activate), nullptr);
   char arg0[] = "webkit_floor";
-  char* argv[] = {arg0, nullptr};
-  int status = g_application_run(G_APPLICATION(app), 1, argv);
+  char* args[] = {arg0, nullptr};
+  int status = g_application_run(G_APPLICATION(app), 1, args);
   g_object_unref(app);
   return status;
 }

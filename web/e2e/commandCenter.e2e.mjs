@@ -121,7 +121,7 @@ export function commandCenterTests() {
       await withPage("/?fixture=demo", { storage: { theme } }, async ({ page }) => {
         const nav = page.getByRole("navigation");
         await nav.locator("[data-slot=nav-badge]").nth(1).waitFor();
-        for (const name of [/^Дни рождения, Дней рождения сегодня: \d+$/, /^Сотрудники, Предупреждений по сотрудникам: [\d\s]+$/]) {
+        for (const name of [/^Дни рождения \d+, дней рождения сегодня$/, /^Сотрудники [\d\s]+, предупреждений по сотрудникам$/]) {
           assert.equal(await nav.getByRole("link", { name }).count(), 1, `an entry named ${name.source}`);
         }
         for (const badge of await page.evaluate(contrastOf, "nav [data-slot=nav-badge]")) {

@@ -18,6 +18,7 @@ import { registryTests } from "./registry.e2e.mjs";
 import { shellTests } from "./shell.e2e.mjs";
 import { staffTests } from "./staff.e2e.mjs";
 import { wrongShapeTests } from "./wrongShape.e2e.mjs";
+import { statusContrastTests } from "./statusContrast.e2e.mjs";
 
 before(setUp, { timeout: 60_000 });
 after(tearDown);
@@ -58,4 +59,8 @@ describe("every area against answers of the wrong shape", { concurrency: 4 }, ()
 
 describe("datasets and import against a failing server, and the keyboard's place", { concurrency: 4 }, () => {
   datasetsFailureTests();
+});
+
+describe("light theme contrast on demo data", { concurrency: 4 }, () => {
+  statusContrastTests();
 });

@@ -20,6 +20,8 @@ function block(selector: string): Record<string, string> {
 }
 
 const palette = block(":root");
+// What a colour class draws: Tailwind takes a text colour from --text-color-* before --color-*.
+const utilities = block("@theme inline");
 const lightTokens = { ...palette, ...block(":root,\n.light") };
 const darkTokens = { ...lightTokens, ...block(".dark") };
 
@@ -32,14 +34,20 @@ function hslToRgb(h: number, s: number, l: number): Rgb {
   return [channel(0), channel(8), channel(4)];
 }
 
-function resolve(tokens: Record<string, string>, name: string): Colour {
+function resolveValue(tokens: Record<string, string>, name: string): string {
   let value = tokens[name];
   for (let depth = 0; value?.startsWith("var("); depth += 1) {
     if (depth > 8) throw new Error(`--${name} refers round in a circle`);
     value = tokens[value.slice(6, -1)];
   }
-  const match = value && /^([\d.]+)\s+([\d.]+)%\s+([\d.]+)%(?:\s*\/\s*([\d.]+)(%?))?$/.exec(value);
-  if (!match) throw new Error(`--${name} is not an HSL colour: ${String(value)}`);
+  if (value === undefined) throw new Error(`no --${name}`);
+  return value;
+}
+
+function resolve(tokens: Record<string, string>, name: string): Colour {
+  const value = resolveValue(tokens, name);
+  const match = /^([\d.]+)\s+([\d.]+)%\s+([\d.]+)%(?:\s*\/\s*([\d.]+)(%?))?$/.exec(value);
+  if (!match) throw new Error(`--${name} is not an HSL colour: ${value}`);
   const [, h, s, l, a, percent] = match;
   const alpha = a === undefined ? 1 : Number(a) / (percent ? 100 : 1);
   return { rgb: hslToRgb(Number(h), Number(s) / 100, Number(l) / 100), alpha };
@@ -63,19 +71,39 @@ const contrast = (a: Rgb, b: Rgb) => {
 
 const themes = { light: lightTokens, dark: darkTokens } as const;
 
+// The token behind `text-{name}`.
+function textToken(name: string): string {
+  const value = utilities[`text-color-${name}`] ?? utilities[`color-${name}`];
+  const match = value && /^hsl\(var\(--([\w-]+)\)\)$/.exec(value);
+  if (!match) throw new Error(`text-${name} draws no theme token: ${String(value)}`);
+  return match[1] as string;
+}
+
+function ratioOf(tokens: Record<string, string>, text: string, ground: string, under?: string): number {
+  let base = resolve(tokens, ground);
+  if (under) base = { rgb: over(base, resolve(tokens, under).rgb), alpha: 1 };
+  expect(base.alpha, `--${ground} is opaque`).toBe(1);
+  return contrast(over(resolve(tokens, text), base.rgb), base.rgb);
+}
+
 // The grounds text sits on: the page, cards and dialogs, hovered and header
 // rows, raised parts, the sunken track of a switch and the field of an input.
 const surfaces = ["bg-canvas", "bg-white-0", "bg-weak-50", "bg-elevated", "bg-sunken", "bg-field"];
 // Disabled text is exempt, as inactive controls are; soft-200 is a tint for
-// tracks, placeholders and hovered tiles, where only the stronger texts go.
+// tracks and placeholders, and in the light theme the ground of a hovered tile
+// with its soft label (the dark theme's soft text cannot reach 4.5:1 there and
+// stay softer than sub text).
 const pairs: [text: string, grounds: string[]][] = [
   ["text-strong-950", [...surfaces, "bg-soft-200"]],
   ["text-sub-600", [...surfaces, "bg-soft-200"]],
   ["text-soft-400", surfaces],
 ];
-const cases = Object.keys(themes).flatMap((theme) =>
-  pairs.flatMap(([text, grounds]) => grounds.map((ground) => [theme as keyof typeof themes, text, ground] as const)),
-);
+const cases = [
+  ...Object.keys(themes).flatMap((theme) =>
+    pairs.flatMap(([text, grounds]) => grounds.map((ground) => [theme as keyof typeof themes, text, ground] as const)),
+  ),
+  ["light", "text-soft-400", "bg-soft-200"] as const,
+];
 
 describe("theme contrast", () => {
   it.each(cases)("%s: %s on %s reads at 4.5:1 at least", (theme, text, ground) => {
@@ -95,6 +123,51 @@ describe("theme contrast", () => {
       expect(strong).toBeGreaterThan(sub);
       expect(sub).toBeGreaterThan(soft * 1.15);
     }
+  });
+
+  // Text in a tone's colour (`text-success-base` and the like: counts, warnings, error lines,
+  // stroke and ghost error buttons) on the page, cards, hovered rows and the tone's own tint.
+  const tones = ["success", "warning", "error", "information", "away", "feature", "faded", "verified", "highlighted", "stable"];
+  const toneCases = Object.keys(themes).flatMap((theme) =>
+    tones.flatMap((tone) =>
+      [["bg-canvas"], ["bg-white-0"], ["bg-weak-50"], [`${tone}-lighter`, "bg-white-0"]].map(
+        ([ground, under]) => [theme as keyof typeof themes, tone, ground as string, under] as const,
+      ),
+    ),
+  );
+  it.each(toneCases)("%s: %s text on %s (over %s) reads at 4.5:1 at least", (theme, tone, ground, under) => {
+    const ratio = ratioOf(themes[theme], textToken(`${tone}-base`), ground, under);
+    expect(ratio, `${ratio.toFixed(2)}:1`).toBeGreaterThanOrEqual(4.5);
+  });
+
+  it("keeps each tone's hue in its text, and its base for dots and fills", () => {
+    for (const tokens of Object.values(themes)) {
+      for (const tone of tones) {
+        const hue = (name: string) => Number(resolveValue(tokens, name).split(/\s+/)[0]);
+        expect(Math.abs(hue(textToken(`${tone}-base`)) - hue(`${tone}-base`)), tone).toBeLessThan(1);
+        expect(utilities[`color-${tone}-base`]).toBe(`hsl(var(--${tone}-base))`);
+      }
+    }
+  });
+
+  // White on the filled grounds: badges, the filled error button and its hover.
+  const solidCases = Object.keys(themes).flatMap((theme) =>
+    [...tones.map((tone) => `${tone}-solid`), "red-700"].map((ground) => [theme as keyof typeof themes, ground] as const),
+  );
+  it.each(solidCases)("%s: white on %s reads at 4.5:1 at least", (theme, ground) => {
+    const ratio = ratioOf(themes[theme], "static-white", ground);
+    expect(ratio, `${ratio.toFixed(2)}:1`).toBeGreaterThanOrEqual(4.5);
+  });
+
+  // A chosen row: the primary tint over the list's ground, with its title, sub and soft lines.
+  const chosenCases = Object.keys(themes).flatMap((theme) =>
+    ["text-strong-950", "text-sub-600", "text-soft-400"].flatMap((text) =>
+      ["bg-canvas", "bg-white-0"].map((ground) => [theme as keyof typeof themes, text, ground] as const),
+    ),
+  );
+  it.each(chosenCases)("%s: %s on a chosen row over %s reads at 4.5:1 at least", (theme, text, ground) => {
+    const ratio = ratioOf(themes[theme], text, "primary-alpha-10", ground);
+    expect(ratio, `${ratio.toFixed(2)}:1`).toBeGreaterThanOrEqual(4.5);
   });
 
   it("shows a chosen row's tint on the light card ground", () => {

@@ -13,8 +13,8 @@ import { dragRegion } from "./windowDrag";
 interface Badge {
   count: number;
   tone: "plain" | "error";
-  // What the number means, as a sentence: the badge's tooltip and part of the entry's name.
-  sentence: string;
+  // What the number counts: the badge's tooltip with the number, and the end of the entry's name.
+  meaning: string;
 }
 
 // A count that is missing or not numeric counts as 0 and shows no badge.
@@ -26,14 +26,17 @@ function useBadges(): Partial<Record<NavId, Badge>> {
   const alerts = countOf(staff.data?.open_alerts);
   const today = countOf(birthdays.data?.total_today);
   return {
-    birthdays: { count: today, tone: "plain", sentence: `Дней рождения сегодня: ${formatNumber(today)}` },
-    staff: { count: alerts, tone: "error", sentence: `Предупреждений по сотрудникам: ${formatNumber(alerts)}` },
+    birthdays: { count: today, tone: "plain", meaning: "Дней рождения сегодня" },
+    staff: { count: alerts, tone: "error", meaning: "Предупреждений по сотрудникам" },
   };
 }
 
-// The entry's accessible name: its label, then the badge's sentence when a badge shows.
+// The entry's accessible name begins with what it shows (its label and the badge's number),
+// so a spoken command that names what is seen finds it; then what the number counts.
 function navLinkName(label: string, badge: Badge | undefined): string {
-  return badge && badge.count > 0 ? `${label}, ${badge.sentence}` : label;
+  if (!badge || badge.count <= 0) return label;
+  const meaning = badge.meaning.charAt(0).toLowerCase() + badge.meaning.slice(1);
+  return `${label} ${formatNumber(badge.count)}, ${meaning}`;
 }
 
 function NavLink({ entry, current, badge }: { entry: NavEntry; current: boolean; badge: Badge | undefined }) {
@@ -60,7 +63,7 @@ function NavLink({ entry, current, badge }: { entry: NavEntry; current: boolean;
           color={badge.tone === "error" ? "red" : "purple"}
           size="medium"
           square
-          title={badge.sentence}
+          title={`${badge.meaning}: ${formatNumber(badge.count)}`}
           data-slot="nav-badge"
         >
           {formatNumber(badge.count)}

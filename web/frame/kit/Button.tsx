@@ -89,7 +89,8 @@ export const buttonVariants = tv({
     {
       variant: "error",
       mode: "filled",
-      class: { root: "bg-error-base text-static-white hover:bg-error-darker focus-visible:shadow-focus-error" },
+      // The error solid, not the base: white text reads on it at 4.5:1.
+      class: { root: "bg-error-solid text-static-white hover:bg-red-700 focus-visible:shadow-focus-error" },
     },
     {
       variant: "error",

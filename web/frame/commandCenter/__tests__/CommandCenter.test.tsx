@@ -113,9 +113,20 @@ describe("CommandCenter", () => {
     // Queries read text with its blanks collapsed; the number itself groups with a no-break space.
     const alerts = await within(nav).findByTitle("Предупреждений по сотрудникам: 1 234");
     expect(alerts.textContent).toBe(formatNumber(1234));
-    // A screen reader hears what the badges mean, not a bare number.
-    expect(within(nav).getByRole("link", { name: "Дни рождения, Дней рождения сегодня: 3" })).toBeDefined();
-    expect(within(nav).getByRole("link", { name: `Сотрудники, Предупреждений по сотрудникам: ${formatNumber(1234)}` })).toBeDefined();
+    // A screen reader hears what the badges mean, not a bare number; the name begins with the
+    // words the entry shows, so it can be called by them.
+    for (const [name, shown] of [
+      ["Дни рождения 3, дней рождения сегодня", "Дни рождения 3"],
+      [`Сотрудники ${formatNumber(1234)}, предупреждений по сотрудникам`, `Сотрудники ${formatNumber(1234)}`],
+    ]) {
+      const link = within(nav).getByRole("link", { name });
+      const visible = [...link.childNodes]
+        .map((node) => node.textContent)
+        .filter(Boolean)
+        .join(" ");
+      expect(visible).toBe(shown);
+      expect(link.getAttribute("aria-label")?.startsWith(visible)).toBe(true);
+    }
   });
 
   it("shows no badge for zero or a value that is not a number", async () => {
