@@ -2,7 +2,8 @@ import { Workflow } from "lucide-react";
 import { motion } from "motion/react";
 import { useState } from "react";
 import { Link } from "react-router";
-import { DashboardCard, MissingDataCard, SegmentedToggle } from "../../frame/kit/DashboardCardKit";
+import { DashboardCard, SegmentedToggle } from "../../frame/kit/DashboardCardKit";
+import { QueryFailure, useRetry } from "../../frame/kit/QueryFailure";
 import { useClock } from "../../frame/kit/useClock";
 import { useDataFreshness } from "../../frame/kit/useDataFreshness";
 import { useCompanyDrawer } from "../../features/register";
@@ -150,8 +151,25 @@ export function PipelineBoard({ className }: { className?: string }) {
   const data = pipeline.data;
   const seen = useJobsSeenBefore(data);
 
+  const { retry, retrying } = useRetry([pipeline.refetch]);
+
+  // The board's own load: the page's notice speaks only for the overview and the methods.
   if (!data) {
-    if (freshness.missing) return <MissingDataCard icon={Workflow} title={title} className={className} />;
+    if (freshness.missing)
+      return (
+        <DashboardCard icon={Workflow} title={title} className={className}>
+          <QueryFailure
+            size="sm"
+            variant="ghost"
+            className="flex-1 justify-center"
+            error={freshness.error}
+            onRetry={retry}
+            busy={retrying}
+            fallback="Конвейер не загрузился"
+            ownSentence={false}
+          />
+        </DashboardCard>
+      );
     return (
       <DashboardCard icon={Workflow} title={title} className={className} aria-busy="true">
         <Skeleton className="h-full min-h-40 w-full" />
