@@ -10,6 +10,7 @@ import { datasetsTests } from "./datasets.e2e.mjs";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
 import { launchTests } from "./launch.e2e.mjs";
+import { methodsFailureTests } from "./methodsFailures.e2e.mjs";
 import { overviewTests } from "./overview.e2e.mjs";
 import { paletteTests } from "./palette.e2e.mjs";
 import { placesListTests } from "./placesList.e2e.mjs";
@@ -53,4 +54,8 @@ describe("start page and method pages on demo data", { concurrency: 4 }, () => {
 
 describe("every area against answers of the wrong shape", { concurrency: 4 }, () => {
   wrongShapeTests();
+});
+
+describe("start page, method pages and review queue against a failing server", { concurrency: 4 }, () => {
+  methodsFailureTests();
 });
