@@ -268,6 +268,7 @@ function CodeSection({
                     .join(" · ")}
                 </span>
               </div>
+              {/* Busy, not disabled, while any row's request runs: the pressed button keeps the focus. */}
               <div
                 className={cn(
                   "flex items-center gap-1 opacity-0 transition-opacity group-hover/item:opacity-100 group-focus-within/item:opacity-100",
@@ -278,7 +279,7 @@ function CodeSection({
                   size="xxsmall"
                   mode="lighter"
                   data-action="accept"
-                  disabled={busyId !== null}
+                  busy={busyId !== null}
                   onClick={() => onResolve(item, "resolved")}
                 >
                   <ButtonIcon as={Check} />
@@ -288,7 +289,7 @@ function CodeSection({
                   size="xxsmall"
                   mode="ghost"
                   variant="neutral"
-                  disabled={busyId !== null}
+                  busy={busyId !== null}
                   onClick={() => onResolve(item, "dismissed")}
                 >
                   <ButtonIcon as={X} />

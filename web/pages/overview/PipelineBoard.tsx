@@ -2,7 +2,7 @@ import { Workflow } from "lucide-react";
 import { motion } from "motion/react";
 import { useState } from "react";
 import { Link } from "react-router";
-import { DashboardCard, SegmentedToggle } from "../../frame/kit/DashboardCardKit";
+import { DashboardCard, MissingDataCard, SegmentedToggle } from "../../frame/kit/DashboardCardKit";
 import { QueryFailure, useRetry } from "../../frame/kit/QueryFailure";
 import { useClock } from "../../frame/kit/useClock";
 import { useDataFreshness } from "../../frame/kit/useDataFreshness";
@@ -18,6 +18,7 @@ import type { MethodCode, Pipeline, PipelineColumn, PipelineJob } from "../../li
 import { companyDisplayName } from "../../lib/titles";
 import { jobResultLabel, jobStateLabels, type Tone } from "../../lib/vocab";
 import { jobTime } from "./overviewRules";
+import { usePageNoticeShown } from "./pageNotice";
 
 const title = "Конвейер";
 type Filter = "all" | MethodCode;
@@ -152,9 +153,12 @@ export function PipelineBoard({ className }: { className?: string }) {
   const seen = useJobsSeenBefore(data);
 
   const { retry, retrying } = useRetry([pipeline.refetch]);
+  const noticeShown = usePageNoticeShown();
 
-  // The board's own load: the page's notice speaks only for the overview and the methods.
+  // The page's notice speaks for the overview, the bot and the methods; when
+  // only the board's own load failed, the board says so and offers the retry.
   if (!data) {
+    if (freshness.missing && noticeShown) return <MissingDataCard icon={Workflow} title={title} className={className} />;
     if (freshness.missing)
       return (
         <DashboardCard icon={Workflow} title={title} className={className}>
