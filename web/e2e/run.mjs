@@ -11,6 +11,7 @@ import { datasetsFailureTests } from "./datasetsFailures.e2e.mjs";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
 import { launchTests } from "./launch.e2e.mjs";
+import { methodsFailureTests } from "./methodsFailures.e2e.mjs";
 import { overviewTests } from "./overview.e2e.mjs";
 import { paletteTests } from "./palette.e2e.mjs";
 import { placesListTests } from "./placesList.e2e.mjs";
@@ -63,4 +64,8 @@ describe("datasets and import against a failing server, and the keyboard's place
 
 describe("light theme contrast on demo data", { concurrency: 4 }, () => {
   statusContrastTests();
+});
+
+describe("start page, method pages and review queue against a failing server", { concurrency: 4 }, () => {
+  methodsFailureTests();
 });

@@ -41,9 +41,23 @@ function NextRequest({ live, now }: { live: TelegramLive; now: Date }) {
   return <>{toNumber(live.in_flight) > 0 ? "Ждёт ответ бота…" : "Отправляет запрос…"}</>;
 }
 
-// The bot's limits for the Dukhless page.
-export function BotLimitsCard({ live, stale, className }: { live: TelegramLive | null; stale: boolean; className?: string }) {
-  const now = useClock(live?.phase === "running", 1000);
+export interface BotLimitsCardProps {
+  live: TelegramLive | null;
+  stale: boolean;
+  // The page clock, which the player reads too.
+  now: Date;
+  className?: string;
+}
+
+// The later of two readings of the time.
+const later = (a: Date, b: Date) => (a.getTime() >= b.getTime() ? a : b);
+
+// The bot's limits for the Dukhless page. The countdown of a running bot
+// needs a clock of its own that ticks every second; otherwise the page clock,
+// the player's, tells the time, so both read the same day.
+export function BotLimitsCard({ live, stale, now: pageNow, className }: BotLimitsCardProps) {
+  const tick = useClock(live?.phase === "running", 1000);
+  const now = later(tick, pageNow);
   if (!live) return <Card className={cn("h-full", className)} aria-busy="true" />;
   const day = toNumber(live.sent.day);
   const dayCap = toNumber(live.caps.day);

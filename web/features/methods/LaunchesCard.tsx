@@ -1,5 +1,5 @@
 import { ChevronDown, X } from "lucide-react";
-import { useState } from "react";
+import { useLayoutEffect, useRef, useState } from "react";
 import { Link } from "react-router";
 import { errorText } from "../../lib/apiError";
 import { queueCampaign } from "../../lib/apiEndpoints";
@@ -18,6 +18,8 @@ import { StatusBadge } from "../../frame/kit/Status";
 import { Tooltip } from "../../frame/kit/Tooltip";
 import { useNow } from "../../frame/kit/useNow";
 import { cn } from "../../frame/kit/utils";
+import { CardFailure } from "./CardFailure";
+import type { LoadFailure } from "./methodModel";
 import {
   cancelDescription,
   groupLaunches,
@@ -34,6 +36,8 @@ export interface LaunchesCardProps {
   method: MethodCode;
   launches: Campaign[];
   loading: boolean;
+  // The launches never came: their failure instead of "no launches".
+  failure?: LoadFailure | null;
   launchById: Map<number, OverviewLaunch>;
   datasetNames: Map<number, string>;
   canRun: boolean;
@@ -62,12 +66,32 @@ function ActiveRow({ launch, props }: { launch: Campaign; props: LaunchesCardPro
   const [dialogError, setDialogError] = useState<string | null>(null);
   const busy = pause.isPending || resume.isPending || cancel.isPending || queue.isPending;
 
+  // A control pressed here may be replaced once the launch's state changes
+  // ("Пауза" by "Продолжить"); the focus it had then goes to what replaced it.
+  const row = useRef<HTMLLIElement>(null);
+  const followFocus = useRef(false);
+  const noteFocus = () => {
+    followFocus.current = row.current?.contains(document.activeElement) ?? false;
+  };
+  useLayoutEffect(() => {
+    if (!followFocus.current) return;
+    followFocus.current = false;
+    const focused = document.activeElement;
+    if (focused && focused !== document.body && focused !== document.documentElement) return;
+    row.current?.querySelector<HTMLElement>("[data-row-action]")?.focus();
+  }, [launch.state]);
+
   const act = (run: () => Promise<unknown>, what: string) => {
     setFailure(null);
-    run().catch((error: unknown) => setFailure(`${what}: ${errorText(error)}`));
+    noteFocus();
+    run().catch((error: unknown) => {
+      followFocus.current = false;
+      setFailure(`${what}: ${errorText(error)}`);
+    });
   };
   const start = () => {
     setFailure(null);
+    noteFocus();
     queue.mutateAsync(false).catch((error: unknown) => {
       if (isLargeLaunchRefusal(error)) {
         setDialogError(null);
@@ -95,7 +119,7 @@ function ActiveRow({ launch, props }: { launch: Campaign; props: LaunchesCardPro
   const showBadge = !(launch.state === "running" && props.hold);
 
   return (
-    <li data-slot="launch-row" data-launch-id={launch.id} className="flex flex-col gap-2 py-3">
+    <li ref={row} data-slot="launch-row" data-launch-id={launch.id} className="flex flex-col gap-2 py-3">
       <div className="flex items-start gap-3">
         <div className="min-w-0 flex-1">
           <LaunchName datasetId={launch.dataset_id} name={name} />
@@ -108,7 +132,8 @@ function ActiveRow({ launch, props }: { launch: Campaign; props: LaunchesCardPro
               variant="neutral"
               mode="stroke"
               size="xxsmall"
-              disabled={busy}
+              data-row-action=""
+              busy={busy}
               onClick={() => act(() => pause.mutateAsync(launch.id), "Не удалось поставить на паузу")}
             >
               Пауза
@@ -119,14 +144,15 @@ function ActiveRow({ launch, props }: { launch: Campaign; props: LaunchesCardPro
               variant="neutral"
               mode="stroke"
               size="xxsmall"
-              disabled={busy}
+              data-row-action=""
+              busy={busy}
               onClick={() => act(() => resume.mutateAsync(launch.id), "Не удалось продолжить")}
             >
               Продолжить
             </ButtonRoot>
           )}
           {launch.state === "draft" && props.canStart && (
-            <ButtonRoot variant="primary" mode="filled" size="xxsmall" disabled={busy} onClick={start}>
+            <ButtonRoot variant="primary" mode="filled" size="xxsmall" data-row-action="" busy={busy} onClick={start}>
               Запустить
             </ButtonRoot>
           )}
@@ -135,6 +161,7 @@ function ActiveRow({ launch, props }: { launch: Campaign; props: LaunchesCardPro
               variant="ghost"
               size="medium"
               aria-label="Отменить запуск"
+              data-row-action=""
               disabled={busy}
               onClick={() => {
                 setDialogError(null);
@@ -251,7 +278,9 @@ export function LaunchesCard(props: LaunchesCardProps) {
       <div className="flex items-center justify-between gap-2">
         <div className="flex items-center gap-2">
           <h2 className="text-label-md text-text-strong-950">Запуски</h2>
-          <span className="rounded-md bg-bg-weak-50 px-1.5 text-label-xs text-text-sub-600">{formatNumber(groups.active.length)}</span>
+          <span className="rounded-md bg-bg-weak-50 px-1.5 text-label-xs text-text-sub-600">
+            {props.failure || props.loading ? "—" : formatNumber(groups.active.length)}
+          </span>
         </div>
         {props.canStart && (
           <ButtonRoot asChild variant="neutral" mode="stroke" size="xxsmall">
@@ -259,7 +288,9 @@ export function LaunchesCard(props: LaunchesCardProps) {
           </ButtonRoot>
         )}
       </div>
-      {props.loading ? (
+      {props.failure ? (
+        <CardFailure failure={props.failure} fallback="Запуски не загрузились" />
+      ) : props.loading ? (
         <div className="mt-3 flex flex-col gap-3" aria-busy="true">
           <Skeleton className="h-10" />
           <Skeleton className="h-10" delay={100} />

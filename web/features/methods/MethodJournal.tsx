@@ -20,7 +20,9 @@ import { Card } from "../../frame/kit/Card";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { cn } from "../../frame/kit/utils";
 import { tonePalette } from "../../lib/vocab";
+import { CardFailure } from "./CardFailure";
 import { journalTime, type JournalEntry, type JournalIcon } from "./journal";
+import type { LoadFailure } from "./methodModel";
 
 const icons: Record<JournalIcon, LucideIcon> = {
   send: Send,
@@ -80,12 +82,22 @@ function Entry({ entry, now }: { entry: JournalEntry; now: Date }) {
   );
 }
 
-export function MethodJournal({ feed, loading, className }: { feed: JournalEntry[]; loading: boolean; className?: string }) {
+export interface MethodJournalProps {
+  feed: JournalEntry[];
+  loading: boolean;
+  // The job pipeline, the journal's main source, never came.
+  failure?: LoadFailure | null;
+  className?: string;
+}
+
+export function MethodJournal({ feed, loading, failure, className }: MethodJournalProps) {
   const now = useClock(true, 60000);
   return (
     <Card data-slot="method-journal" className={cn("flex min-h-0 flex-col", className)}>
       <h2 className="text-label-md text-text-strong-950">Журнал</h2>
-      {loading ? (
+      {failure ? (
+        <CardFailure failure={failure} fallback="Журнал не загрузился" />
+      ) : loading ? (
         <div className="mt-3 flex flex-col gap-3" aria-busy="true">
           {Array.from({ length: 6 }, (_, i) => (
             <Skeleton key={i} className="h-8" delay={i * 100} />

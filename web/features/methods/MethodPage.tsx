@@ -27,6 +27,8 @@ function MethodLayout({ model }: { model: MethodModel }) {
   const stale = Boolean(model.staleError);
   const lower = !(
     model.empty &&
+    model.campaignsFailure === null &&
+    model.pipelineFailure === null &&
     !model.loading &&
     !model.campaignsLoading &&
     model.campaigns.length === 0 &&
@@ -40,7 +42,7 @@ function MethodLayout({ model }: { model: MethodModel }) {
       <div className="grid gap-5 xl:grid-cols-3 2xl:grid-cols-4">
         <PlayerCard model={model} className="xl:col-span-2 2xl:col-span-3" />
         {model.method === "telegram" ? (
-          <BotLimitsCard live={model.live} stale={stale} />
+          <BotLimitsCard live={model.live} stale={stale} now={model.now} />
         ) : (
           <CreditsCard status={model.status} queue={model.queue} />
         )}
@@ -53,15 +55,21 @@ function MethodLayout({ model }: { model: MethodModel }) {
               method={model.method}
               launches={model.campaigns}
               loading={model.campaignsLoading}
+              failure={model.campaignsFailure}
               launchById={model.launchById}
               datasetNames={model.datasetNames}
               canRun={model.canRun}
               canStart={model.canStart}
               hold={model.hold}
             />
-            <MethodResultsCard results={model.results} loading={model.resultsLoading} />
+            <MethodResultsCard results={model.results} loading={model.resultsLoading} failure={model.pipelineFailure} />
           </div>
-          <MethodJournal feed={model.feed} loading={model.feedLoading} className="max-h-[560px] xl:max-h-none" />
+          <MethodJournal
+            feed={model.feed}
+            loading={model.feedLoading}
+            failure={model.pipelineFailure}
+            className="max-h-[560px] xl:max-h-none"
+          />
         </div>
       )}
     </PageContainer>

@@ -8,7 +8,9 @@ import { Card } from "../../frame/kit/Card";
 import { IconTile } from "../../frame/kit/IconTile";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { cn } from "../../frame/kit/utils";
+import { CardFailure } from "./CardFailure";
 import { jobLabel } from "./journal";
+import type { LoadFailure } from "./methodModel";
 
 function kindText(job: PipelineJob): string {
   if (job.result === "phone") return job.has_email ? "Телефон и почта" : "Телефон";
@@ -56,7 +58,14 @@ function ResultItem({ job }: { job: PipelineJob }) {
   );
 }
 
-export function MethodResultsCard({ results, loading, className }: { results: PipelineJob[]; loading: boolean; className?: string }) {
+export interface MethodResultsCardProps {
+  results: PipelineJob[];
+  loading: boolean;
+  failure?: LoadFailure | null;
+  className?: string;
+}
+
+export function MethodResultsCard({ results, loading, failure, className }: MethodResultsCardProps) {
   return (
     <Card data-slot="method-results" className={cn("flex flex-col", className)}>
       <div className="flex items-center justify-between gap-2">
@@ -65,7 +74,9 @@ export function MethodResultsCard({ results, loading, className }: { results: Pi
           Все результаты
         </Link>
       </div>
-      {loading ? (
+      {failure ? (
+        <CardFailure failure={failure} fallback="Результаты не загрузились" />
+      ) : loading ? (
         <div className="mt-3 grid gap-2 md:grid-cols-2" aria-busy="true">
           {Array.from({ length: 6 }, (_, i) => (
             <Skeleton key={i} className="h-10" delay={i * 100} />

@@ -9,7 +9,7 @@ import { StatusDot } from "../../frame/kit/Status";
 import { cn } from "../../frame/kit/utils";
 import type { MethodModel } from "./methodModel";
 
-function Figure({ value, label, good = false }: { value: number; label: string; good?: boolean }) {
+function Figure({ value, label, good = false }: { value: number | null; label: string; good?: boolean }) {
   return (
     <div className="flex min-w-0 flex-col">
       <span className={cn("text-title-h5 tabular-nums", good ? "text-success-dark" : "text-text-strong-950")}>{formatNumber(value)}</span>
@@ -30,9 +30,12 @@ export function PlayerCard({ model, className }: { model: MethodModel; className
       </Card>
     );
   }
+  // Stale data without a time of its own (that load never answered) claims no time.
   const note = stale
-    ? `Данные на ${formatTime(model.staleSince)}`
-    : (phase.hint ?? (model.etaAt ? `Закончит ${formatEta(model.etaAt)}` : null));
+    ? model.staleSince
+      ? `Данные на ${formatTime(model.staleSince)}`
+      : null
+    : (phase.hint ?? (model.etaAt ? `Закончит ${formatEta(model.etaAt, model.now)}` : null));
   return (
     <Card data-slot="player-card" className={cn("flex h-full flex-col gap-5 sm:flex-row sm:items-center", className)}>
       <div className="flex shrink-0 flex-col gap-3 sm:w-[240px]">
@@ -67,7 +70,7 @@ export function PlayerCard({ model, className }: { model: MethodModel; className
         <div className="grid grid-cols-3 gap-4">
           <Figure value={model.queue} label="в очереди" />
           <Figure value={model.inWork} label="в работе" />
-          <Figure value={model.foundToday} label="найдено сегодня" good={model.foundToday > 0} />
+          <Figure value={model.foundToday} label="найдено сегодня" good={(model.foundToday ?? 0) > 0} />
         </div>
         {model.currentCompany && (
           <div className="flex min-w-0 items-center gap-2 text-paragraph-sm">

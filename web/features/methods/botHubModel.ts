@@ -42,6 +42,12 @@ export function useBotHubModel(): MethodModel {
   const [recheckBusy, setRecheckBusy] = useState(false);
 
   const status = overview.data?.methods.find((m) => m.code === "bothub") ?? methodsQuery.data?.find((m) => m.code === "bothub") ?? null;
+  // Held through refetches, so neither the failure nor the notice blinks away meanwhile.
+  const [overviewError, methodsError] = useHeldFailures([overview, methodsQuery]);
+  // Without a status and with nothing more to wait for: a methods list that
+  // came without BotHub ends the wait as surely as a failure.
+  const fatal = status === null && overviewError !== null && (methodsError !== null || methodsQuery.data !== undefined);
+  const overviewFailed = overviewError !== null;
   const state = status ? botHubState(status) : null;
   const active = campaigns.filter((c) => c.state === "running" || c.state === "queued");
   const paused = campaigns.filter((c) => c.state === "paused");
@@ -91,15 +97,13 @@ export function useBotHubModel(): MethodModel {
       .finally(() => setRecheckBusy(false));
   };
 
-  const [overviewError, methodsError] = useHeldFailures([overview, methodsQuery]);
-  const fatal = status === null && overviewError !== null && methodsError !== null;
   return methodModel(common, figures, {
     method: "bothub",
     title: "BotHub",
-    loading: status === null && !fatal,
+    loading: status === null && !fatal && (overview.data === undefined || methodsQuery.data === undefined),
     fatalError: fatal ? (overviewError ?? methodsError) : null,
-    staleError: status !== null && overview.isError ? overview.error : null,
-    staleSince: overview.dataUpdatedAt,
+    staleError: status !== null && overviewFailed ? overviewError : null,
+    staleSince: overview.dataUpdatedAt || null,
     retry,
     retrying,
     status,
@@ -129,6 +133,6 @@ export function useBotHubModel(): MethodModel {
     feed,
     canRun,
     canStart,
-    hold: status !== null && (!canRun || overview.isError),
+    hold: status !== null && (!canRun || overviewFailed),
   });
 }

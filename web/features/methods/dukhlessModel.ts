@@ -101,7 +101,7 @@ export function useDukhlessModel(): MethodModel {
     loading: live === null && !failed,
     fatalError: failed && live === null ? error : null,
     staleError: stale ? error : null,
-    staleSince: statusQuery.dataUpdatedAt || overview.dataUpdatedAt,
+    staleSince: statusQuery.dataUpdatedAt || overview.dataUpdatedAt || null,
     retry,
     retrying,
     status,

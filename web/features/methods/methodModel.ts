@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from "react";
 import { errorText } from "../../lib/apiError";
 import type { Campaign, LookupMethod, MethodCode, OverviewLaunch, PipelineJob, TelegramLive } from "../../lib/records";
 import { useCampaigns, useOverview, usePipeline } from "../../lib/queries/runState";
-import { useClock } from "../../frame/kit/useClock";
+import { useHeldFailures, useRetry } from "../../frame/kit/QueryFailure";
 import type { JournalEntry } from "./journal";
 import { activeStates, methodLaunches } from "./launchRules";
 import type { Figures, PhaseView, PlayerKind, Problem } from "./methodRules";
@@ -27,7 +27,8 @@ export interface MethodModel {
   loading: boolean;
   fatalError: unknown;
   staleError: unknown;
-  staleSince: number;
+  // When the data shown arrived; null when it never did.
+  staleSince: number | null;
   retry: () => void;
   retrying: boolean;
   status: LookupMethod | null;
@@ -35,7 +36,8 @@ export interface MethodModel {
   phase: PhaseView;
   queue: number;
   inWork: number;
-  foundToday: number;
+  // Null without the method's record: never a made-up 0.
+  foundToday: number | null;
   etaAt: string | null;
   currentCompany: string | null;
   problem: Problem | null;
@@ -44,6 +46,8 @@ export interface MethodModel {
   recheckBusy: boolean;
   feed: JournalEntry[];
   feedLoading: boolean;
+  // The page clock: every figure that depends on the time reads it.
+  now: Date;
   empty: boolean;
   canRun: boolean;
   canStart: boolean;
@@ -56,6 +60,15 @@ export interface MethodModel {
   datasetNames: Map<number, string>;
   results: PipelineJob[];
   resultsLoading: boolean;
+  // Loads that failed with nothing to show, each with its own retry.
+  campaignsFailure: LoadFailure | null;
+  pipelineFailure: LoadFailure | null;
+}
+
+export interface LoadFailure {
+  error: unknown;
+  retry: () => void;
+  retrying: boolean;
 }
 
 const pageClockMs = 15000;
@@ -73,12 +86,35 @@ function useMinute(): number {
   return minute;
 }
 
+// How long until the next local midnight, from a moment.
+export function msToNextDay(now: Date): number {
+  const next = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1);
+  return Math.max(1, next.getTime() - now.getTime());
+}
+
+// The page clock: read every period, and again the moment a new day begins,
+// so "завтра в 00:00" turns into "в 00:00" at midnight, not up to a period later.
+export function usePageClock(period = pageClockMs): Date {
+  const [now, setNow] = useState(() => new Date());
+  useEffect(() => {
+    const timer = setTimeout(() => setNow(new Date()), Math.min(period, msToNextDay(now)));
+    return () => clearTimeout(timer);
+  }, [period, now]);
+  return now;
+}
+
+// A load's failure while it has nothing to show, held through its refetches.
+function useLoadFailure(query: { data: unknown; refetch: () => Promise<unknown> }, held: unknown): LoadFailure | null {
+  const { retry, retrying } = useRetry([query.refetch]);
+  return query.data === undefined && held !== null ? { error: held, retry, retrying } : null;
+}
+
 // The queries and state both pages hold.
 export function useMethodCommon(method: MethodCode) {
   const overview = useOverview();
   const pipeline = usePipeline(method);
   const campaignsQuery = useCampaigns();
-  const now = useClock(true, pageClockMs);
+  const now = usePageClock();
   // The journal's clock: the start of the minute the page is in.
   const journalNow = useMinute() * 60000;
   const [actionError, setActionError] = useState<string | null>(null);
@@ -92,10 +128,15 @@ export function useMethodCommon(method: MethodCode) {
         .slice(0, resultsShown),
     [pipeline.data, method],
   );
+  const [campaignsError, pipelineError] = useHeldFailures([campaignsQuery, pipeline]);
+  const campaignsFailure = useLoadFailure(campaignsQuery, campaignsError);
+  const pipelineFailure = useLoadFailure(pipeline, pipelineError);
   return {
     overview,
     pipeline,
     campaignsQuery,
+    campaignsFailure,
+    pipelineFailure,
     now,
     journalNow,
     campaigns,
@@ -116,6 +157,7 @@ export type OwnModel = Omit<
   | "inWork"
   | "foundToday"
   | "feedLoading"
+  | "now"
   | "empty"
   | "actionError"
   | "clearActionError"
@@ -125,25 +167,32 @@ export type OwnModel = Omit<
   | "datasetNames"
   | "results"
   | "resultsLoading"
+  | "campaignsFailure"
+  | "pipelineFailure"
 >;
 
 // A method's model: its own part, then the tail both pages share.
 export function methodModel(common: MethodCommon, figures: Figures, own: OwnModel): MethodModel {
-  const { pipeline, campaignsQuery, campaigns, setActionError } = common;
+  const { pipeline, campaignsQuery, campaigns, setActionError, campaignsFailure, pipelineFailure } = common;
+  // Loading only until an answer or a failure: a failed load asked again stays failed.
+  const pipelineLoading = pipeline.data === undefined && pipelineFailure === null;
   return {
     ...own,
     queue: figures.queue,
     inWork: figures.inWork,
-    foundToday: own.status?.today.found ?? 0,
-    feedLoading: pipeline.data === undefined && pipeline.isPending,
+    foundToday: own.status ? own.status.today.found : null,
+    feedLoading: pipelineLoading,
+    now: common.now,
     empty: figures.idle && !campaigns.some((c) => activeStates.has(c.state)),
     actionError: common.actionError,
     clearActionError: () => setActionError(null),
     campaigns,
-    campaignsLoading: campaignsQuery.isPending,
+    campaignsLoading: campaignsQuery.data === undefined && campaignsFailure === null,
     launchById: common.launchById,
     datasetNames: common.datasetNames,
     results: common.results,
-    resultsLoading: pipeline.isPending,
+    resultsLoading: pipelineLoading,
+    campaignsFailure,
+    pipelineFailure,
   };
 }

@@ -3,7 +3,7 @@ import { Check, X } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useSearchParams } from "react-router";
 import { bulkResolveReviews, resolveReview } from "../../lib/apiEndpoints";
-import { errorText, failureTitle } from "../../lib/apiError";
+import { errorText } from "../../lib/apiError";
 import { formatAgo, formatNumber } from "../../lib/format";
 import { methodName } from "../../lib/methodTotals";
 import { queryKeys } from "../../lib/queries/keys";
@@ -16,7 +16,7 @@ import { ConfirmDialog } from "../../frame/kit/ConfirmDialog";
 import { EmptyState } from "../../frame/kit/EmptyState";
 import { InlineNotice } from "../../frame/kit/InlineNotice";
 import { PageContainer, PageStatsCard, PageToolbar } from "../../frame/kit/Page";
-import { QueryFailure } from "../../frame/kit/QueryFailure";
+import { QueryFailure, useHeldFailures, useRetry } from "../../frame/kit/QueryFailure";
 import { ShowMoreButton } from "../../frame/kit/ShowMore";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { StatusDot } from "../../frame/kit/Status";
@@ -33,17 +33,20 @@ export function ControlPage() {
   const groups = groupReviews(summary.data?.groups);
   const shown = groups.find((g) => g.key === chosen) ?? groups.find((g) => g.key === initialGroup(groups, asked)) ?? null;
   const openItems = summary.data?.open_items ?? 0;
+  // Held while it is asked again, so the failure does not turn into placeholders meanwhile.
+  const [summaryError] = useHeldFailures([summary]);
+  const { retry, retrying } = useRetry([summary.refetch]);
 
   let body;
-  if (!summary.data && summary.isError) {
+  if (!summary.data && summaryError !== null) {
     body = (
       <QueryFailure
         variant="card"
-        error={summary.error}
+        error={summaryError}
         fallback="Список не загрузился"
         ownSentence={false}
-        busy={summary.isFetching}
-        onRetry={() => void summary.refetch()}
+        busy={retrying}
+        onRetry={retry}
       />
     );
   } else if (!summary.data) {
@@ -209,6 +212,8 @@ function CodeSection({
   onResolve: (item: ReviewItem, action: "resolved" | "dismissed") => void;
 }) {
   const reviews = useReviews(code);
+  const [held] = useHeldFailures([reviews]);
+  const { retry, retrying } = useRetry([reviews.refetch]);
   const pages = reviews.data?.pages;
   const items = pages?.flatMap((p) => p.items) ?? [];
   const { hasNextPage, isFetchingNextPage, fetchNextPage } = reviews;
@@ -223,14 +228,22 @@ function CodeSection({
       data-code={code}
       className="flex flex-col gap-2 border-t border-stroke-soft-200 pt-3 first-of-type:border-t-0 first-of-type:pt-0"
     >
-      {reviews.isPending ? (
+      {held !== null && items.length === 0 ? (
+        <QueryFailure
+          size="sm"
+          variant="ghost"
+          error={held}
+          fallback="Список не загрузился"
+          ownSentence={false}
+          busy={retrying}
+          onRetry={retry}
+        />
+      ) : reviews.isPending ? (
         <div aria-busy="true" className="flex flex-col gap-1.5">
           {[0, 1, 2, 3, 4].map((i) => (
             <Skeleton key={i} delay={i * 60} className="h-12 w-full" />
           ))}
         </div>
-      ) : reviews.isError && items.length === 0 ? (
-        <p className="text-paragraph-sm text-error-base">{failureTitle(reviews.error, "Список не загрузился", { ownSentence: false })}</p>
       ) : items.length === 0 && !hasNextPage ? (
         <p className="text-paragraph-sm text-text-sub-600">Всё разобрано</p>
       ) : (
@@ -255,6 +268,7 @@ function CodeSection({
                     .join(" · ")}
                 </span>
               </div>
+              {/* Busy, not disabled, while any row's request runs: the pressed button keeps the focus. */}
               <div
                 className={cn(
                   "flex items-center gap-1 opacity-0 transition-opacity group-hover/item:opacity-100 group-focus-within/item:opacity-100",
@@ -265,7 +279,7 @@ function CodeSection({
                   size="xxsmall"
                   mode="lighter"
                   data-action="accept"
-                  disabled={busyId !== null}
+                  busy={busyId !== null}
                   onClick={() => onResolve(item, "resolved")}
                 >
                   <ButtonIcon as={Check} />
@@ -275,7 +289,7 @@ function CodeSection({
                   size="xxsmall"
                   mode="ghost"
                   variant="neutral"
-                  disabled={busyId !== null}
+                  busy={busyId !== null}
                   onClick={() => onResolve(item, "dismissed")}
                 >
                   <ButtonIcon as={X} />

@@ -13,6 +13,7 @@ import { DukhlessCard } from "./DukhlessCard";
 import { FoundContactsChart } from "./FoundContactsChart";
 import { PipelineBoard } from "./PipelineBoard";
 import { ResultsCard } from "./ResultsCard";
+import { PageNoticeShown } from "./pageNotice";
 import { rowHeights } from "./overviewRules";
 
 // The height of an element, followed as it changes; null until measured.
@@ -56,21 +57,23 @@ export function OverviewPage() {
           <QueryErrorNotice error={error} onRetry={retry} retrying={retrying} />
         </div>
       ) : null}
-      <div
-        data-slot="overview-grid"
-        style={style}
-        className="grid auto-rows-[minmax(274px,auto)] grid-cols-1 gap-5 md:grid-cols-2 md:[grid-template-rows:372px] xl:grid-cols-3 xl:[grid-template-rows:var(--row1)_var(--row2)_var(--row2)] 2xl:grid-cols-4"
-      >
-        <DukhlessCard className="xl:col-start-1 xl:row-start-1" />
-        <FoundContactsChart className="xl:col-start-2 xl:row-start-1" />
-        <div className="contents xl:col-start-3 xl:row-start-1 xl:flex xl:min-h-0 xl:flex-col xl:gap-5">
-          <CoverageCard className="xl:flex-1" />
-          <ResultsCard className="xl:flex-1" />
+      <PageNoticeShown.Provider value={Boolean(error)}>
+        <div
+          data-slot="overview-grid"
+          style={style}
+          className="grid auto-rows-[minmax(274px,auto)] grid-cols-1 gap-5 md:grid-cols-2 md:[grid-template-rows:372px] xl:grid-cols-3 xl:[grid-template-rows:var(--row1)_var(--row2)_var(--row2)] 2xl:grid-cols-4"
+        >
+          <DukhlessCard className="xl:col-start-1 xl:row-start-1" />
+          <FoundContactsChart className="xl:col-start-2 xl:row-start-1" />
+          <div className="contents xl:col-start-3 xl:row-start-1 xl:flex xl:min-h-0 xl:flex-col xl:gap-5">
+            <CoverageCard className="xl:flex-1" />
+            <ResultsCard className="xl:flex-1" />
+          </div>
+          <BotHubCard className="order-1 xl:col-start-3 xl:row-start-2 2xl:order-none 2xl:col-start-4 2xl:row-start-1" />
+          <PipelineBoard className="min-h-[420px] md:col-span-2 xl:col-start-1 xl:row-span-2 xl:row-start-2 xl:min-h-0 2xl:col-span-3" />
+          <BasesCard className="order-2 xl:col-start-3 xl:row-start-3 2xl:order-none 2xl:col-start-4 2xl:row-span-2 2xl:row-start-2" />
         </div>
-        <BotHubCard className="order-1 xl:col-start-3 xl:row-start-2 2xl:order-none 2xl:col-start-4 2xl:row-start-1" />
-        <PipelineBoard className="min-h-[420px] md:col-span-2 xl:col-start-1 xl:row-span-2 xl:row-start-2 xl:min-h-0 2xl:col-span-3" />
-        <BasesCard className="order-2 xl:col-start-3 xl:row-start-3 2xl:order-none 2xl:col-start-4 2xl:row-span-2 2xl:row-start-2" />
-      </div>
+      </PageNoticeShown.Provider>
     </PageContainer>
   );
 }

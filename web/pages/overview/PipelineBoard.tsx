@@ -3,6 +3,7 @@ import { motion } from "motion/react";
 import { useState } from "react";
 import { Link } from "react-router";
 import { DashboardCard, MissingDataCard, SegmentedToggle } from "../../frame/kit/DashboardCardKit";
+import { QueryFailure, useRetry } from "../../frame/kit/QueryFailure";
 import { useClock } from "../../frame/kit/useClock";
 import { useDataFreshness } from "../../frame/kit/useDataFreshness";
 import { useCompanyDrawer } from "../../features/register";
@@ -17,6 +18,7 @@ import type { MethodCode, Pipeline, PipelineColumn, PipelineJob } from "../../li
 import { companyDisplayName } from "../../lib/titles";
 import { jobResultLabel, jobStateLabels, type Tone } from "../../lib/vocab";
 import { jobTime } from "./overviewRules";
+import { usePageNoticeShown } from "./pageNotice";
 
 const title = "Конвейер";
 type Filter = "all" | MethodCode;
@@ -150,8 +152,28 @@ export function PipelineBoard({ className }: { className?: string }) {
   const data = pipeline.data;
   const seen = useJobsSeenBefore(data);
 
+  const { retry, retrying } = useRetry([pipeline.refetch]);
+  const noticeShown = usePageNoticeShown();
+
+  // The page's notice speaks for the overview, the bot and the methods; when
+  // only the board's own load failed, the board says so and offers the retry.
   if (!data) {
-    if (freshness.missing) return <MissingDataCard icon={Workflow} title={title} className={className} />;
+    if (freshness.missing && noticeShown) return <MissingDataCard icon={Workflow} title={title} className={className} />;
+    if (freshness.missing)
+      return (
+        <DashboardCard icon={Workflow} title={title} className={className}>
+          <QueryFailure
+            size="sm"
+            variant="ghost"
+            className="flex-1 justify-center"
+            error={freshness.error}
+            onRetry={retry}
+            busy={retrying}
+            fallback="Конвейер не загрузился"
+            ownSentence={false}
+          />
+        </DashboardCard>
+      );
     return (
       <DashboardCard icon={Workflow} title={title} className={className} aria-busy="true">
         <Skeleton className="h-full min-h-40 w-full" />
