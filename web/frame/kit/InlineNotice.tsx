@@ -39,7 +39,8 @@ export function InlineNotice({ tone, children, icon, action, className }: Inline
             mode="stroke"
             size="xsmall"
             type="button"
-            disabled={action.busy || action.disabled}
+            busy={action.busy}
+            disabled={action.disabled}
             onClick={action.onClick}
           >
             {action.busy ? busyLabel : action.label}

@@ -9,10 +9,10 @@ export interface ShowMoreButtonProps {
   className?: string;
 }
 
-// Asks a paged list for its next page; off while that page is on its way.
+// Asks a paged list for its next page; busy (and still focused) while that page is on its way.
 export function ShowMoreButton({ loading, onMore, size = "xsmall", className }: ShowMoreButtonProps) {
   return (
-    <ButtonRoot variant="neutral" mode="stroke" size={size} className={className} disabled={loading} onClick={onMore}>
+    <ButtonRoot variant="neutral" mode="stroke" size={size} className={className} busy={loading} onClick={onMore}>
       {loading ? "Загружаю…" : "Показать ещё"}
     </ButtonRoot>
   );

@@ -24,7 +24,8 @@ describe("InlineNotice", () => {
       </InlineNotice>,
     );
     expect(screen.getByRole("status").textContent).toContain("Нет связи с сервером");
-    expect(screen.getByRole("button", { name: "Минутку…" })).toHaveProperty("disabled", true);
+    // Busy, not disabled: it keeps the keyboard's focus.
+    expect(screen.getByRole("button", { name: "Минутку…" }).getAttribute("aria-disabled")).toBe("true");
   });
 
   it("links to a route", () => {
