@@ -219,6 +219,42 @@ export function placesFailuresTests() {
     });
   });
 
+  it("a first page longer than asked for is drawn a page at a time", async () => {
+    const upstream = /** @type {NonNullable<typeof demo>} */ (demo).origin;
+    await withPage("/", { allowConsoleErrors: true }, async ({ page, context, url }) => {
+      const origin = new URL(url("/")).origin;
+      /** @type {string[]} */
+      const cursors = [];
+      // The first page comes twice as long as its limit, the copies under ids of their own.
+      const route = await routeDemo(context, origin, upstream, (path) =>
+        path === "/places"
+          ? (body) => {
+              const answer = /** @type {{ items: { id: number }[], next_cursor: string | null }} */ (body);
+              return { ...answer, items: [...answer.items, ...answer.items.map((row) => ({ ...row, id: row.id + 1_000_000 }))] };
+            }
+          : null,
+      );
+      page.on("request", (request) => {
+        const address = new URL(request.url());
+        if (address.pathname === "/v1/places") cursors.push(address.searchParams.get("cursor") ?? "");
+      });
+      try {
+        await page.goto(url(`/collect/detail?id=${ids.target}&${apiQuery(origin)}`));
+        const rows = page.locator("[data-slot=place-row]");
+        await rows.first().waitFor(slow);
+        assert.equal(await rows.count(), 50);
+        const asked = cursors.length;
+        await page.getByRole("button", { name: "Показать ещё" }).click();
+        await eventually(() => rows.count(), 100, "the rest of the long page");
+        assert.equal(cursors.length, asked, "drawn from the page at hand, not asked again");
+        await page.getByRole("button", { name: "Показать ещё" }).click();
+        await eventually(() => cursors.slice(asked).some((cursor) => cursor !== ""), true, "the next page asked for");
+      } finally {
+        await route.stop();
+      }
+    });
+  });
+
   it("«Все N» hands the keyboard to the count that replaces it", async () => {
     await withPage("/collect/detail?id=1&fixture=demo", {}, async ({ page }) => {
       await page.locator("[data-slot=place-row]").first().waitFor(slow);
