@@ -246,7 +246,12 @@ export function placesFailuresTests() {
         const asked = cursors.length;
         await page.getByRole("button", { name: "Показать ещё" }).click();
         await eventually(() => rows.count(), 100, "the rest of the long page");
-        assert.equal(cursors.length, asked, "drawn from the page at hand, not asked again");
+        // A live target's list is read again now and then, but no further page is asked for.
+        assert.deepEqual(
+          cursors.slice(asked).filter((cursor) => cursor !== ""),
+          [],
+          "drawn from the page at hand",
+        );
         await page.getByRole("button", { name: "Показать ещё" }).click();
         await eventually(() => cursors.slice(asked).some((cursor) => cursor !== ""), true, "the next page asked for");
       } finally {
