@@ -142,7 +142,15 @@ function AddTargetForm({
         <ButtonRoot variant="neutral" mode="stroke" size="small" className="flex-1" disabled={sending} onClick={close}>
           Отмена
         </ButtonRoot>
-        <ButtonRoot variant="primary" mode="filled" size="small" className="flex-1" disabled={!canAdd} onClick={add}>
+        <ButtonRoot
+          variant="primary"
+          mode="filled"
+          size="small"
+          className="flex-1"
+          busy={sending}
+          disabled={!canAdd && !sending}
+          onClick={add}
+        >
           {sending ? busyLabel : "Добавить"}
         </ButtonRoot>
       </ModalFooter>

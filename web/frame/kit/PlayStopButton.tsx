@@ -34,7 +34,7 @@ export function PlayStopButton({
   const StopIcon = stopIcon === "pause" ? Pause : Square;
   const click = (event: MouseEvent<HTMLButtonElement>) => {
     event.stopPropagation();
-    onClick();
+    if (!busy) onClick();
   };
   return (
     <Tooltip content={label}>
@@ -44,7 +44,9 @@ export function PlayStopButton({
         data-running={running || undefined}
         aria-label={label}
         aria-busy={busy || undefined}
-        disabled={busy || disabled}
+        // Busy, it keeps the keyboard's focus; only a disabled one lets it go.
+        aria-disabled={busy || undefined}
+        disabled={disabled}
         onClick={click}
         className={cn(running ? "timer-btn-stop" : "timer-btn-play", compact && "is-compact", className)}
       >
