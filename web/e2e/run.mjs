@@ -20,6 +20,7 @@ import { shellTests } from "./shell.e2e.mjs";
 import { staffTests } from "./staff.e2e.mjs";
 import { wrongShapeTests } from "./wrongShape.e2e.mjs";
 import { statusContrastTests } from "./statusContrast.e2e.mjs";
+import { placesFailuresTests } from "./placesFailures.e2e.mjs";
 
 before(setUp, { timeout: 60_000 });
 after(tearDown);
@@ -68,4 +69,8 @@ describe("light theme contrast on demo data", { concurrency: 4 }, () => {
 
 describe("start page, method pages and review queue against a failing server", { concurrency: 4 }, () => {
   methodsFailureTests();
+});
+
+describe("places collection against a failing server", { concurrency: 4 }, () => {
+  placesFailuresTests();
 });

@@ -6,6 +6,7 @@ import { groupBusinessTypes, targetIdempotencyKey } from "./model/newTarget";
 import { useBusinessTypes, useCities, useCreateTarget } from "./queries";
 import type { PlacesTarget } from "../../lib/records";
 import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
+import { useHeldFailures } from "../../frame/kit/QueryFailure";
 import { InlineNotice } from "../../frame/kit/InlineNotice";
 import { LabelRoot } from "../../frame/kit/Label";
 import { ModalBody, ModalContent, ModalFooter, ModalHeader, ModalRoot } from "../../frame/kit/Modal";
@@ -37,7 +38,9 @@ function AddTargetForm({
   const onlyType = types.data?.length === 1 ? types.data[0]?.code : undefined;
   const type = chosenType || (onlyType ?? "");
 
-  const loadFailed = cities.isError || types.isError;
+  // A failure stays drawn while "Повторить" asks again.
+  const [citiesFailure, typesFailure] = useHeldFailures([cities, types]);
+  const loadFailed = Boolean(citiesFailure || typesFailure);
   const loaded = Boolean(cities.data && types.data);
   const existing = city && type ? targets.find((t) => t.city_code === city && t.business_type_code === type) : undefined;
   const sending = create.isPending;
@@ -73,7 +76,7 @@ function AddTargetForm({
       <ModalBody className="flex flex-col gap-4">
         <div className="flex flex-col gap-1">
           <LabelRoot htmlFor="new-target-city">Город</LabelRoot>
-          {cities.isPending ? (
+          {cities.isPending && !citiesFailure ? (
             <Skeleton className="h-10" />
           ) : (
             <SelectRoot value={city} onValueChange={choose(setCity)} disabled={loadFailed || sending}>
@@ -92,7 +95,7 @@ function AddTargetForm({
         </div>
         <div className="flex flex-col gap-1">
           <LabelRoot htmlFor="new-target-type">Вид бизнеса</LabelRoot>
-          {types.isPending ? (
+          {types.isPending && !typesFailure ? (
             <Skeleton className="h-10" />
           ) : (
             <SelectRoot value={type} onValueChange={choose(setType)} disabled={loadFailed || sending}>
@@ -116,7 +119,7 @@ function AddTargetForm({
         </div>
         {loadFailed && (
           <InlineNotice tone="error" action={{ label: "Повторить", onClick: retry, busy: cities.isFetching || types.isFetching }}>
-            {failureTitle(cities.error ?? types.error, "Список не загрузился")}
+            {failureTitle(citiesFailure ?? typesFailure, "Список не загрузился")}
           </InlineNotice>
         )}
         {existing && (
@@ -139,7 +142,15 @@ function AddTargetForm({
         <ButtonRoot variant="neutral" mode="stroke" size="small" className="flex-1" disabled={sending} onClick={close}>
           Отмена
         </ButtonRoot>
-        <ButtonRoot variant="primary" mode="filled" size="small" className="flex-1" disabled={!canAdd} onClick={add}>
+        <ButtonRoot
+          variant="primary"
+          mode="filled"
+          size="small"
+          className="flex-1"
+          busy={sending}
+          disabled={!canAdd && !sending}
+          onClick={add}
+        >
           {sending ? busyLabel : "Добавить"}
         </ButtonRoot>
       </ModalFooter>

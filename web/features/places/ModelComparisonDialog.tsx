@@ -8,6 +8,7 @@ import { pilotRunsShown, pilotStatus } from "./model/pilot";
 import { dot } from "./model/text";
 import { usePlacesPilot } from "./queries";
 import type { PilotRun, PlacesOverview } from "../../lib/records";
+import { useHeldFailures } from "../../frame/kit/QueryFailure";
 import { InlineNotice } from "../../frame/kit/InlineNotice";
 import { ModalBody, ModalContent, ModalHeader, ModalRoot } from "../../frame/kit/Modal";
 import { Skeleton } from "../../frame/kit/Skeleton";
@@ -139,8 +140,9 @@ function RunTable({ run, models }: { run: PilotRun; models: PlacesOverview["mode
 
 function ComparisonBody({ models }: { models: PlacesOverview["models"] }) {
   const pilot = usePlacesPilot(true);
+  const [failure] = useHeldFailures([pilot]);
   const { shown, fresh } = pilotRunsShown(pilot.data?.runs ?? []);
-  if (pilot.isPending) {
+  if (!pilot.data && !failure) {
     return (
       <div className="flex flex-col gap-2" aria-busy="true">
         {Array.from({ length: 6 }, (_, i) => (
@@ -152,7 +154,7 @@ function ComparisonBody({ models }: { models: PlacesOverview["models"] }) {
   if (!pilot.data) {
     return (
       <InlineNotice tone="error" action={{ label: "Повторить", onClick: () => void pilot.refetch(), busy: pilot.isFetching }}>
-        {failureTitle(pilot.error, "Сравнение не загрузилось")}
+        {failureTitle(failure, "Сравнение не загрузилось")}
       </InlineNotice>
     );
   }

@@ -4,7 +4,7 @@ import { ApiError } from "../../lib/apiError";
 import { formatNumber, pluralRu } from "../../lib/format";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { CompactButtonIcon, CompactButtonRoot } from "../../frame/kit/CompactButton";
-import { QueryFailure } from "../../frame/kit/QueryFailure";
+import { QueryFailure, useHeldFailures } from "../../frame/kit/QueryFailure";
 import { SideDrawer, SideDrawerClose, SideDrawerContent, SideDrawerTitle } from "../../frame/kit/SideDrawer";
 import { Skeleton, SkeletonLines } from "../../frame/kit/Skeleton";
 import { StatusBadge } from "../../frame/kit/Status";
@@ -32,6 +32,7 @@ function RatingChip({ service, rating, reviews, icon }: { service: string; ratin
 
 function DrawerInner({ placeId }: { placeId: number }) {
   const place = usePlace(placeId);
+  const [failure] = useHeldFailures([place]);
   const { open } = usePlaceCardToasts();
   const data = place.data;
   return (
@@ -69,11 +70,11 @@ function DrawerInner({ placeId }: { placeId: number }) {
       <div className="min-h-0 flex-1 overflow-y-auto pb-4">
         {data ? (
           <PlaceCardBody place={data} placeId={placeId} />
-        ) : place.isError ? (
+        ) : failure ? (
           <QueryFailure
             size="sm"
-            icon={place.error instanceof ApiError && place.error.slow ? CloudOff : TriangleAlert}
-            error={place.error}
+            icon={failure instanceof ApiError && failure.slow ? CloudOff : TriangleAlert}
+            error={failure}
             onRetry={() => void place.refetch()}
             busy={place.isFetching}
             fallback="Не получилось загрузить"
@@ -138,7 +139,7 @@ export function PlaceDrawer({ placeId, onClose }: PlaceDrawerProps) {
           }}
         >
           <ToastHost placement="bottom-right">
-            <DrawerInner placeId={shownId} />
+            <DrawerInner key={shownId} placeId={shownId} />
           </ToastHost>
         </SideDrawerContent>
       )}

@@ -7,10 +7,12 @@ import type { PackSource, PlaceRow, PlacesTarget } from "../../lib/records";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { Card, CardHeader, CardIcon } from "../../frame/kit/Card";
 import { InlineNotice, type NoticeTone } from "../../frame/kit/InlineNotice";
+import { heldFailure } from "../../frame/kit/QueryFailure";
 import { ShowMoreFooter } from "../../frame/kit/ShowMore";
+import { pageSize } from "../../lib/queries/keys";
 import { bothubHandoff } from "./api";
 import { handoffText, selectionName } from "./model/handoff";
-import { placesFilterOf, type ListChoice, type PhoneKind, type PhoneTab } from "./model/placesList";
+import { drawnRows, placesFilterOf, showMore, type ListChoice, type PhoneKind, type PhoneTab } from "./model/placesList";
 import { dot } from "./model/text";
 import { PlacesFilterBar } from "./PlacesFilterBar";
 import { PlacesSelectionToolbar, useToolbarHop } from "./PlacesSelectionToolbar";
@@ -18,6 +20,7 @@ import { PlacesTable } from "./PlacesTable";
 import { usePlaces } from "./queries";
 import { useLocalWorkbook } from "./useLocalWorkbook";
 import { usePlacesSelection } from "./usePlacesSelection";
+import { useShowMoreFocus } from "./useShowMoreFocus";
 
 interface Notice {
   tone: NoticeTone;
@@ -60,16 +63,29 @@ export function PlacesCard(props: PlacesCardProps) {
     () => placesFilterOf(target.id, { districtId, tab, kind, lowRating }),
     [target.id, districtId, tab, kind, lowRating],
   );
+  const filterKey = JSON.stringify(filter);
   const places = usePlaces(filter, target.state === "active");
-  const rows = useMemo(() => places.data?.pages.flatMap((page) => page.items) ?? [], [places.data]);
+  const loaded = useMemo(() => places.data?.pages.flatMap((page) => page.items) ?? [], [places.data]);
+  const pagesLoaded = places.data?.pages.length ?? 0;
   const counts = places.data?.pages[0]?.counts;
   const matched = counts?.matched;
+
+  // Per filter: how many pages are drawn, and the failure held while the list is asked again.
+  const [listState, setListState] = useState({ key: filterKey, pagesShown: 1, failure: null as unknown });
+  const sameFilter = listState.key === filterKey;
+  const pagesShown = sameFilter ? listState.pagesShown : 1;
+  const failure = heldFailure(places, sameFilter ? listState.failure : null);
+  if (!sameFilter || listState.failure !== failure) setListState({ key: filterKey, pagesShown, failure });
+
+  const drawn = drawnRows(loaded.length, pagesLoaded, pagesShown, pageSize.places);
+  const rows = useMemo(() => loaded.slice(0, drawn), [loaded, drawn]);
+  const hasMore = loaded.length > drawn || places.hasNextPage;
   // Every row ever shown, so that chosen rows of other pages can still be saved.
   useEffect(() => {
     for (const row of rows) seen.current.set(row.id, row);
   }, [rows]);
 
-  const selection = usePlacesSelection({ filterKey: JSON.stringify(filter), rows, drawerOpen, leaveToolbar: hop.leave });
+  const selection = usePlacesSelection({ filterKey, rows, drawerOpen, leaveToolbar: hop.leave });
   const { chosen, whole } = selection;
 
   const chooseTab = (next: PhoneTab) => {
@@ -124,8 +140,19 @@ export function PlacesCard(props: PlacesCardProps) {
 
   const exportWorkbook = () => void workbook.run({ whole, filter, chosenIds: chosen, shown: rows, seen: seen.current });
 
+  const table = useRef<HTMLDivElement>(null);
+  const moreFocus = useShowMoreFocus(rows.length, table, "[data-slot=place-row] [data-slot=place-name]");
+  const more = () => {
+    moreFocus.pressed(rows.length);
+    const next = showMore(loaded.length, pagesLoaded, pagesShown, pageSize.places);
+    setListState({ key: filterKey, pagesShown: next.pagesShown, failure });
+    if (next.fetch) void places.fetchNextPage();
+  };
+  const forgetMore = moreFocus.forget;
+  useEffect(() => forgetMore(), [filterKey, forgetMore]);
+
   const filtered = tab !== "all" || lowRating;
-  const firstLoad = places.isPending;
+  const firstLoad = places.isPending && !failure;
 
   return (
     <section ref={cardRef} data-slot="places-card" aria-labelledby="places-title" className="scroll-mt-4">
@@ -151,9 +178,9 @@ export function PlacesCard(props: PlacesCardProps) {
               {notice.text}
             </InlineNotice>
           )}
-          {places.isError && rows.length === 0 ? (
+          {failure && rows.length === 0 ? (
             <InlineNotice tone="error" action={{ label: "Повторить", onClick: () => void places.refetch(), busy: places.isFetching }}>
-              {failureTitle(places.error, "Места не загрузились")}
+              {failureTitle(failure, "Места не загрузились")}
             </InlineNotice>
           ) : !firstLoad && rows.length === 0 ? (
             <div className="flex flex-col items-center gap-3 py-10 text-center">
@@ -176,6 +203,7 @@ export function PlacesCard(props: PlacesCardProps) {
             </div>
           ) : (
             <PlacesTable
+              tableRef={table}
               rows={rows}
               firstLoad={firstLoad}
               dimmed={places.isPlaceholderData}
@@ -189,7 +217,7 @@ export function PlacesCard(props: PlacesCardProps) {
             />
           )}
           {rows.length > 0 && (
-            <ShowMoreFooter more={places.hasNextPage} loading={places.isFetchingNextPage} onMore={() => void places.fetchNextPage()}>
+            <ShowMoreFooter more={hasMore} loading={places.isFetchingNextPage} onMore={more}>
               <span data-slot="places-shown">
                 Показано {formatNumber(rows.length)}
                 {typeof matched === "number" && matched > rows.length ? ` из ${formatNumber(matched)}` : ""}

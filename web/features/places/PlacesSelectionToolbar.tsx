@@ -100,6 +100,12 @@ export function PlacesSelectionToolbar(props: PlacesSelectionToolbarProps) {
   const count = whole ? (matched ?? 0) : chosen;
   const offerWhole = !whole && allShownChosen && matched !== null && matched > chosen;
   const giveBlocked = whole && orgMobileTab;
+  // "Все N" goes away once pressed; the count that now reads "Все по фильтру" takes the keyboard.
+  const countRef = useRef<HTMLSpanElement>(null);
+  const chooseWhole = () => {
+    countRef.current?.focus();
+    onWhole();
+  };
   return (
     <AnimatePresence>
       {shown && (
@@ -120,16 +126,28 @@ export function PlacesSelectionToolbar(props: PlacesSelectionToolbarProps) {
           )}
           style={{ x: "-50%" }}
         >
-          <span data-slot="selection-count" className="whitespace-nowrap">
+          <span
+            ref={countRef}
+            tabIndex={-1}
+            data-slot="selection-count"
+            className="whitespace-nowrap rounded outline-none focus-visible:shadow-focus-primary"
+          >
             {whole ? `Все по фильтру ${formatNumber(matched ?? 0)}` : `Выбрано ${formatNumber(chosen)}`}
             {offerWhole && ` из ${formatNumber(matched)}`}
           </span>
           {offerWhole && (
-            <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" onClick={onWhole}>
+            <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" onClick={chooseWhole}>
               Все {formatNumber(matched)}
             </ButtonRoot>
           )}
-          <ButtonRoot variant="primary" mode="filled" size="xxsmall" disabled={handingOff || count === 0} onClick={onBothub}>
+          <ButtonRoot
+            variant="primary"
+            mode="filled"
+            size="xxsmall"
+            busy={handingOff}
+            disabled={!handingOff && count === 0}
+            onClick={onBothub}
+          >
             {handingOff ? "Готовлю…" : "В BotHub"}
           </ButtonRoot>
           <Tooltip content={giveBlocked ? orgMobileWholeHint : undefined}>
@@ -139,7 +157,14 @@ export function PlacesSelectionToolbar(props: PlacesSelectionToolbarProps) {
               </ButtonRoot>
             </span>
           </Tooltip>
-          <ButtonRoot variant="neutral" mode="stroke" size="xxsmall" disabled={handingOff || exporting || count === 0} onClick={onExport}>
+          <ButtonRoot
+            variant="neutral"
+            mode="stroke"
+            size="xxsmall"
+            busy={handingOff || exporting}
+            disabled={!handingOff && !exporting && count === 0}
+            onClick={onExport}
+          >
             {exporting ? "Готовлю…" : "Выгрузить"}
           </ButtonRoot>
           <ButtonRoot variant="neutral" mode="ghost" size="xxsmall" onClick={onClear}>

@@ -1,4 +1,4 @@
-import type { KeyboardEvent } from "react";
+import type { KeyboardEvent, Ref } from "react";
 import type { PlaceRow } from "../../lib/records";
 import { InfoHint } from "../../frame/kit/DashboardCardKit";
 import { Checkbox } from "../../frame/kit/Checkbox";
@@ -8,6 +8,7 @@ import { directorLegend } from "./model/placesList";
 import { DirectorCell, LinksCell, RatingCell } from "./PlaceRowCells";
 
 export interface PlacesTableProps {
+  tableRef?: Ref<HTMLDivElement>;
   rows: readonly PlaceRow[];
   // Placeholder rows while the first page loads.
   firstLoad: boolean;
@@ -24,9 +25,21 @@ export interface PlacesTableProps {
 }
 
 export function PlacesTable(props: PlacesTableProps) {
-  const { rows, firstLoad, dimmed, isChosen, headerState, onToggleAll, onToggleRow, onChosenKeyDown, onOpenPlace, onLinkFailure } = props;
+  const {
+    tableRef,
+    rows,
+    firstLoad,
+    dimmed,
+    isChosen,
+    headerState,
+    onToggleAll,
+    onToggleRow,
+    onChosenKeyDown,
+    onOpenPlace,
+    onLinkFailure,
+  } = props;
   return (
-    <div className="overflow-x-auto">
+    <div ref={tableRef} className="overflow-x-auto">
       <table
         className={cn("w-full min-w-[900px] table-fixed border-separate border-spacing-0 transition-opacity", dimmed && "opacity-50")}
         aria-busy={firstLoad || dimmed}
@@ -97,6 +110,7 @@ export function PlacesTable(props: PlacesTableProps) {
                       <div className="flex min-w-0 flex-col gap-0.5">
                         <button
                           type="button"
+                          data-slot="place-name"
                           className="truncate text-left text-label-sm text-text-strong-950 outline-none hover:underline focus-visible:underline"
                           onClick={(event) => {
                             event.stopPropagation();

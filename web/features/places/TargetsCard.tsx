@@ -1,5 +1,5 @@
 import { Baby, ChevronRight, GraduationCap, MapPin, Plus, Smile } from "lucide-react";
-import { useState } from "react";
+import { useMemo, useRef, useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { formatNumber } from "../../lib/format";
 import { formatUsd } from "./model/money";
@@ -17,6 +17,12 @@ import { TargetPauseButton, useTargetPauseControl } from "./TargetPauseControl";
 import { CardErrorNotice } from "../../frame/kit/DashboardCardKit";
 import { AddTargetDialog } from "./AddTargetDialog";
 import { detailPath } from "./targetPaths";
+import { ShowMoreFooter } from "../../frame/kit/ShowMore";
+import { drawnRows } from "./model/placesList";
+import { useShowMoreFocus } from "./useShowMoreFocus";
+
+// Targets drawn at a time; a longer list grows by this many with "Показать ещё".
+const targetsPage = 50;
 
 const typeIcons: Readonly<Record<string, typeof MapPin>> = {
   private_school: GraduationCap,
@@ -59,6 +65,11 @@ export function TargetsCard({ overview, now, stale }: TargetsCardProps) {
   const control = useTargetPauseControl();
   const [adding, setAdding] = useState(false);
   const targets = overview.targets;
+  const [pagesShown, setPagesShown] = useState(1);
+  const drawn = drawnRows(targets.length, 0, pagesShown, targetsPage);
+  const shownTargets = useMemo(() => targets.slice(0, drawn), [targets, drawn]);
+  const tableBox = useRef<HTMLDivElement>(null);
+  const moreFocus = useShowMoreFocus(drawn, tableBox, "[data-slot=target-row] a");
   const working = overview.robot.state === "running" && !stale;
   const open = (target: PlacesTarget) => void navigate(detailPath(target.id));
   const addButton = (
@@ -92,7 +103,7 @@ export function TargetsCard({ overview, now, stale }: TargetsCardProps) {
         ) : (
           <>
             <div className="flex justify-end">{addButton}</div>
-            <div className="overflow-x-auto">
+            <div ref={tableBox} className="overflow-x-auto">
               <Table className="min-w-[880px]">
                 <TableHeader>
                   <TableRow>
@@ -110,7 +121,7 @@ export function TargetsCard({ overview, now, stale }: TargetsCardProps) {
                   </TableRow>
                 </TableHeader>
                 <TableBody>
-                  {targets.map((target) => {
+                  {shownTargets.map((target) => {
                     const Icon =
                       (Object.hasOwn(typeIcons, target.business_type_code) ? typeIcons[target.business_type_code] : undefined) ?? MapPin;
                     const status = targetStatus(target, working);
@@ -159,6 +170,20 @@ export function TargetsCard({ overview, now, stale }: TargetsCardProps) {
                 </TableBody>
               </Table>
             </div>
+            {targets.length > targetsPage && (
+              <ShowMoreFooter
+                more={drawn < targets.length}
+                loading={false}
+                onMore={() => {
+                  moreFocus.pressed(drawn);
+                  setPagesShown(Math.max(pagesShown, 1) + 1);
+                }}
+              >
+                <span>
+                  Показано {formatNumber(drawn)} из {formatNumber(targets.length)}
+                </span>
+              </ShowMoreFooter>
+            )}
             <div className="flex flex-wrap gap-x-4 gap-y-1 text-paragraph-xs text-text-sub-600">
               {legend.map((item) => (
                 <span key={item.label} className="inline-flex items-center gap-1.5">

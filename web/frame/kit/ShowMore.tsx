@@ -9,7 +9,7 @@ export interface ShowMoreButtonProps {
   className?: string;
 }
 
-// Asks a paged list for its next page; busy while that page is on its way.
+// Asks a paged list for its next page; busy (and still focused) while that page is on its way.
 export function ShowMoreButton({ loading, onMore, size = "xsmall", className }: ShowMoreButtonProps) {
   return (
     <ButtonRoot variant="neutral" mode="stroke" size={size} className={className} busy={loading} onClick={onMore}>

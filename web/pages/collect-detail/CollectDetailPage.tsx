@@ -21,7 +21,7 @@ import type { PlacesTarget } from "../../lib/records";
 import { usePrefersReducedMotion } from "../../frame/kit/usePrefersReducedMotion";
 import { ButtonIcon, ButtonRoot } from "../../frame/kit/Button";
 import { EmptyState } from "../../frame/kit/EmptyState";
-import { QueryFailure } from "../../frame/kit/QueryFailure";
+import { QueryFailure, useHeldFailures, useRetry } from "../../frame/kit/QueryFailure";
 import { InlineNotice } from "../../frame/kit/InlineNotice";
 import { PageContainer, PageStatsCard, PageToolbar } from "../../frame/kit/Page";
 import { Spinner } from "../../frame/kit/Spinner";
@@ -49,6 +49,7 @@ function ToCollections() {
 
 function TargetView({ target, robotWorking }: { target: PlacesTarget; robotWorking: boolean }) {
   const summary = usePlacesSummary(target.id);
+  const [summaryFailure] = useHeldFailures([summary]);
   const control = useTargetPauseControl();
   const exporter = usePlacesExport(target);
   const givePack = useGivePack();
@@ -106,7 +107,7 @@ function TargetView({ target, robotWorking }: { target: PlacesTarget; robotWorki
             }
           />
         }
-        stats={<TargetStats target={target} sum={sum} sumLoading={summary.isPending} />}
+        stats={<TargetStats target={target} sum={sum} sumLoading={summary.isPending && !summaryFailure} />}
       />
       <div className="mt-4 flex flex-col gap-4">
         <ExportNotice phase={exporter.phase} onRetry={(format) => exporter.start(format)} />
@@ -118,7 +119,7 @@ function TargetView({ target, robotWorking }: { target: PlacesTarget; robotWorki
         <DistrictsCard
           summary={summary.data}
           loading={summary.isPending}
-          error={summary.error}
+          error={summaryFailure}
           retrying={summary.isFetching}
           onRetry={() => void summary.refetch()}
           districtId={districtId}
@@ -146,6 +147,9 @@ function DetailBody() {
   const id = targetIdOf(params.get("id"));
   const targets = usePlacesTargets();
   const overview = usePlacesOverview();
+  // A failure stays drawn while "Повторить" or a background refetch asks again.
+  const [targetsFailure, overviewFailure] = useHeldFailures([targets, overview]);
+  const { retry, retrying } = useRetry([targets.refetch, overview.refetch]);
 
   if (id === null) {
     return <EmptyState icon={MapPinOff} title="Сбор не выбран" action={<ToCollections />} />;
@@ -153,8 +157,8 @@ function DetailBody() {
   const target = targets.data?.items.find((t) => t.id === id) ?? overview.data?.targets.find((t) => t.id === id);
   if (target) return <TargetView target={target} robotWorking={overview.data?.robot.state === "running"} />;
 
-  const loaded = Boolean(targets.data || overview.data);
-  if (!loaded && !targets.isError) {
+  const known = Boolean(targets.data || overview.data);
+  if (!known && !targetsFailure) {
     return (
       <>
         <PageToolbar back={back} />
@@ -164,11 +168,11 @@ function DetailBody() {
       </>
     );
   }
-  const error = targets.error ?? overview.error;
+  const error = targetsFailure ?? overviewFailure;
   return (
     <>
       <PageToolbar back={back} />
-      {loaded ? (
+      {known ? (
         <EmptyState icon={MapPinOff} title="Такого сбора нет" action={<ToCollections />} />
       ) : (
         <QueryFailure
@@ -176,11 +180,8 @@ function DetailBody() {
           error={error}
           fallback="Сбор не загрузился"
           ownSentence={false}
-          busy={targets.isFetching}
-          onRetry={() => {
-            void targets.refetch();
-            void overview.refetch();
-          }}
+          busy={retrying}
+          onRetry={retry}
         />
       )}
     </>

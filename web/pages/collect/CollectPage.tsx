@@ -31,8 +31,8 @@ export function CollectPage() {
         <PageToolbar title="Гео сбор" />
         {freshness.missing || overview.isError ? (
           <QueryFailure
-            icon={connectionKind(overview.error) === "error" ? TriangleAlert : CloudOff}
-            error={overview.error}
+            icon={connectionKind(freshness.error ?? overview.error) === "error" ? TriangleAlert : CloudOff}
+            error={freshness.error ?? overview.error}
             onRetry={refetchAll}
             busy={refetching}
             fallback="Гео сбор не загрузился"

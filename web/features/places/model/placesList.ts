@@ -140,3 +140,22 @@ export function orgMobileLabel(source: string | null | undefined): string {
 }
 
 export const isStagePending = (place: Pick<PlaceRow, "stages">) => place.stages.egrul === "pending" || place.stages.extract === "pending";
+
+// How many of the loaded rows the list draws: a page's worth for every page
+// asked for, so that an answer far longer than its page is still laid out a
+// page at a time.
+export function drawnRows(loaded: number, pagesLoaded: number, pagesShown: number, pageSize: number): number {
+  return Math.min(loaded, pageSize * Math.max(pagesLoaded, pagesShown, 1));
+}
+
+// "Показать ещё": one page more is drawn; the server is asked for the next
+// page only when every loaded row is already drawn.
+export function showMore(
+  loaded: number,
+  pagesLoaded: number,
+  pagesShown: number,
+  pageSize: number,
+): { pagesShown: number; fetch: boolean } {
+  const drawn = drawnRows(loaded, pagesLoaded, pagesShown, pageSize);
+  return { pagesShown: Math.max(pagesLoaded, pagesShown, 1) + 1, fetch: drawn >= loaded };
+}

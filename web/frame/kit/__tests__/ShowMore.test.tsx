@@ -7,7 +7,7 @@ describe("ShowMoreFooter", () => {
     ["more to load", true, false, "Показать ещё", false],
     ["the next page on its way", true, true, "Загружаю…", true],
     ["nothing more", false, false, null, null],
-  ])("%s", (_, more, loading, label, disabled) => {
+  ])("%s", (_, more, loading, label, busy) => {
     const onMore = vi.fn();
     render(
       <ShowMoreFooter more={more} loading={loading} onMore={onMore}>
@@ -17,12 +17,12 @@ describe("ShowMoreFooter", () => {
     expect(screen.getByText("Показано 50")).toBeTruthy();
     const button = screen.queryByRole<HTMLButtonElement>("button");
     expect(button?.textContent ?? null).toBe(label);
-    // Busy, it stays focusable but takes no press.
-    expect(button ? button.getAttribute("aria-disabled") === "true" : null).toBe(disabled);
+    // Busy, not disabled, so that the keyboard's focus stays on it.
+    expect(button === null ? null : button.getAttribute("aria-disabled") === "true").toBe(busy);
+    expect(button?.disabled ?? false).toBe(false);
     if (button) {
-      expect(button.disabled).toBe(false);
       fireEvent.click(button);
-      expect(onMore).toHaveBeenCalledTimes(disabled ? 0 : 1);
+      expect(onMore).toHaveBeenCalledTimes(busy ? 0 : 1);
     }
   });
 });
