@@ -54,3 +54,8 @@ describe("start page and method pages on demo data", { concurrency: 4 }, () => {
 describe("every area against answers of the wrong shape", { concurrency: 4 }, () => {
   wrongShapeTests();
 });
+
+import { frameFailureTests } from "./frameFailures.e2e.mjs";
+describe("register, connection, keys, palette and chrome against a failing server", { concurrency: 4 }, () => {
+  frameFailureTests();
+});
