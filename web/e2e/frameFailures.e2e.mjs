@@ -8,6 +8,7 @@ import { after, before, it } from "node:test";
 import { eventually, withPage } from "./harness.mjs";
 import { apiQuery, routeDemo, startDemoServer } from "./loopbackDemo.mjs";
 import { palette, pressKeys, registryReady } from "./registryPage.mjs";
+import { baseUrl, signedIn } from "./session.mjs";
 
 // Retries of the query layer come after a second; a loaded machine needs a while longer.
 const slow = 30_000;
@@ -249,6 +250,28 @@ export function frameFailureTests() {
         await rows.nth(2).click({ modifiers: ["Control"] });
         await count.getByText("Выбрано 3", { exact: true }).waitFor();
         assert.deepEqual(await measure(), { height: 48, lines: 1, cut: false }, "three chosen");
+      });
+    });
+  }
+
+  /** @type {[string, import("./fakeBridge.mjs").Answer, RegExp][]} */
+  const settingsFaults = [
+    ["a refusal", { error: "Не удалось прочитать настройки" }, /Не удалось прочитать настройки/],
+    ["an answer of the wrong shape", { value: {} }, /Сервер ответил непонятно/],
+  ];
+  for (const [how, answer, failure] of settingsFaults) {
+    it(`connection in the shell: settings the shell gives with ${how} show the failure in «Сервер», and «Повторить» brings them`, async () => {
+      const shell = { ...signedIn, settings_get: answer };
+      await withPage("/connection?fixture=demo", { shell, allowConsoleErrors: true }, async ({ page }) => {
+        const server = card(page, "Сервер");
+        const retry = server.getByRole("button", { name: "Повторить" });
+        await retry.waitFor({ timeout: slow });
+        assert.match(await server.innerText(), failure);
+        assert.equal(await page.getByLabel("Адрес").count(), 0, "no empty fields in its place");
+        await page.evaluate((view) => window.__fakeShell.setAnswer("settings_get", { value: view }), { baseUrl, hasToken: true });
+        await retry.click();
+        await eventually(() => page.getByLabel("Адрес").inputValue(), baseUrl, "the stored address", slow);
+        assert.equal(await page.locator("[data-slot=command-center]").count(), 1, "the window stayed");
       });
     });
   }

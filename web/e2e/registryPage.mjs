@@ -63,8 +63,10 @@ const russianKeys = /** @type {Record<string, string>} */ ({ Т: "KeyN", е: "Ke
  */
 export async function pressKeys(page, text, delay = 0) {
   const cdp = await page.context().newCDPSession(page);
-  for (const [i, letter] of [...text].entries()) {
-    if (i > 0 && delay > 0) await new Promise((resolve) => setTimeout(resolve, delay));
+  let first = true;
+  for (const letter of text) {
+    if (!first && delay > 0) await new Promise((resolve) => setTimeout(resolve, delay));
+    first = false;
     const code = russianKeys[letter] ?? "";
     await cdp.send("Input.dispatchKeyEvent", { type: "keyDown", key: letter, code, text: letter, unmodifiedText: letter });
     await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: letter, code });

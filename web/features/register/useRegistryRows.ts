@@ -1,8 +1,8 @@
 import { useCallback, useMemo, useState } from "react";
 import type { Organization, RegistryQuery } from "../../lib/records";
-import { heldFailure } from "../../frame/kit/QueryFailure";
 import { useRegistry } from "./queries";
 import { queryIdentity } from "./registryFilter";
+import { useKeptFailure } from "./useKeptFailure";
 import type { MoreState } from "./RegistryTable";
 
 const noRows: Organization[] = [];
@@ -25,18 +25,16 @@ export function useRegistryRows(query: RegistryQuery) {
     return rows;
   }, [registry.data]);
   // A failed first page stays shown while it is asked again; a new query starts without it.
-  const identity = queryIdentity(query);
-  const [held, setHeld] = useState<{ identity: string; failure: unknown }>({ identity, failure: null });
-  const failure = registry.isFetchNextPageError ? null : heldFailure(registry, held.identity === identity ? held.failure : null);
-  if (held.identity !== identity || held.failure !== failure) setHeld({ identity, failure });
+  const kept = useKeptFailure(registry, queryIdentity(query));
+  const failure = registry.isFetchNextPageError ? null : kept;
 
   const [lastRows, setLastRows] = useState<Organization[]>(noRows);
   if (loadedRows && loadedRows !== lastRows) setLastRows(loadedRows);
-  const kept = loadedRows ?? lastRows;
+  const shownBefore = loadedRows ?? lastRows;
 
   // The last query's rows stand in while a new one loads, not while a failure is asked again.
   const loadingNew = registry.isPending && !failure;
-  const stale = !loadedRows && loadingNew && kept.length > 0;
+  const stale = !loadedRows && loadingNew && shownBefore.length > 0;
   const rows = useMemo(() => loadedRows ?? (loadingNew ? lastRows : noRows), [loadedRows, loadingNew, lastRows]);
   const ids = useMemo(() => (stale ? [] : rows.map((r) => r.id)), [rows, stale]);
   const ready = registry.isSuccess && !stale;
@@ -57,7 +55,7 @@ export function useRegistryRows(query: RegistryQuery) {
     ids,
     stale,
     ready,
-    firstLoad: loadingNew && kept.length === 0,
+    firstLoad: loadingNew && shownBefore.length === 0,
     loading: registry.isPending,
     // A failure of the first page; a failed later page shows at the end of the list.
     failure,

@@ -100,6 +100,8 @@ function ServerCard() {
     setResult(outcome);
   };
 
+  // The shell's answer failed: the fields would show nothing that is true.
+  const [settingsFailure] = useHeldFailures([settings]);
   const loading = settings.isPending || inShell === null;
   const locked = !inShell || busy;
   return (
@@ -107,7 +109,15 @@ function ServerCard() {
       <CardHeader className="h-auto">
         <h2 className="text-label-md text-text-strong-950">Сервер</h2>
       </CardHeader>
-      {loading ? (
+      {settingsFailure && !settings.data ? (
+        <QueryFailure
+          size="sm"
+          error={settingsFailure}
+          onRetry={() => void settings.refetch()}
+          busy={settings.isFetching}
+          fallback="Настройки подключения не прочитались"
+        />
+      ) : loading ? (
         <div aria-busy="true" className="flex flex-col gap-3">
           <Skeleton className="h-10 w-full" />
           <Skeleton className="h-10 w-full" />
