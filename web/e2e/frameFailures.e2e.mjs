@@ -275,4 +275,38 @@ export function frameFailureTests() {
       });
     });
   }
+
+  it("connection in the shell: a save sent by Enter and «Проверить ещё раз» keep the keyboard's place while they run", async () => {
+    const status = { status: "ok", database_ready: true, checked_at: "2026-12-16T09:05:00Z", disk: null, memory: { used_percent: 40 } };
+    const me = { name: "Владелец", role: "owner", key_id: 1, legacy: false };
+    const shell = {
+      ...signedIn,
+      api_request: { value: { status: 200, body: JSON.stringify({ ...status, ...me }) } },
+      settings_set: { hang: true },
+    };
+    await withPage("/connection?fixture=off", { shell, allowConsoleErrors: true }, async ({ page }) => {
+      /** The focused element's name and whether it says it is busy. */
+      const focused = () =>
+        page.evaluate(() => {
+          const element = document.activeElement;
+          return {
+            name: element?.getAttribute("aria-label") ?? element?.textContent ?? "",
+            busy: element?.getAttribute("aria-busy") === "true",
+          };
+        });
+      await page
+        .locator("[data-slot=connection-status]")
+        .getByText(/^На связи/)
+        .waitFor({ timeout: slow });
+      // From now on the server never answers.
+      await page.evaluate(() => window.__fakeShell.setAnswer("api_request", { hang: true }));
+      await page.getByRole("button", { name: "Проверить ещё раз" }).click();
+      await page.locator("[aria-label='Проверить ещё раз'][aria-disabled=true]").waitFor();
+      assert.deepEqual(await focused(), { name: "Проверить ещё раз", busy: false }, "the check's button keeps the focus");
+      await eventually(() => page.getByLabel("Адрес").inputValue(), baseUrl, "the stored address");
+      await page.getByLabel("Адрес").press("Enter");
+      await page.getByRole("button", { name: "Проверяю…" }).waitFor();
+      assert.deepEqual(await focused(), { name: "Проверяю…", busy: true }, "the busy save button has the focus");
+    });
+  });
 }
