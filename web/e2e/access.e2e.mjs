@@ -21,7 +21,7 @@ export function accessTests() {
       assert.equal(await busy.isDisabled(), true);
       for (let step = 0; step < 5; step++) {
         assert.equal(await keys.getByText("Нет связи с сервером").count(), 1, "the failure stays");
-        assert.equal(await keys.locator("[aria-busy=true]").count(), 0, "no placeholders");
+        assert.equal(await keys.locator("[aria-busy=true]:not([data-slot=button])").count(), 0, "no placeholders");
         await page.clock.runFor(200);
       }
       await stepUntil(async () => (await keys.getByRole("button", { name: "Повторить" }).count()) === 1, "the retry settled");

@@ -91,7 +91,7 @@ export function connectionTests() {
       assert.equal(await busy.isDisabled(), true);
       for (let step = 0; step < 5; step++) {
         assert.equal(await usage.getByText("Нет связи с сервером").count(), 1, "the failure stays");
-        assert.equal(await usage.locator("[aria-busy=true]").count(), 0, "no placeholders");
+        assert.equal(await usage.locator("[aria-busy=true]:not([data-slot=button])").count(), 0, "no placeholders");
         assert.equal(await page.locator("[data-slot=connection-status]").count(), 1, "the header keeps its line");
         await page.clock.runFor(200);
       }

@@ -7,6 +7,7 @@ declare global {
   interface Window {
     __fakeShell: {
       calls: { cmd: string; args: Record<string, unknown> }[];
+      setAnswer: (cmd: string, answer: { value?: unknown; error?: string; hang?: boolean }) => void;
       listening: (event: string) => boolean;
       emit: (event: string, payload: unknown) => void;
     };

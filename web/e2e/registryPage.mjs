@@ -59,10 +59,14 @@ const russianKeys = /** @type {Record<string, string>} */ ({ Т: "KeyN", е: "Ke
  * carrying the letter (Playwright's own typing of Cyrillic inserts text without key presses).
  * @param {import("playwright-core").Page} page
  * @param {string} text
+ * @param {number} [delay] milliseconds between two letters
  */
-export async function pressKeys(page, text) {
+export async function pressKeys(page, text, delay = 0) {
   const cdp = await page.context().newCDPSession(page);
+  let first = true;
   for (const letter of text) {
+    if (!first && delay > 0) await new Promise((resolve) => setTimeout(resolve, delay));
+    first = false;
     const code = russianKeys[letter] ?? "";
     await cdp.send("Input.dispatchKeyEvent", { type: "keyDown", key: letter, code, text: letter, unmodifiedText: letter });
     await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: letter, code });

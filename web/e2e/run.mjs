@@ -74,3 +74,8 @@ describe("start page, method pages and review queue against a failing server", {
 describe("places collection against a failing server", { concurrency: 4 }, () => {
   placesFailuresTests();
 });
+
+import { frameFailureTests } from "./frameFailures.e2e.mjs";
+describe("register, connection, keys, palette and chrome against a failing server", { concurrency: 4 }, () => {
+  frameFailureTests();
+});

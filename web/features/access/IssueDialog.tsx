@@ -1,5 +1,5 @@
 import { Check, CircleX, Copy, KeyRound } from "lucide-react";
-import { useState, type SubmitEvent } from "react";
+import { useRef, useState, type SubmitEvent } from "react";
 import { errorText } from "../../lib/apiError";
 import { invitationText } from "../../lib/accessKey";
 import { copyShortcut } from "../../lib/platformWords";
@@ -78,9 +78,13 @@ function IssueKeyForm({
 }) {
   const [text, setText] = useState("");
   const name = holderName(text);
+  const submitButton = useRef<HTMLButtonElement>(null);
   const submit = (event: SubmitEvent<HTMLFormElement>) => {
     event.preventDefault();
-    if (name !== "" && !busy) onSubmit(name);
+    if (name === "" || busy) return;
+    // The field is locked while the key is issued; the busy button keeps the keyboard's place.
+    submitButton.current?.focus();
+    onSubmit(name);
   };
   return (
     <form onSubmit={submit}>
@@ -117,7 +121,7 @@ function IssueKeyForm({
         <ButtonRoot type="button" variant="neutral" mode="stroke" size="small" className="flex-1" disabled={busy} onClick={onCancel}>
           Отмена
         </ButtonRoot>
-        <ButtonRoot type="submit" size="small" className="flex-1" disabled={name === "" || busy}>
+        <ButtonRoot ref={submitButton} type="submit" size="small" className="flex-1" busy={busy} disabled={!busy && name === ""}>
           <ButtonIcon as={KeyRound} className={busy ? "animate-spin" : undefined} />
           Выдать ключ
         </ButtonRoot>

@@ -23,6 +23,7 @@ import { ButtonRoot } from "../../frame/kit/Button";
 import { Checkbox } from "../../frame/kit/Checkbox";
 import { InputEl, InputIcon, InputRoot, InputWrapper } from "../../frame/kit/Input";
 import { QueryFailure } from "../../frame/kit/QueryFailure";
+import { useKeptFailure } from "./useKeptFailure";
 import { ModalBody, ModalContent, ModalDescription, ModalFooter, ModalRoot, ModalTitle } from "../../frame/kit/Modal";
 import { SegmentedControlList, SegmentedControlRoot, SegmentedControlTrigger } from "../../frame/kit/SegmentedControl";
 import { Skeleton } from "../../frame/kit/Skeleton";
@@ -79,13 +80,18 @@ function PickerBody({ codes, mode: startMode, names, onLearn, onDone }: OkvedPic
     for (const answer of [search.data, children.data, fallback.data]) if (answer) onLearn(answer.items);
   }, [search.data, children.data, fallback.data, onLearn]);
 
+  // Each list's failure stays in place while it is asked again.
+  const searchFailure = useKeptFailure(search, `search:${applied}`);
+  const childrenFailure = useKeptFailure(children, `children:${lastCode ?? ""}`);
+  const fallbackFailure = useKeptFailure(fallback, `search:${lastCode ?? ""}`);
+
   let rows: OkvedRow[] = [];
   let loading = false;
   let failure: { error: unknown; retry: () => void; retrying: boolean } | null = null;
   if (applied) {
     rows = searchRows(applied, search.data?.items ?? [], names);
     loading = search.isPending;
-    if (search.isError) failure = { error: search.error, retry: () => void search.refetch(), retrying: search.isFetching };
+    if (searchFailure) failure = { error: searchFailure, retry: () => void search.refetch(), retrying: search.isFetching };
   } else if (last?.kind === "section") {
     const section = sectionByLetter(last.letter);
     rows = section ? classRows(section) : [];
@@ -93,11 +99,11 @@ function PickerBody({ codes, mode: startMode, names, onLearn, onDone }: OkvedPic
     if (noChildren) {
       rows = descendantRows(lastCode, fallback.data?.items ?? []);
       loading = fallback.isPending;
-      if (fallback.isError) failure = { error: fallback.error, retry: () => void fallback.refetch(), retrying: fallback.isFetching };
+      if (fallbackFailure) failure = { error: fallbackFailure, retry: () => void fallback.refetch(), retrying: fallback.isFetching };
     } else {
       rows = children.data ? childRows(children.data.items) : [];
       loading = children.isPending;
-      if (children.isError) failure = { error: children.error, retry: () => void children.refetch(), retrying: children.isFetching };
+      if (childrenFailure) failure = { error: childrenFailure, retry: () => void children.refetch(), retrying: children.isFetching };
     }
   } else {
     rows = sectionRows();
@@ -195,7 +201,7 @@ function PickerBody({ codes, mode: startMode, names, onLearn, onDone }: OkvedPic
   };
 
   const showPlaceholders =
-    loading && (applied ? rows.length === 0 || rows.every((r) => r.name === "Код целиком, со всеми вложенными") : true);
+    loading && !failure && (applied ? rows.length === 0 || rows.every((r) => r.name === "Код целиком, со всеми вложенными") : true);
 
   return (
     <ModalContent

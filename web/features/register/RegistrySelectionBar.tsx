@@ -19,8 +19,10 @@ export interface RegistrySelectionBarProps {
   onRecount: () => void;
 }
 
+// As wide as its contents (centring by the left edge alone would hold it to half the window),
+// never wider than the window.
 const glass =
-  "fixed bottom-4 left-1/2 z-40 flex -translate-x-1/2 items-center gap-2 rounded-2xl bg-bg-white-0/90 px-3 py-2 shadow-regular-md ring-1 ring-inset ring-stroke-soft-200 backdrop-blur-md";
+  "fixed bottom-4 left-1/2 z-40 flex w-max max-w-[calc(100vw-2rem)] -translate-x-1/2 items-center gap-2 rounded-2xl bg-bg-white-0/90 px-3 py-2 shadow-regular-md ring-1 ring-inset ring-stroke-soft-200 backdrop-blur-md";
 
 const narrowTitle = `Не больше ${formatNumber(countLimit)} компаний, отобранных поиском, ОКВЭД, регионом или фильтрами`;
 
@@ -32,7 +34,7 @@ export function RegistrySelectionBar(props: RegistrySelectionBarProps) {
     const unknown = props.countState === "slow" || props.countState === "failed";
     return (
       <div role="toolbar" aria-label="Все по фильтру" data-slot="registry-bar" className={glass}>
-        <span className="flex items-center gap-1.5 px-1 text-label-sm text-text-strong-950">
+        <span className="flex items-center gap-1.5 px-1 text-label-sm whitespace-nowrap text-text-strong-950">
           Все по фильтру ·{" "}
           {props.total !== null ? formatNumber(props.total) : unknown ? "—" : <Skeleton className="inline-block h-4 w-12" />}
         </span>
@@ -61,7 +63,7 @@ export function RegistrySelectionBar(props: RegistrySelectionBarProps) {
   const whole = mode.kind === "whole";
   return (
     <div role="toolbar" aria-label="Выбранные компании" data-slot="registry-bar" className={glass}>
-      <span className="px-1 text-label-sm text-text-strong-950">
+      <span data-slot="registry-bar-count" className="px-1 text-label-sm whitespace-nowrap text-text-strong-950">
         Выбрано {formatNumber(whole ? mode.total : props.chosen)}
         {mode.kind === "selection" && mode.ofTotal !== null && ` из ${formatNumber(mode.ofTotal)}`}
       </span>

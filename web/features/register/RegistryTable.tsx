@@ -317,7 +317,7 @@ const Row = memo(function Row({ row, index, top, chosen, cursor, onClick, onChec
         {staff === null || staff === undefined ? dash : formatNumber(staff)}
       </div>
       <div role="gridcell" className="px-3 text-right tabular-nums">
-        {revenue ? formatMoneyRub(revenue) : dash}
+        {formatMoneyRub(revenue)}
       </div>
       <div role="gridcell" className="px-3">
         <ContactPresenceIcons mobile={row.contacts_coverage.mobile} email={row.contacts_coverage.email} />

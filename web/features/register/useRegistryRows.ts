@@ -1,6 +1,8 @@
 import { useCallback, useMemo, useState } from "react";
 import type { Organization, RegistryQuery } from "../../lib/records";
 import { useRegistry } from "./queries";
+import { queryIdentity } from "./registryFilter";
+import { useKeptFailure } from "./useKeptFailure";
 import type { MoreState } from "./RegistryTable";
 
 const noRows: Organization[] = [];
@@ -22,12 +24,18 @@ export function useRegistryRows(query: RegistryQuery) {
     }
     return rows;
   }, [registry.data]);
+  // A failed first page stays shown while it is asked again; a new query starts without it.
+  const kept = useKeptFailure(registry, queryIdentity(query));
+  const failure = registry.isFetchNextPageError ? null : kept;
+
   const [lastRows, setLastRows] = useState<Organization[]>(noRows);
   if (loadedRows && loadedRows !== lastRows) setLastRows(loadedRows);
-  const kept = loadedRows ?? lastRows;
+  const shownBefore = loadedRows ?? lastRows;
 
-  const stale = !loadedRows && registry.isPending && kept.length > 0;
-  const rows = useMemo(() => loadedRows ?? (registry.isPending ? lastRows : noRows), [loadedRows, registry.isPending, lastRows]);
+  // The last query's rows stand in while a new one loads, not while a failure is asked again.
+  const loadingNew = registry.isPending && !failure;
+  const stale = !loadedRows && loadingNew && shownBefore.length > 0;
+  const rows = useMemo(() => loadedRows ?? (loadingNew ? lastRows : noRows), [loadedRows, loadingNew, lastRows]);
   const ids = useMemo(() => (stale ? [] : rows.map((r) => r.id)), [rows, stale]);
   const ready = registry.isSuccess && !stale;
   const canLoadMore = ready && registry.hasNextPage && !registry.isFetchingNextPage && !registry.isFetchNextPageError;
@@ -47,10 +55,10 @@ export function useRegistryRows(query: RegistryQuery) {
     ids,
     stale,
     ready,
-    firstLoad: registry.isPending && kept.length === 0,
+    firstLoad: loadingNew && shownBefore.length === 0,
     loading: registry.isPending,
     // A failure of the first page; a failed later page shows at the end of the list.
-    failure: registry.isError && !registry.isFetchNextPageError ? registry.error : null,
+    failure,
     canLoadMore,
     loadMore,
     more,

@@ -4,6 +4,7 @@ import { queryKeys } from "../../lib/queries/keys";
 import { useMe, useServerSettings } from "../../lib/queries/identity";
 import { deferred } from "../../lib/lazyNamed";
 import { dragRegion, startWindowDrag } from "../commandCenter/windowDrag";
+import { useHeldFailures } from "../kit/QueryFailure";
 import { gateState, isPreviousUsersData } from "./gateState";
 
 // Loaded on demand: the main layout starts it while the gate waits.
@@ -17,7 +18,10 @@ export function AuthGate({ children }: { children: ReactNode }) {
   const client = useQueryClient();
   const settings = useServerSettings();
   const me = useMe(settings.data?.hasToken === true);
-  const state = gateState(settings, me.error);
+  // A failed answer of the shell stays failed while it is asked again, so the window does not
+  // blank out for the retry.
+  const [settingsFailure] = useHeldFailures([settings]);
+  const state = gateState({ status: settingsFailure ? "error" : settings.status, data: settings.data }, me.error);
 
   useEffect(() => {
     if (state === "signedOut" || state === "rejected") {

@@ -1,4 +1,4 @@
-import { useId, useState, type ClipboardEvent, type SubmitEvent } from "react";
+import { useId, useRef, useState, type ClipboardEvent, type SubmitEvent } from "react";
 import { accessKeyHint, extractAccessKey, isAccessKey, signInErrorText } from "../../lib/accessKey";
 import { getMe, pingInstall, setServerSettings } from "../../lib/apiEndpoints";
 import type { CurrentUser, SettingsView } from "../../lib/records";
@@ -39,9 +39,12 @@ export function SignInForm({ baseUrl, rejected, onSignedIn }: SignInFormProps) {
     }
   };
 
+  const submitButton = useRef<HTMLButtonElement>(null);
   const submit = async (event: SubmitEvent) => {
     event.preventDefault();
     if (busy || candidate === "") return;
+    // The field is locked while the key is checked; the busy button keeps the keyboard's place.
+    submitButton.current?.focus();
     setBusy(true);
     setError(null);
     setSubmitted(true);
@@ -109,7 +112,7 @@ export function SignInForm({ baseUrl, rejected, onSignedIn }: SignInFormProps) {
               )
             )}
           </div>
-          <ButtonRoot type="submit" disabled={busy || candidate === ""}>
+          <ButtonRoot ref={submitButton} type="submit" busy={busy} disabled={!busy && candidate === ""}>
             {busy && <Spinner />}
             {busy ? "Проверяю…" : "Войти"}
           </ButtonRoot>

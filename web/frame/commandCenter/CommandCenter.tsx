@@ -1,5 +1,5 @@
 import { Search } from "lucide-react";
-import { Suspense, useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { Suspense, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { lazyNamed } from "../../lib/lazyNamed";
 import { searchShortcut } from "../../lib/platformWords";
 import { CompactButtonIcon, CompactButtonRoot } from "../kit/CompactButton";
@@ -8,9 +8,17 @@ import { AccountMenu } from "./AccountMenu";
 import { ConnectionPill } from "./ConnectionPill";
 import { LaunchStrip } from "./LaunchStrip";
 import { Navigation } from "./Navigation";
-import { earlyKey, isPaletteToggle } from "./paletteRules";
+import { earlyKey, isPaletteToggle, type EarlyKeys } from "./paletteRules";
 import { ScrollRootContext } from "./ScrollRootContext";
 import { dragRegion, startWindowDrag } from "./windowDrag";
+
+interface HeldKeys {
+  keys: string[];
+  released: boolean;
+  listener: ((keys: readonly string[]) => void) | null;
+}
+
+const noKeysHeld = (): HeldKeys => ({ keys: [], released: false, listener: null });
 
 const CommandPalette = lazyNamed(() => import("./CommandPalette"), "CommandPalette");
 
@@ -42,31 +50,44 @@ export function CommandCenter({ children }: { children: ReactNode }) {
     return () => document.removeEventListener("keydown", onKey);
   }, []);
 
-  // Until the palette's box can take keys (its code is still loading the first time), what
-  // is typed is held for it rather than reaching the page below.
-  const early = useRef<{ keys: string[]; taken: boolean }>({ keys: [], taken: false });
+  // Until the palette's box holds what was typed while it opened (its code loads on the first
+  // opening), keys are held for it rather than reaching the page below.
+  const early = useRef<HeldKeys>(noKeysHeld());
   useEffect(() => {
     if (!paletteOpen) {
-      early.current = { keys: [], taken: false };
+      early.current = noKeysHeld();
       return;
     }
     const onKey = (event: KeyboardEvent) => {
-      if (early.current.taken) return;
+      const held = early.current;
+      if (held.released) return;
       const key = earlyKey(event);
       if (key === null) return;
       event.preventDefault();
       event.stopPropagation();
-      if (key === "Escape") setPaletteOpen(false);
-      else early.current.keys.push(key);
+      if (key === "Escape") {
+        setPaletteOpen(false);
+        return;
+      }
+      held.keys.push(key);
+      held.listener?.(held.keys.slice());
     };
     window.addEventListener("keydown", onKey, true);
     return () => window.removeEventListener("keydown", onKey, true);
   }, [paletteOpen]);
-  const takeEarlyKeys = useCallback(() => {
-    const { keys } = early.current;
-    early.current = { keys: [], taken: true };
-    return keys;
-  }, []);
+  const earlyKeys = useMemo<EarlyKeys>(
+    () => ({
+      held: () => early.current.keys.slice(),
+      listen: (listener) => {
+        early.current.listener = listener;
+        listener(early.current.keys.slice());
+      },
+      release: () => {
+        early.current = { ...noKeysHeld(), released: true };
+      },
+    }),
+    [],
+  );
 
   return (
     <div data-slot="command-center" className="app-canvas flex h-screen flex-col">
@@ -103,7 +124,7 @@ export function CommandCenter({ children }: { children: ReactNode }) {
       </div>
       {paletteUsed && (
         <Suspense fallback={null}>
-          <CommandPalette open={paletteOpen} onOpenChange={setPaletteOpen} takeEarlyKeys={takeEarlyKeys} />
+          <CommandPalette open={paletteOpen} onOpenChange={setPaletteOpen} earlyKeys={earlyKeys} />
         </Suspense>
       )}
     </div>

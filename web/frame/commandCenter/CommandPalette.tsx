@@ -1,7 +1,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { Command } from "cmdk";
 import { Building2, Search, X } from "lucide-react";
-import { useEffect, useEffectEvent, useRef, useState } from "react";
+import { useEffect, useEffectEvent, useLayoutEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { commandKey } from "../../lib/platformWords";
 import { regionLabel } from "../../lib/regions";
@@ -22,6 +22,7 @@ import {
   replayKeys,
   searchDebounceMs,
   searchFailureText,
+  type EarlyKeys,
 } from "./paletteRules";
 
 const itemClass =
@@ -31,12 +32,12 @@ const itemClass =
 export function CommandPalette({
   open,
   onOpenChange,
-  takeEarlyKeys,
+  earlyKeys,
 }: {
   open: boolean;
   onOpenChange: (open: boolean) => void;
   // Keys typed before the box could take them (the first opening waits for this code).
-  takeEarlyKeys?: () => readonly string[];
+  earlyKeys?: EarlyKeys;
 }) {
   const drawer = useCompanyDrawer();
   const navigate = useNavigate();
@@ -60,6 +61,28 @@ export function CommandPalette({
 
   const close = () => {
     onOpenChange(false);
+  };
+
+  // Each opening puts the keys typed while it opened into the box first; the box takes the
+  // focus (and the keys that follow) only once its text shows them all, so none is overwritten.
+  const [catchUp, setCatchUp] = useState({ opening: 0, applied: 0 });
+  const caughtUp = useRef(0);
+  useLayoutEffect(() => {
+    if (catchUp.opening === caughtUp.current || catchUp.applied !== (earlyKeys?.held().length ?? 0)) return;
+    caughtUp.current = catchUp.opening;
+    earlyKeys?.release();
+    input.current?.focus();
+  }, [catchUp, earlyKeys]);
+  const catchUpWithEarlyKeys = () => {
+    const opening = caughtUp.current + 1;
+    const apply = (keys: readonly string[]) => {
+      const early = replayKeys(keys);
+      setTyped(early.typed);
+      setPending(early.pending);
+      setCatchUp({ opening, applied: keys.length });
+    };
+    if (earlyKeys) earlyKeys.listen(apply);
+    else apply([]);
   };
 
   // Closing by any means starts the next opening empty.
@@ -102,11 +125,7 @@ export function CommandPalette({
         overlayClassName="justify-start pt-20"
         onOpenAutoFocus={(event) => {
           event.preventDefault();
-          input.current?.focus();
-          const early = replayKeys(takeEarlyKeys?.() ?? []);
-          if (early.typed === "") return;
-          setTyped(early.typed);
-          setPending(early.pending);
+          catchUpWithEarlyKeys();
         }}
       >
         <ModalTitle className="sr-only">Найти компанию</ModalTitle>

@@ -46,6 +46,14 @@ export function earlyKey(event: Pick<KeyboardEvent, "key" | "ctrlKey" | "metaKey
   return charactersOf(event.key).length === 1 ? event.key : null;
 }
 
+// The keys held for the box while the palette opens: a listener hears all of them so far at
+// once and then each new one; once released, keys reach the box itself.
+export interface EarlyKeys {
+  held: () => readonly string[];
+  listen: (listener: (keys: readonly string[]) => void) => void;
+  release: () => void;
+}
+
 // The box's text after the early keys, and the Enter among them still waiting for results.
 export function replayKeys(keys: readonly string[]): { typed: string; pending: string | null } {
   let typed = "";

@@ -1,3 +1,4 @@
+import { useRef } from "react";
 import { CircleAlert, CircleArrowDown, CircleCheck, X } from "lucide-react";
 import { motion } from "motion/react";
 import { ButtonRoot } from "../kit/Button";
@@ -44,18 +45,28 @@ export function UpdateNoticeCard({
   onInstall: (version: string) => void;
   onClose: () => void;
 }) {
+  // The install replaces the buttons: the card takes the focus from the pressed one, so the
+  // keyboard's place stays in the notice instead of falling to the page.
+  const card = useRef<HTMLDivElement>(null);
+  const install = (version: string) => {
+    if (card.current?.contains(document.activeElement)) card.current.focus();
+    onInstall(version);
+  };
   return (
     <motion.div
+      ref={card}
+      tabIndex={-1}
+      data-slot="update-notice-card"
       data-kind={notice.kind}
       initial={{ opacity: 0, y: 12 }}
       animate={{ opacity: 1, y: 0 }}
       transition={{ duration: 0.2, ease: [0.32, 0.72, 0, 1] }}
-      className="pointer-events-auto flex w-full gap-3 rounded-2xl bg-bg-white-0 p-4 shadow-regular-md ring-1 ring-inset ring-stroke-soft-200"
+      className="pointer-events-auto flex w-full gap-3 rounded-2xl outline-none bg-bg-white-0 p-4 shadow-regular-md ring-1 ring-inset ring-stroke-soft-200"
     >
       <NoticeIcon notice={notice} />
       <div className="flex min-w-0 flex-1 flex-col gap-1">
         <div className="text-label-sm text-text-strong-950">{title(notice)}</div>
-        <NoticeBody notice={notice} onInstall={onInstall} onLater={onClose} />
+        <NoticeBody notice={notice} onInstall={install} onLater={onClose} />
       </div>
       {notice.kind !== "installing" && (
         <CompactButtonRoot variant="ghost" aria-label="Закрыть" onClick={onClose}>

@@ -1,6 +1,6 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { Check, CircleX, RefreshCw } from "lucide-react";
-import { useState, useSyncExternalStore, type SubmitEvent } from "react";
+import { useRef, useState, useSyncExternalStore, type SubmitEvent } from "react";
 import { getSystemStatus, pingInstall, setServerSettings } from "../../lib/apiEndpoints";
 import { isNativeShell } from "../../lib/bridge";
 import { controlAddress } from "../../lib/controlAddress";
@@ -50,8 +50,11 @@ export function ConnectionPage() {
                   <CompactButtonRoot
                     variant="ghost"
                     aria-label="Проверить ещё раз"
-                    disabled={system.isFetching}
-                    onClick={() => void system.refetch()}
+                    // Busy, not disabled: a pressed button keeps the focus while the check runs.
+                    aria-disabled={system.isFetching || undefined}
+                    onClick={() => {
+                      if (!system.isFetching) void system.refetch();
+                    }}
                   >
                     <CompactButtonIcon as={RefreshCw} className={system.isFetching ? "animate-spin" : undefined} />
                   </CompactButtonRoot>
@@ -80,9 +83,12 @@ function ServerCard() {
   const [busy, setBusy] = useState(false);
   const [result, setResult] = useState<SaveResult | null>(null);
 
+  const submitButton = useRef<HTMLButtonElement>(null);
   const submit = async (event: SubmitEvent) => {
     event.preventDefault();
     if (!inShell || busy || address.trim() === "") return;
+    // The fields are locked while the server is checked; the busy button keeps the keyboard's place.
+    submitButton.current?.focus();
     setBusy(true);
     setResult(null);
     const outcome = await saveConnection(address, key, {
@@ -100,6 +106,8 @@ function ServerCard() {
     setResult(outcome);
   };
 
+  // The shell's answer failed: the fields would show nothing that is true.
+  const [settingsFailure] = useHeldFailures([settings]);
   const loading = settings.isPending || inShell === null;
   const locked = !inShell || busy;
   return (
@@ -107,7 +115,15 @@ function ServerCard() {
       <CardHeader className="h-auto">
         <h2 className="text-label-md text-text-strong-950">Сервер</h2>
       </CardHeader>
-      {loading ? (
+      {settingsFailure && !settings.data ? (
+        <QueryFailure
+          size="sm"
+          error={settingsFailure}
+          onRetry={() => void settings.refetch()}
+          busy={settings.isFetching}
+          fallback="Настройки подключения не прочитались"
+        />
+      ) : loading ? (
         <div aria-busy="true" className="flex flex-col gap-3">
           <Skeleton className="h-10 w-full" />
           <Skeleton className="h-10 w-full" />
@@ -155,7 +171,7 @@ function ServerCard() {
           </div>
           {inShell ? (
             <div className="flex flex-wrap items-center gap-3">
-              <ButtonRoot type="submit" size="small" disabled={busy || address.trim() === ""}>
+              <ButtonRoot ref={submitButton} type="submit" size="small" busy={busy} disabled={!busy && address.trim() === ""}>
                 {busy ? "Проверяю…" : "Сохранить и проверить"}
               </ButtonRoot>
               {result && (

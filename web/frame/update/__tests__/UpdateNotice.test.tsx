@@ -125,6 +125,17 @@ describe("UpdateNotice", () => {
     expect(shell.callsOf("updates_install")).toHaveLength(1);
   });
 
+  it("keeps the keyboard's place in the card when the install replaces its buttons", async () => {
+    const { shell } = showNotice({ updates_install: () => new Promise(() => {}) });
+    await settle();
+    await emit(shell, "updates://ready", { version: "2.5.0", notes: null });
+    const install = screen.getByRole("button", { name: "Обновить и перезапустить" });
+    install.focus();
+    fireEvent.click(install);
+    await screen.findByText("Ставлю обновление 2.5.0");
+    expect(document.activeElement?.getAttribute("data-slot")).toBe("update-notice-card");
+  });
+
   it("lets the outcome of a check go after 6 s, counting again for a newer one", async () => {
     vi.useFakeTimers();
     const { shell } = showNotice();
