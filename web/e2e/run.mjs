@@ -16,6 +16,7 @@ import { placesListTests } from "./placesList.e2e.mjs";
 import { registryTests } from "./registry.e2e.mjs";
 import { shellTests } from "./shell.e2e.mjs";
 import { staffTests } from "./staff.e2e.mjs";
+import { staffFailureTests } from "./staffFailures.e2e.mjs";
 import { wrongShapeTests } from "./wrongShape.e2e.mjs";
 
 before(setUp, { timeout: 60_000 });
@@ -53,4 +54,8 @@ describe("start page and method pages on demo data", { concurrency: 4 }, () => {
 
 describe("every area against answers of the wrong shape", { concurrency: 4 }, () => {
   wrongShapeTests();
+});
+
+describe("staff pages and birthdays against a failing server", { concurrency: 4 }, () => {
+  staffFailureTests();
 });
