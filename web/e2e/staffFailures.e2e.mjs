@@ -40,7 +40,7 @@ const cases = [
     nav: "Сотрудники",
     endpoint: /^\/staff\/overview$/,
     place: "main",
-    refetches: true,
+    refetches: false,
     healed: "[data-slot=bot-card]",
   },
   {
@@ -183,15 +183,19 @@ export function staffFailureTests() {
         const upstream = /** @type {NonNullable<typeof demo>} */ (demo).origin;
         await withPage("/", { allowConsoleErrors: true }, async ({ page, context, url }) => {
           const origin = new URL(url("/")).origin;
-          let broken = true;
-          const route = await routeDemo(context, origin, upstream, (path) => (broken && sample.endpoint.test(path) ? fault : null));
+          /** @type {import("./loopbackDemo.mjs").Fault} */
+          let answer = fault;
+          const route = await routeDemo(context, origin, upstream, (path) => (sample.endpoint.test(path) ? answer : null));
           try {
             if (sample.nav) await keepServerInLinks(context, apiQuery(origin));
             const address = sample.page(ids);
             await page.goto(url(`${address}${address.includes("?") ? "&" : "?"}${apiQuery(origin)}`));
             if (sample.nav) {
-              // The navigation's badges ask the failing server before the page is opened.
-              await eventually(() => route.faulted.length > 0, true, "the navigation asked the failing server", slow);
+              // The navigation's badge asked the failing server (and once again) before the page
+              // opens; the page's own question then never comes back, so the failure it shows is
+              // the one already known.
+              await eventually(() => route.faulted.length >= 2, true, "the navigation asked the failing server", slow);
+              answer = "hang";
               await page.getByRole("navigation").getByRole("link", { name: sample.nav, exact: true }).click();
             }
 
@@ -212,11 +216,21 @@ export function staffFailureTests() {
               assert.equal(await page.evaluate(() => window.__failureLeft), null, "the failure left its place while the page asked again");
             }
 
-            broken = false;
-            // A background refetch may heal the page first; then there is nothing to press.
-            await retry.click({ timeout: 15_000 }).catch(async () => {
-              assert.ok(await page.locator(sample.healed).first().isVisible(), "neither «Повторить» nor the data");
-            });
+            answer = null;
+            // «Повторить» is pressed once it may be; a background refetch may heal the page first.
+            const press = place.getByRole("button", { name: "Повторить" }).first();
+            await eventually(
+              async () => {
+                if (await page.locator(sample.healed).first().isVisible()) return true;
+                if ((await press.isVisible()) && (await press.getAttribute("aria-disabled")) !== "true") {
+                  await press.click({ timeout: 1000 }).catch(() => {});
+                }
+                return false;
+              },
+              true,
+              "the data once the server healed",
+              slow,
+            );
             await page.locator(sample.healed).first().waitFor({ timeout: slow });
             assert.doesNotMatch(await page.getByRole("main").innerText(), said);
           } finally {
