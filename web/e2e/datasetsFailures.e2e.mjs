@@ -230,7 +230,9 @@ const cases = [
 /** The first row's id of a list answer. @param {unknown} answer */
 const firstId = (answer) => {
   const items = /** @type {{ items: { id: number }[] }} */ (answer).items;
-  return items[0].id;
+  const first = items[0];
+  assert.ok(first, "a first row");
+  return first.id;
 };
 
 /**

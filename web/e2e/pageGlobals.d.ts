@@ -17,5 +17,7 @@ declare global {
     __colourAtBody?: string | null;
     // Set by the wrong-shape tests when the router's developer screen was ever drawn.
     __developerScreen?: boolean;
+    // Set by the staff failure tests to what stood in place of a failure, had it ever left.
+    __failureLeft?: string | null;
   }
 }

@@ -18,6 +18,7 @@ import { placesListTests } from "./placesList.e2e.mjs";
 import { registryTests } from "./registry.e2e.mjs";
 import { shellTests } from "./shell.e2e.mjs";
 import { staffTests } from "./staff.e2e.mjs";
+import { staffFailureTests } from "./staffFailures.e2e.mjs";
 import { wrongShapeTests } from "./wrongShape.e2e.mjs";
 import { statusContrastTests } from "./statusContrast.e2e.mjs";
 import { placesFailuresTests } from "./placesFailures.e2e.mjs";
@@ -78,4 +79,8 @@ describe("places collection against a failing server", { concurrency: 4 }, () =>
 import { frameFailureTests } from "./frameFailures.e2e.mjs";
 describe("register, connection, keys, palette and chrome against a failing server", { concurrency: 4 }, () => {
   frameFailureTests();
+});
+
+describe("staff pages and birthdays against a failing server", { concurrency: 4 }, () => {
+  staffFailureTests();
 });

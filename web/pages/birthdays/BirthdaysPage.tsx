@@ -8,7 +8,8 @@ import { PageContainer } from "../../frame/kit/Page";
 import { QueryFailure } from "../../frame/kit/QueryFailure";
 import { ToastHost } from "../../frame/kit/ToastHost";
 import { peopleCount } from "../../lib/format";
-import { dayDistance, dayLabel, BirthdaysPlaceholder, todayHeader, TodayPerson, WeekPerson } from "../../features/staff";
+import { dayDistance, dayLabel, BirthdaysPlaceholder, todayHeader, TodayPerson, useKnownFailure, WeekPerson } from "../../features/staff";
+import { queryKeys } from "../../lib/queries/keys";
 import { useBirthdays } from "../../lib/queries/birthdays";
 
 export function BirthdaysPage() {
@@ -23,14 +24,15 @@ function Birthdays() {
   const calendar = useBirthdays(7);
   const freshness = useDataFreshness(calendar);
   const data = calendar.data;
+  const failure = useKnownFailure(calendar, queryKeys.birthdays(7));
 
-  if (calendar.isError && !data) {
+  if (failure !== null && !data) {
     return (
       <PageContainer wide>
         <QueryFailure
           size="lg"
           icon={Cake}
-          error={calendar.error}
+          error={failure}
           fallback="Дни рождения не загрузились"
           busy={calendar.isFetching}
           onRetry={() => void calendar.refetch()}

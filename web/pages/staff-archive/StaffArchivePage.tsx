@@ -9,6 +9,7 @@ import {
   staffHref,
   toggleAllShown,
   toggleSelected,
+  useKnownFailure,
   useStaffArchive,
 } from "../../features/staff";
 import { useGivePack } from "../../features/givePack";
@@ -25,6 +26,7 @@ import { ToastHost, useNotify } from "../../frame/kit/ToastHost";
 import { Tooltip } from "../../frame/kit/Tooltip";
 import { cn } from "../../frame/kit/utils";
 import { formatNumber } from "../../lib/format";
+import { queryKeys } from "../../lib/queries/keys";
 import type { ArchiveReason } from "../../lib/records";
 
 const reasonTitles: Record<ArchiveReason, string> = {
@@ -49,7 +51,9 @@ function ArchivePage() {
   const [reason, setReason] = useState<ReasonFilter>("all");
   const [due, setDue] = useState(() => params.get("due") === "1");
   const [selected, setSelected] = useState<readonly number[]>([]);
-  const archive = useStaffArchive({ reason: reason === "all" ? null : reason, due });
+  const filter = { reason: reason === "all" ? null : reason, due };
+  const archive = useStaffArchive(filter);
+  const failure = useKnownFailure(archive, queryKeys.staffArchive(filter));
   const give = useGivePack();
   const notify = useNotify();
 
@@ -98,7 +102,7 @@ function ArchivePage() {
         filters={
           <div className="flex items-center gap-3">
             <SegmentedControlRoot value={reason} onValueChange={(value) => changeReason(value as ReasonFilter)}>
-              <SegmentedControlList aria-label="Причина" className="w-auto">
+              <SegmentedControlList aria-label="Причина" className="w-auto auto-cols-auto">
                 <SegmentedControlTrigger value="all" className="px-2.5">
                   {`Все${countText(total ?? undefined)}`}
                 </SegmentedControlTrigger>
@@ -131,10 +135,10 @@ function ArchivePage() {
           Клиенты уходят сюда сами: касания кончились, «не целевой», «не существует» или базу закрыли. Когда приходит срок, архив предлагает
           вернуть их в работу — сотруднику или в общий пул; вернуть можно и раньше: отметьте клиентов галочками.
         </p>
-        {archive.isError && !archive.data ? (
+        {failure !== null && !archive.data ? (
           <QueryFailure
             size="sm"
-            error={archive.error}
+            error={failure}
             fallback="Архив не загрузился"
             busy={archive.isFetching}
             onRetry={() => void archive.refetch()}

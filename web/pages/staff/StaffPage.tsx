@@ -19,8 +19,10 @@ import {
   statRows,
   useStaffAlerts,
   useStaffCallers,
+  useKnownFailure,
   useStaffPacks,
 } from "../../features/staff";
+import { queryKeys } from "../../lib/queries/keys";
 import { useStaffOverview } from "../../lib/queries/staffOverview";
 import { useGivePack } from "../../features/givePack";
 import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
@@ -50,18 +52,19 @@ function StaffConsole() {
   const [adding, setAdding] = useState<CallerPrefill | "empty" | null>(null);
   const [adminsOpen, setAdminsOpen] = useState(false);
   const freshness = useDataFreshness([overview, callers]);
+  const failure = useKnownFailure(overview, queryKeys.staffOverview());
 
-  if (overview.isError && !overview.data) {
-    const missingFeature = overview.error instanceof ApiError && overview.error.status === 404;
+  if (failure !== null && !overview.data) {
+    const missingFeature = failure instanceof ApiError && failure.status === 404;
     return (
       <PageContainer>
         <EmptyState
           size="lg"
           icon={Users}
-          title={missingFeature ? "Раздел «Сотрудники» ещё не включён на сервере" : failureTitle(overview.error, "Раздел не загрузился")}
+          title={missingFeature ? "Раздел «Сотрудники» ещё не включён на сервере" : failureTitle(failure, "Раздел не загрузился")}
           description={missingFeature ? "Когда сервер обновят, здесь появятся сотрудники, бот и базы." : undefined}
           action={
-            <ButtonRoot variant="neutral" mode="stroke" size="small" disabled={overview.isFetching} onClick={() => void overview.refetch()}>
+            <ButtonRoot variant="neutral" mode="stroke" size="small" busy={overview.isFetching} onClick={() => void overview.refetch()}>
               {overview.isFetching ? busyLabel : "Повторить"}
             </ButtonRoot>
           }

@@ -38,8 +38,8 @@ export function ArchiveRow({
         />
       </TableCell>
       <TableCell>
-        <div className="truncate text-label-sm text-text-strong-950">{client}</div>
-        {lead.person_name && lead.company && <div className="truncate text-paragraph-xs text-text-sub-600">{lead.company}</div>}
+        <div className="text-label-sm wrap-anywhere text-text-strong-950">{client}</div>
+        {lead.person_name && lead.company && <div className="text-paragraph-xs wrap-anywhere text-text-sub-600">{lead.company}</div>}
       </TableCell>
       <TableCell>
         <PhoneChip phone={lead.phone} kind={lead.phone_kind} />

@@ -15,11 +15,12 @@ import { useNotify } from "../../../frame/kit/ToastHost";
 import { useNow } from "../../../frame/kit/useNow";
 import { AlertRow, useAlertActions } from "../alerts";
 import { InviteView } from "../InviteView";
+import { useKnownFailure } from "../knownFailure";
 import { CallerStatusBadge } from "../StaffBits";
 import { staffErrorText } from "../staffErrors";
 import { ApiError, failureTitle } from "../../../lib/apiError";
 import { formatNumber } from "../../../lib/format";
-import { refreshMs } from "../../../lib/queries/keys";
+import { queryKeys, refreshMs } from "../../../lib/queries/keys";
 import { useStaffOverview } from "../../../lib/queries/staffOverview";
 import { useBlockCaller, usePauseCaller, useReinviteCaller, useResumeCaller, useStaffCaller, useUnblockCaller } from "../queries";
 import type { Caller, CallerDetail as CallerDetailRecord, Invite, StaffPeriod } from "../../../lib/records";
@@ -38,24 +39,25 @@ export function CallerDetail({ id }: { id: number }) {
   const now = useNow(30000);
   const [period, setPeriod] = useState<StaffPeriod>("today");
   const detail = useStaffCaller(id, period);
+  const failure = useKnownFailure(detail, queryKeys.staffCaller(id, period));
   const overview = useStaffOverview(refreshMs.staffOverviewCallerPage);
   const botUsername = overview.data?.bot.username ?? null;
 
-  if (detail.isError && !detail.data) {
-    const missing = detail.error instanceof ApiError && detail.error.status === 404;
+  if (failure !== null && !detail.data) {
+    const missing = failure instanceof ApiError && failure.status === 404;
     return (
       <PageContainer className="flex flex-col gap-4">
         <PageToolbar back={back} />
         <EmptyState
           size="lg"
-          title={missing ? "Такого сотрудника нет" : failureTitle(detail.error, "Сотрудник не загрузился")}
+          title={missing ? "Такого сотрудника нет" : failureTitle(failure, "Сотрудник не загрузился")}
           action={
             missing ? (
               <ButtonRoot asChild variant="neutral" mode="stroke" size="small">
                 <Link to={staffHref.console}>К сотрудникам</Link>
               </ButtonRoot>
             ) : (
-              <ButtonRoot variant="neutral" mode="stroke" size="small" disabled={detail.isFetching} onClick={() => void detail.refetch()}>
+              <ButtonRoot variant="neutral" mode="stroke" size="small" busy={detail.isFetching} onClick={() => void detail.refetch()}>
                 {detail.isFetching ? busyLabel : "Повторить"}
               </ButtonRoot>
             )

@@ -3,7 +3,7 @@ import { Card, CardTitle } from "../../../frame/kit/Card";
 import { EmptyState } from "../../../frame/kit/EmptyState";
 import { ShowMoreFooter } from "../../../frame/kit/ShowMore";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../frame/kit/Table";
-import { QueryFailure, useHeldFailures } from "../../../frame/kit/QueryFailure";
+import { QueryFailure } from "../../../frame/kit/QueryFailure";
 import { OutcomeBadge, PhoneChip, ToneBadge, TouchMarks } from "../StaffChips";
 import { StaffListSkeleton } from "../StaffBits";
 import type { TouchKind } from "../../../lib/apiEndpoints";
@@ -12,6 +12,8 @@ import { useStaffTouches } from "../queries";
 import type { CallerTouch } from "../../../lib/records";
 import { missMark, talkMark } from "../touchMarks";
 import { formatSeconds } from "../vocabulary";
+import { useKnownFailure } from "../knownFailure";
+import { queryKeys } from "../../../lib/queries/keys";
 
 // One kind of a caller's touches page by page: loading, failure and empty states, then the list and its footer.
 function TouchesFeed({
@@ -33,7 +35,7 @@ function TouchesFeed({
 }) {
   const touches = useStaffTouches(id, kind);
   const items = touches.data?.pages.flatMap((page) => page.items);
-  const [failure] = useHeldFailures([touches]);
+  const failure = useKnownFailure(touches, queryKeys.staffTouches(id, kind));
   if (!items) {
     return failure !== null ? (
       <QueryFailure size="sm" error={failure} fallback={failed} busy={touches.isFetching} onRetry={() => void touches.refetch()} />
@@ -60,7 +62,7 @@ function TouchesFeed({
 
 export function TalksCard({ id, now }: { id: number; now: Date }) {
   return (
-    <Card className="flex flex-col gap-2 p-4">
+    <Card className="flex flex-col gap-2 p-4" data-slot="caller-talks">
       <CardTitle className="flex-wrap" title="Разговоры" note="комментарии из бота" />
       <TouchesFeed
         id={id}
@@ -99,7 +101,7 @@ export function TalksCard({ id, now }: { id: number; now: Date }) {
 
 export function TouchesCard({ id, now }: { id: number; now: Date }) {
   return (
-    <Card className="flex flex-col gap-2 p-4">
+    <Card className="flex flex-col gap-2 p-4" data-slot="caller-touches">
       <CardTitle className="flex-wrap" title="Касания" note={`${missMark} сбросил или занят · ${talkMark} разговор`} />
       <TouchesFeed
         id={id}

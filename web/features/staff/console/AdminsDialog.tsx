@@ -5,12 +5,14 @@ import { ModalBody, ModalContent, ModalError, ModalFooter, ModalHeader, ModalRoo
 import { StatusDot } from "../../../frame/kit/Status";
 import { useNotify } from "../../../frame/kit/ToastHost";
 import { cn } from "../../../frame/kit/utils";
-import { QueryFailure, useHeldFailures } from "../../../frame/kit/QueryFailure";
+import { QueryFailure } from "../../../frame/kit/QueryFailure";
 import { shortLinkHost } from "../addCallerRules";
 import { StaffListSkeleton } from "../StaffBits";
 import { staffErrorText } from "../staffErrors";
 import { useAddAdmin, useDisableAdmin, useStaffAdmins } from "../queries";
 import { parseTelegramUsername } from "../../../lib/staffRules";
+import { useKnownFailure } from "../knownFailure";
+import { queryKeys } from "../../../lib/queries/keys";
 
 export function AdminsDialog({
   open,
@@ -22,7 +24,7 @@ export function AdminsDialog({
   botUsername: string | null;
 }) {
   const admins = useStaffAdmins(open);
-  const [failure] = useHeldFailures([admins]);
+  const failure = useKnownFailure(admins, queryKeys.staffAdmins());
   const add = useAddAdmin();
   const disable = useDisableAdmin();
   const notify = useNotify();

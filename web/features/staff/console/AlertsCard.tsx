@@ -2,13 +2,14 @@ import { type ReactNode } from "react";
 import { BadgeRoot } from "../../../frame/kit/Badge";
 import { Card } from "../../../frame/kit/Card";
 import { InlineNotice } from "../../../frame/kit/InlineNotice";
-import { useHeldFailures } from "../../../frame/kit/QueryFailure";
 import { AlertRow, useAlertActions } from "../alerts";
 import { StaffListSkeleton } from "../StaffBits";
 import { formatNumber } from "../../../lib/format";
 import { useStaffAlerts } from "../queries";
 import type { Caller, StaffOverview } from "../../../lib/records";
 import { AlertsFailure } from "./FailsAlone";
+import { useKnownFailure } from "../knownFailure";
+import { queryKeys } from "../../../lib/queries/keys";
 
 export function AlertsCard({
   alerts,
@@ -22,7 +23,7 @@ export function AlertsCard({
   now: Date;
 }) {
   const actions = useAlertActions();
-  const [failure] = useHeldFailures([alerts]);
+  const failure = useKnownFailure(alerts, queryKeys.staffAlerts({ state: "open" }));
   const counted = overview?.open_alerts ?? 0;
   const blocked = new Set((callers ?? []).filter((c) => c.state === "blocked").map((c) => c.id));
   let body: ReactNode = null;

@@ -1,15 +1,17 @@
 import { ButtonRoot } from "../../../frame/kit/Button";
 import { Card, CardTitle } from "../../../frame/kit/Card";
 import { EmptyState } from "../../../frame/kit/EmptyState";
-import { QueryFailure, useHeldFailures } from "../../../frame/kit/QueryFailure";
+import { QueryFailure } from "../../../frame/kit/QueryFailure";
 import { PackList, PackMoreMenu, usePackActions } from "../packs";
 import { StaffListSkeleton } from "../StaffBits";
 import { useStaffPacks } from "../queries";
+import { useKnownFailure } from "../knownFailure";
+import { queryKeys } from "../../../lib/queries/keys";
 
 export function PoolCard({ packs }: { packs: ReturnType<typeof useStaffPacks> }) {
   const actions = usePackActions();
   const items = packs.data?.items;
-  const [failure] = useHeldFailures([packs]);
+  const failure = useKnownFailure(packs, queryKeys.staffPacks({ pool: true }));
   let body;
   if (!items) {
     body =

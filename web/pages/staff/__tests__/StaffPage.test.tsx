@@ -135,7 +135,7 @@ describe("staff console cards", () => {
 
     // The retry hangs: the failure stays with a busy button, no placeholders come back.
     fail = false;
-    fireEvent.click(within(failed).getByRole("button", { name: "Повторить" }));
+    fireEvent.click(await within(failed).findByRole("button", { name: "Повторить" }, { timeout: 10_000 }));
     await within(failed).findByRole("button", { name: "Минутку…" });
     expect(failed.textContent).toMatch(/ответил ошибкой/);
     expect(failed.querySelector("[data-slot=staff-list-skeleton]")).toBeNull();
