@@ -1,4 +1,4 @@
-import { ApiError } from "./apiError";
+import { ApiError, badAnswerError } from "./apiError";
 import { invokeNative, isNativeShell } from "./bridge";
 
 export type HttpMethod = "GET" | "POST";
@@ -162,6 +162,38 @@ export const shellTransport: Transport = async ({ method, path, options, timeout
   return parseBody(response.body);
 };
 
+// No answer the interface reads comes near this size (the longest lists the
+// checks admit are a few megabytes); a longer body is refused unread, before
+// the page spends its time and memory parsing it.
+export const bodyByteBound = 33554432;
+
+// The body as text, or null when it is longer than the bound: a body that
+// says so up front is not read at all, any other stops being read there.
+async function boundedText(response: Response): Promise<string | null> {
+  const declared = Number(response.headers.get("Content-Length") ?? "");
+  const reader = response.body?.getReader();
+  if (Number.isFinite(declared) && declared > bodyByteBound) {
+    await reader?.cancel().catch(() => {});
+    return null;
+  }
+  if (!reader) return response.text();
+  const decoder = new TextDecoder();
+  const parts: string[] = [];
+  let bytes = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    bytes += value.byteLength;
+    if (bytes > bodyByteBound) {
+      await reader.cancel().catch(() => {});
+      return null;
+    }
+    parts.push(decoder.decode(value, { stream: true }));
+  }
+  parts.push(decoder.decode());
+  return parts.join("");
+}
+
 // In an ordinary browser: the page asks the server itself. The time limit
 // covers waiting for the answer's headers, not reading its body.
 export const browserTransport: Transport = async ({ method, path, options, timeoutMs }) => {
@@ -204,13 +236,15 @@ export const browserTransport: Transport = async ({ method, path, options, timeo
   }
   settle();
 
-  let text: string;
+  let text: string | null;
   try {
-    text = await response.text();
+    text = await boundedText(response);
   } catch (failure) {
     throw new ApiError(0, failureText(failure), "offline");
   }
-  if (response.status < 200 || response.status > 299) throw apiErrorFromBody(response.status, text);
+  const failed = response.status < 200 || response.status > 299;
+  if (failed) throw apiErrorFromBody(response.status, text ?? "");
+  if (text === null) throw badAnswerError(`${method} ${path}: a body over ${bodyByteBound} bytes`);
   return parseBody(text);
 };
 

@@ -30,7 +30,17 @@ export function cutText(value: string, bound = textBound): string {
 // one by one); the server's own pages are of 50 to 200.
 export const listBound = 5000;
 
-export const text = v.pipe(v.string(), v.transform(cutText));
+// A text, cut as it is checked. A string schema of its own rather than a pipe
+// with a transformation: every text of every answer passes through it.
+const anyText = v.string();
+export const text: typeof anyText = {
+  ...anyText,
+  "~run"(dataset, config) {
+    const checked = anyText["~run"](dataset, config);
+    if (checked.typed && checked.value.length > textBound) checked.value = cutText(checked.value);
+    return checked;
+  },
+};
 export const count = v.number();
 export const flag = v.boolean();
 // A member the interface passes on without reading; it may be left out.
