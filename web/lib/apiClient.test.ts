@@ -129,6 +129,19 @@ describe("shell transport", () => {
     });
   });
 
+  it.each<[string, number, boolean]>([
+    ["at the bound", bodyByteBound, true],
+    ["over the bound, unparsed", bodyByteBound + 1, false],
+  ])("a body %s", async (_, length, read) => {
+    fakeShell(() => Promise.resolve({ status: 200, body: `"${"a".repeat(length - 2)}"` }));
+    const call = apiGet("/places");
+    if (read) {
+      await expect(call).resolves.toHaveLength(length - 2);
+      return;
+    }
+    await expect(call).rejects.toMatchObject({ badAnswer: true, detail: `GET /places: a body over ${bodyByteBound} bytes` });
+  });
+
   it("sends null for a missing body and key, with the default limits", async () => {
     const invoke = fakeShell(() => Promise.resolve({ status: 200, body: "" }));
     await expect(apiGet("/methods")).resolves.toBeNull();

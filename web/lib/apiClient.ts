@@ -134,6 +134,11 @@ function isApiResponse(value: unknown): value is { status: number; body: string 
   return isRecord(value) && typeof value.status === "number" && typeof value.body === "string";
 }
 
+// No answer the interface reads comes near this size (the longest lists the
+// checks admit are a few megabytes); a longer body is refused unread, before
+// the page spends its time and memory parsing it.
+export const bodyByteBound = 33554432;
+
 // Inside the shell: the shell sends the request with the stored key. A
 // cancelled call only drops the answer; the shell finishes the request.
 export const shellTransport: Transport = async ({ method, path, options, timeoutMs }) => {
@@ -159,13 +164,10 @@ export const shellTransport: Transport = async ({ method, path, options, timeout
     throw new TypeError(`api_request answered ${JSON.stringify(response)} instead of a status and a body`);
   }
   if (response.status >= 400) throw apiErrorFromBody(response.status, response.body);
+  // A character takes at least a byte, so this refuses no body the browser would read.
+  if (response.body.length > bodyByteBound) throw badAnswerError(`${method} ${path}: a body over ${bodyByteBound} bytes`);
   return parseBody(response.body);
 };
-
-// No answer the interface reads comes near this size (the longest lists the
-// checks admit are a few megabytes); a longer body is refused unread, before
-// the page spends its time and memory parsing it.
-export const bodyByteBound = 33554432;
 
 // The body as text, or null when it is longer than the bound: a body that
 // says so up front is not read at all, any other stops being read there.
