@@ -17,6 +17,7 @@ import { registryTests } from "./registry.e2e.mjs";
 import { shellTests } from "./shell.e2e.mjs";
 import { staffTests } from "./staff.e2e.mjs";
 import { wrongShapeTests } from "./wrongShape.e2e.mjs";
+import { hostileSizesTests } from "./hostileSizes.e2e.mjs";
 
 before(setUp, { timeout: 60_000 });
 after(tearDown);
@@ -53,4 +54,9 @@ describe("start page and method pages on demo data", { concurrency: 4 }, () => {
 
 describe("every area against answers of the wrong shape", { concurrency: 4 }, () => {
   wrongShapeTests();
+});
+
+// Two at a time: each test sends and parses bodies of tens of megabytes.
+describe("every page against answers hostile in size", { concurrency: 2 }, () => {
+  hostileSizesTests();
 });
