@@ -22,6 +22,7 @@ import { staffFailureTests } from "./staffFailures.e2e.mjs";
 import { wrongShapeTests } from "./wrongShape.e2e.mjs";
 import { statusContrastTests } from "./statusContrast.e2e.mjs";
 import { placesFailuresTests } from "./placesFailures.e2e.mjs";
+import { hostileSizesTests } from "./hostileSizes.e2e.mjs";
 
 before(setUp, { timeout: 60_000 });
 after(tearDown);
@@ -83,4 +84,9 @@ describe("register, connection, keys, palette and chrome against a failing serve
 
 describe("staff pages and birthdays against a failing server", { concurrency: 4 }, () => {
   staffFailureTests();
+});
+
+// Two at a time: each test sends and parses bodies of tens of megabytes.
+describe("every page against answers hostile in size", { concurrency: 2 }, () => {
+  hostileSizesTests();
 });

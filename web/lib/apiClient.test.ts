@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ApiError } from "./apiError";
-import { apiErrorFromBody, apiGet, apiPost, apiRequest, encodeQuery, installDemoServer, proxyBase } from "./apiClient";
+import { apiErrorFromBody, apiGet, bodyByteBound, apiPost, apiRequest, encodeQuery, installDemoServer, proxyBase } from "./apiClient";
 
 afterEach(() => {
   delete window.__ARKVEL__;
@@ -129,6 +129,19 @@ describe("shell transport", () => {
     });
   });
 
+  it.each<[string, number, boolean]>([
+    ["at the bound", bodyByteBound, true],
+    ["over the bound, unparsed", bodyByteBound + 1, false],
+  ])("a body %s", async (_, length, read) => {
+    fakeShell(() => Promise.resolve({ status: 200, body: `"${"a".repeat(length - 2)}"` }));
+    const call = apiGet("/places");
+    if (read) {
+      await expect(call).resolves.toHaveLength(length - 2);
+      return;
+    }
+    await expect(call).rejects.toMatchObject({ badAnswer: true, detail: `GET /places: a body over ${bodyByteBound} bytes` });
+  });
+
   it("sends null for a missing body and key, with the default limits", async () => {
     const invoke = fakeShell(() => Promise.resolve({ status: 200, body: "" }));
     await expect(apiGet("/methods")).resolves.toBeNull();
@@ -243,6 +256,7 @@ describe("browser transport", () => {
     fetchMock.mockImplementation((_url, init) =>
       Promise.resolve({
         status: 200,
+        headers: new Headers(),
         text: () =>
           new Promise<string>((resolve, reject) => {
             init?.signal?.addEventListener("abort", () => reject(new DOMException("aborted", "AbortError")));
@@ -254,6 +268,51 @@ describe("browser transport", () => {
     await vi.advanceTimersByTimeAsync(5000);
     finishBody('{"late":true}');
     await expect(call).resolves.toEqual({ late: true });
+  });
+});
+
+describe("a body hostile in size", () => {
+  // A body streamed in the given chunks, with or without its length up front.
+  const streamed = (chunks: Uint8Array[], declared: number | null) =>
+    new Response(
+      new ReadableStream<Uint8Array>({
+        start(controller) {
+          for (const chunk of chunks) controller.enqueue(chunk);
+          controller.close();
+        },
+      }),
+      { status: 200, headers: declared === null ? {} : { "Content-Length": String(declared) } },
+    );
+  const encoded = (text: string) => new TextEncoder().encode(text);
+  // A JSON text of exactly `bytes` bytes.
+  const jsonOf = (bytes: number) => encoded(`"${"a".repeat(bytes - 2)}"`);
+
+  beforeEach(() => vi.stubGlobal("fetch", vi.fn<typeof fetch>()));
+
+  it.each<[string, () => Response, boolean]>([
+    ["over the bound by its length, unread", () => streamed([], bodyByteBound + 1), false],
+    ["over the bound as it streams, with no length", () => streamed([jsonOf(bodyByteBound), encoded(" ")], null), false],
+    ["at the bound", () => streamed([jsonOf(bodyByteBound)], null), true],
+  ])("%s", async (_, respond, read) => {
+    vi.mocked(fetch).mockResolvedValue(respond());
+    const call = apiGet("/places");
+    if (read) {
+      await expect(call).resolves.toHaveLength(bodyByteBound - 2);
+      return;
+    }
+    const failure = await call.then(
+      () => null,
+      (error: unknown) => error,
+    );
+    expect(failure).toBeInstanceOf(ApiError);
+    expect((failure as ApiError).badAnswer).toBe(true);
+    expect((failure as ApiError).detail).toBe(`GET /places: a body over ${bodyByteBound} bytes`);
+  });
+
+  it("reads a letter split between two chunks whole", async () => {
+    const word = encoded('"Ёжик"');
+    vi.mocked(fetch).mockResolvedValue(streamed([word.slice(0, 2), word.slice(2)], null));
+    await expect(apiGet("/x")).resolves.toBe("Ёжик");
   });
 });
 

@@ -1,4 +1,4 @@
-import { ApiError } from "./apiError";
+import { ApiError, badAnswerError } from "./apiError";
 import { invokeNative, isNativeShell } from "./bridge";
 
 export type HttpMethod = "GET" | "POST";
@@ -134,6 +134,11 @@ function isApiResponse(value: unknown): value is { status: number; body: string 
   return isRecord(value) && typeof value.status === "number" && typeof value.body === "string";
 }
 
+// No answer the interface reads comes near this size (the longest lists the
+// checks admit are a few megabytes); a longer body is refused unread, before
+// the page spends its time and memory parsing it.
+export const bodyByteBound = 33554432;
+
 // Inside the shell: the shell sends the request with the stored key. A
 // cancelled call only drops the answer; the shell finishes the request.
 export const shellTransport: Transport = async ({ method, path, options, timeoutMs }) => {
@@ -159,8 +164,37 @@ export const shellTransport: Transport = async ({ method, path, options, timeout
     throw new TypeError(`api_request answered ${JSON.stringify(response)} instead of a status and a body`);
   }
   if (response.status >= 400) throw apiErrorFromBody(response.status, response.body);
+  // A character takes at least a byte, so this refuses no body the browser would read.
+  if (response.body.length > bodyByteBound) throw badAnswerError(`${method} ${path}: a body over ${bodyByteBound} bytes`);
   return parseBody(response.body);
 };
+
+// The body as text, or null when it is longer than the bound: a body that
+// says so up front is not read at all, any other stops being read there.
+async function boundedText(response: Response): Promise<string | null> {
+  const declared = Number(response.headers.get("Content-Length") ?? "");
+  const reader = response.body?.getReader();
+  if (Number.isFinite(declared) && declared > bodyByteBound) {
+    await reader?.cancel().catch(() => {});
+    return null;
+  }
+  if (!reader) return response.text();
+  const decoder = new TextDecoder();
+  const parts: string[] = [];
+  let bytes = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    bytes += value.byteLength;
+    if (bytes > bodyByteBound) {
+      await reader.cancel().catch(() => {});
+      return null;
+    }
+    parts.push(decoder.decode(value, { stream: true }));
+  }
+  parts.push(decoder.decode());
+  return parts.join("");
+}
 
 // In an ordinary browser: the page asks the server itself. The time limit
 // covers waiting for the answer's headers, not reading its body.
@@ -204,13 +238,15 @@ export const browserTransport: Transport = async ({ method, path, options, timeo
   }
   settle();
 
-  let text: string;
+  let text: string | null;
   try {
-    text = await response.text();
+    text = await boundedText(response);
   } catch (failure) {
     throw new ApiError(0, failureText(failure), "offline");
   }
-  if (response.status < 200 || response.status > 299) throw apiErrorFromBody(response.status, text);
+  const failed = response.status < 200 || response.status > 299;
+  if (failed) throw apiErrorFromBody(response.status, text ?? "");
+  if (text === null) throw badAnswerError(`${method} ${path}: a body over ${bodyByteBound} bytes`);
   return parseBody(text);
 };
 

@@ -9,7 +9,38 @@ import type { Campaign, CursorPage, LookupMethod, MethodCounters } from "../reco
 
 export type Schema<T> = v.GenericSchema<unknown, T>;
 
-export const text = v.string();
+// No page lays out a text longer than this: a longer one is cut here, once,
+// as it arrives. The longest text a record holds (a full legal name, a log
+// line, an invite) stays well below it.
+export const textBound = 4000;
+
+// The text cut to `textBound` characters and "…", never splitting a character
+// that takes two UTF-16 units.
+export function cutText(value: string, bound = textBound): string {
+  if (value.length <= bound) return value;
+  const code = value.charCodeAt(bound - 1);
+  const end = code >= 0xd800 && code <= 0xdbff ? bound - 1 : bound;
+  return `${value.slice(0, end)}…`;
+}
+
+// A list the server sends unpaged (or paged at its own size) holds at most
+// this many rows; a longer one is refused before a single row is read. The
+// longest such lists are a dataset's pack of at most 5000 leads, the cities
+// (about 1100) and the places targets (cities by business types the owner adds
+// one by one); the server's own pages are of 50 to 200.
+export const listBound = 5000;
+
+// A text, cut as it is checked. A string schema of its own rather than a pipe
+// with a transformation: every text of every answer passes through it.
+const anyText = v.string();
+export const text: typeof anyText = {
+  ...anyText,
+  "~run"(dataset, config) {
+    const checked = anyText["~run"](dataset, config);
+    if (checked.typed && checked.value.length > textBound) checked.value = cutText(checked.value);
+    return checked;
+  },
+};
 export const count = v.number();
 export const flag = v.boolean();
 // A member the interface passes on without reading; it may be left out.
@@ -32,6 +63,12 @@ export const money = decimalOrNumber;
 export const moneyOrNull = orNull(money);
 export const countsByName = v.record(text, count);
 
+const isShortList = (most: number) => (value: unknown) => !Array.isArray(value) || value.length <= most;
+
+// A list of rows, its length checked before its rows are.
+export const listOf = <T>(row: Schema<T>, most = listBound): Schema<T[]> =>
+  v.pipe(v.unknown(), v.check(isShortList(most), `a list of at most ${most} rows`), v.array(row));
+
 // A count that the pages read as a number or a numeric text, anything else,
 // a missing one included, as 0.
 const numberOrZero = (value: unknown): number => {
@@ -46,9 +83,9 @@ export const rec = v.looseObject;
 export const nextCursor = orNull(text);
 
 export const cursorPage = <T>(row: Schema<T>): Schema<CursorPage<T>> =>
-  rec({ items: v.array(row), next_cursor: nextCursor, total: v.optional(v.nullable(count)) });
+  rec({ items: listOf(row), next_cursor: nextCursor, total: v.optional(v.nullable(count)) });
 
-export const itemsOf = <T>(row: Schema<T>): Schema<{ items: T[] }> => rec({ items: v.array(row) });
+export const itemsOf = <T>(row: Schema<T>): Schema<{ items: T[] }> => rec({ items: listOf(row) });
 
 // Codes and counters that several areas read.
 

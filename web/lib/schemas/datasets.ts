@@ -27,6 +27,7 @@ import {
   type Schema,
   text,
   textOrNull,
+  listOf,
 } from "./base";
 
 // Datasets, methods and launches.
@@ -54,7 +55,7 @@ export const taskAccepted: Schema<TaskAccepted> = rec({ accepted: flag, task_id:
 
 export const datasetBuild: Schema<DatasetBuild> = rec({ dataset, task: taskAccepted });
 
-export const datasetMethods = v.array<Schema<DatasetMethodRow>>(
+export const datasetMethods = listOf<DatasetMethodRow>(
   rec({ ...counterEntries, method_code: methodCode, display_name: v.optional(text), enabled: v.optional(flag) }),
 );
 
@@ -78,7 +79,7 @@ export const lookupMethod: Schema<LookupMethod> = rec({
   today: rec({ found: looseCount, no_data: looseCount, review: looseCount }),
 });
 
-export const lookupMethods = v.array(lookupMethod);
+export const lookupMethods = listOf(lookupMethod);
 
 const campaignProgress: Schema<CampaignProgress> = rec({
   jobs_total: count,
@@ -127,7 +128,7 @@ export const campaignPreview: Schema<CampaignPreview> = rec({
   balance: textOrNull,
   spent_total: textOrNull,
   method_enabled: flag,
-  warnings: v.array(text),
+  warnings: listOf(text),
   skip_found_elsewhere: flag,
   remaining_people: count,
   companies_total: count,

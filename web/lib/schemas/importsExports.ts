@@ -1,7 +1,7 @@
 import * as v from "valibot";
 import type { PickedImportFile } from "../apiEndpoints";
 import type { ExportTask, ImportRun } from "../records";
-import { code, count, countOrNull, idOrText, rec, type Schema, text, textOrNull } from "./base";
+import { code, count, countOrNull, idOrText, rec, type Schema, text, textOrNull, listOf } from "./base";
 
 // Imports and exports, with the shell's answers to a save and a pick.
 
@@ -21,7 +21,7 @@ export const importRun: Schema<ImportRun> = rec({
   completed_at: textOrNull,
 });
 
-export const importRuns = v.array(importRun);
+export const importRuns = listOf(importRun);
 
 export const importStarted: Schema<{ import_run_id: number }> = rec({ import_run_id: count });
 
@@ -30,7 +30,7 @@ export const exportTask: Schema<ExportTask> = rec({
   state: text,
   export_id: textOrNull,
   // No files named yet, no counts yet: empty.
-  files: v.nullish(v.array(text), []),
+  files: v.nullish(listOf(text), []),
   row_counts: v.nullish(v.record(text, v.unknown()), {}),
   error_code: textOrNull,
 });

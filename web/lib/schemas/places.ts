@@ -36,6 +36,7 @@ import {
   type Schema,
   text,
   textOrNull,
+  listOf,
 } from "./base";
 
 // Places: the targets, the robot, the places and their enrichment.
@@ -96,7 +97,7 @@ export const placesOverview: Schema<PlacesOverview> = rec({
   today: rec({ date: text, places_started: count, daily_quota: count, spent_usd: money, daily_usd_limit: money }),
   month: rec({ spent_usd: money, monthly_usd_limit: money }),
   key: rec({ limit_usd: moneyOrNull, remaining_usd: moneyOrNull, checked_at: textOrNull }),
-  resources: v.array(
+  resources: listOf(
     rec({
       code: text,
       label: text,
@@ -107,7 +108,7 @@ export const placesOverview: Schema<PlacesOverview> = rec({
     }),
   ),
   models: rec({ extract: textOrNull, search: textOrNull }),
-  targets: v.array(placesTarget),
+  targets: listOf(placesTarget),
   background: orNull(rec({ twogis_left: count, heads_left: count })),
 });
 
@@ -134,7 +135,7 @@ const placeRowEntries = {
   okrug_short: textOrNull,
   district: textOrNull,
   site_url: textOrNull,
-  phones: v.array(text),
+  phones: listOf(text),
   rating: ratingOrNull,
   ratings_count: countOrNull,
   reviews_count: countOrNull,
@@ -145,7 +146,7 @@ const placeRowEntries = {
   org_mobile: textOrNull,
   org_mobile_source: textOrNull,
   org_phone: textOrNull,
-  messengers: v.array(rec({ type: text, href: text, phone: textOrNull })),
+  messengers: listOf(rec({ type: text, href: text, phone: textOrNull })),
   stages: rec({ reviews: text, site: text, egrul: text, extract: text, search: text }),
   yandex_url: textOrNull,
   rating_2gis: ratingOrNull,
@@ -158,7 +159,7 @@ const placeRowEntries = {
 export const placeRow: Schema<PlaceRow> = rec(placeRowEntries);
 
 export const placesPage: Schema<PlacesPage> = rec({
-  items: v.array(placeRow),
+  items: listOf(placeRow),
   next_cursor: nextCursor,
   total: v.optional(v.nullable(count)),
   counts: v.optional(countsByName),
@@ -166,7 +167,7 @@ export const placesPage: Schema<PlacesPage> = rec({
 
 export const placeCard: Schema<PlaceCard> = rec({
   ...placeRowEntries,
-  sources: v.array(
+  sources: listOf(
     rec({
       source: text,
       external_id: text,
@@ -178,12 +179,12 @@ export const placeCard: Schema<PlaceCard> = rec({
       reviews_count: countOrNull,
       verified_owner: flagOrNull,
       advert: flagOrNull,
-      categories: v.array(text),
+      categories: listOf(text),
       aspects: anything,
       last_seen_at: textOrNull,
     }),
   ),
-  findings: v.array(
+  findings: listOf(
     rec({
       subject: text,
       field: text,
@@ -216,7 +217,7 @@ export const placeCard: Schema<PlaceCard> = rec({
       kpp: textOrNull,
       name_full: textOrNull,
       name_short: textOrNull,
-      heads: v.array(v.unknown()),
+      heads: listOf(v.unknown()),
       reg_date: textOrNull,
       liquidated: flag,
     }),
@@ -245,8 +246,8 @@ export const placeEnrichment: Schema<PlaceEnrichment> = rec({
   head: orNull(rec({ fio: text, post: textOrNull, matches_director: flag })),
   head_inn: code<PlaceEnrichment["head_inn"]>(),
   egrul_wait_until: textOrNull,
-  methods: v.array(placeEnrichmentMethod),
-  contacts: v.array(rec({ kind: text, value: text, normalized: textOrNull, source: text, observed_at: textOrNull })),
+  methods: listOf(placeEnrichmentMethod),
+  contacts: listOf(rec({ kind: text, value: text, normalized: textOrNull, source: text, observed_at: textOrNull })),
 });
 
 const summaryCounts: Schema<PlacesSummaryCounts> = rec({
@@ -263,12 +264,12 @@ const summaryCounts: Schema<PlacesSummaryCounts> = rec({
 
 export const placesSummary: Schema<PlacesSummary> = rec({
   target_id: count,
-  okrugs: v.array(
+  okrugs: listOf(
     rec({
       name: text,
       short: text,
       counts: summaryCounts,
-      districts: v.array(rec({ id: count, name: text, counts: summaryCounts })),
+      districts: listOf(rec({ id: count, name: text, counts: summaryCounts })),
     }),
   ),
   unassigned: summaryCounts,
@@ -281,7 +282,7 @@ const pilotRun: Schema<PilotRun> = rec({
   sample_size: count,
   budget_usd: money,
   spent_usd: money,
-  rows: v.array(
+  rows: listOf(
     rec({
       profile: text,
       purpose: text,
@@ -302,10 +303,10 @@ const pilotRun: Schema<PilotRun> = rec({
   decision: rec({ extract: textOrNull, search: textOrNull }),
 });
 
-export const pilotRuns: Schema<{ runs: PilotRun[] }> = rec({ runs: v.array(pilotRun) });
+export const pilotRuns: Schema<{ runs: PilotRun[] }> = rec({ runs: listOf(pilotRun) });
 
 export const handoffResult: Schema<HandoffResult> = rec({
-  organization_ids: v.array(count),
+  organization_ids: listOf(count),
   places: count,
   ready: count,
   waiting_head_inn: count,
@@ -314,6 +315,6 @@ export const handoffResult: Schema<HandoffResult> = rec({
   closed: count,
 });
 
-export const cities = v.array<Schema<City>>(rec({ code: text, name: text }));
+export const cities = listOf<City>(rec({ code: text, name: text }));
 
-export const businessTypes = v.array<Schema<BusinessType>>(rec({ code: text, label: text, group: text }));
+export const businessTypes = listOf<BusinessType>(rec({ code: text, label: text, group: text }));

@@ -11,7 +11,7 @@ import type {
   RegionLookup,
   RegistrySummary,
 } from "../records";
-import { code, count, countOrNull, cursorPage, flag, idOrText, itemsOf, orNull, rec, type Schema, text, textOrNull } from "./base";
+import { code, count, countOrNull, cursorPage, flag, idOrText, itemsOf, orNull, rec, type Schema, text, textOrNull, listOf } from "./base";
 
 // The register: organizations, their people and contacts, the lookups.
 
@@ -67,7 +67,7 @@ const organizationContact: Schema<OrganizationContact> = rec({
   is_primary: flag,
   confidence: textOrNull,
   source: textOrNull,
-  sources: v.array(text),
+  sources: listOf(text),
   observed_at: textOrNull,
   last_confirmed_at: textOrNull,
 });
@@ -87,11 +87,11 @@ const enrichmentJob: Schema<EnrichmentJob> = rec({
 
 export const organizationCard: Schema<OrganizationCard> = rec({
   ...organizationEntries,
-  officers: v.array(officer),
-  activities: v.array(rec({ code: text, name: text, is_primary: flag })),
-  people: v.array(officer),
-  contacts: v.array(organizationContact),
-  enrichment: v.array(enrichmentJob),
+  officers: listOf(officer),
+  activities: listOf(rec({ code: text, name: text, is_primary: flag })),
+  people: listOf(officer),
+  contacts: listOf(organizationContact),
+  enrichment: listOf(enrichmentJob),
 });
 
 export const registrySummary: Schema<RegistrySummary> = rec({

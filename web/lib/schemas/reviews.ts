@@ -1,11 +1,10 @@
-import * as v from "valibot";
 import type { ReviewItem, ReviewSummary } from "../records";
-import { count, cursorPage, looseCount, methodCode, rec, type Schema, text, textOrNull } from "./base";
+import { count, cursorPage, looseCount, methodCode, rec, type Schema, text, textOrNull, listOf } from "./base";
 
 // The review queue.
 
 export const reviewSummary: Schema<ReviewSummary> = rec({
-  groups: v.array(rec({ reason_code: text, open_count: count, oldest_at: textOrNull, newest_at: textOrNull })),
+  groups: listOf(rec({ reason_code: text, open_count: count, oldest_at: textOrNull, newest_at: textOrNull })),
   open_items: looseCount,
   open_jobs: count,
 });

@@ -28,6 +28,7 @@ import {
   type Schema,
   text,
   textOrNull,
+  listOf,
 } from "./base";
 
 // What runs: the Dukhless runtime and the dashboards.
@@ -87,7 +88,7 @@ const overviewDataset: Schema<OverviewDataset> = rec({
   errors: count,
   in_work: count,
   last_launch_at: textOrNull,
-  methods: v.array(methodCode),
+  methods: listOf(methodCode),
 });
 
 const overviewLaunch: Schema<OverviewLaunch> = rec({
@@ -114,9 +115,9 @@ const overviewLaunch: Schema<OverviewLaunch> = rec({
 export const overview: Schema<Overview> = rec({
   generated_at: text,
   tz_offset_minutes: count,
-  methods: v.array(lookupMethod),
+  methods: listOf(lookupMethod),
   telegram: telegramLive,
-  results_by_day: v.array(rec({ day: text, found: count, no_data: count, review: count, error: count, telegram: count, bothub: count })),
+  results_by_day: listOf(rec({ day: text, found: count, no_data: count, review: count, error: count, telegram: count, bothub: count })),
   coverage: rec({
     companies: count,
     states: countsByName,
@@ -124,9 +125,9 @@ export const overview: Schema<Overview> = rec({
     with_email: count,
     checked: count,
   }),
-  datasets: v.array(overviewDataset),
-  launches: v.array(overviewLaunch),
-  collections: v.array(rec({ id: count, title: text, state: text, done: looseCount, total: looseCount, collecting_map: flag })),
+  datasets: listOf(overviewDataset),
+  launches: listOf(overviewLaunch),
+  collections: listOf(rec({ id: count, title: text, state: text, done: looseCount, total: looseCount, collecting_map: flag })),
   latest_source_at: textOrNull,
 });
 
@@ -145,7 +146,7 @@ const pipelineJob: Schema<PipelineJob> = rec({
   result: orNull(code<NonNullable<PipelineJob["result"]>>()),
 });
 
-const pipelineColumn: Schema<PipelineColumn> = rec({ total: count, items: v.array(pipelineJob) });
+const pipelineColumn: Schema<PipelineColumn> = rec({ total: count, items: listOf(pipelineJob) });
 
 export const pipeline: Schema<Pipeline> = rec({
   queued: pipelineColumn,

@@ -32,6 +32,7 @@ import {
   type Schema,
   text,
   textOrNull,
+  listOf,
 } from "./base";
 
 // Staff and birthdays.
@@ -51,8 +52,8 @@ export const staffOverview: Schema<StaffOverview> = rec({
   }),
   open_alerts: looseCount,
   bot: rec({ state: text, username: textOrNull, link: textOrNull, last_poll_ok_at: textOrNull }),
-  admins: v.array(botAdmin),
-  unknown_attempts: v.array(rec({ username: textOrNull, name: textOrNull, at: text })),
+  admins: listOf(botAdmin),
+  unknown_attempts: listOf(rec({ username: textOrNull, name: textOrNull, at: text })),
 });
 
 const caller: Schema<Caller> = rec({
@@ -94,7 +95,7 @@ const callerStats: Schema<CallerStats> = rec({
   active_minutes: count,
   first_at: textOrNull,
   last_at: textOrNull,
-  days: v.array(rec({ date: text, calls: count, talks: count })),
+  days: listOf(rec({ date: text, calls: count, talks: count })),
 });
 
 const staffPack: Schema<StaffPack> = rec({
@@ -137,8 +138,8 @@ export const staffAlerts = itemsOf(staffAlert);
 export const callerDetail: Schema<CallerDetail> = rec({
   caller,
   stats: callerStats,
-  packs: v.array(staffPack),
-  alerts: v.array(staffAlert),
+  packs: listOf(staffPack),
+  alerts: listOf(staffAlert),
 });
 
 export const blockedCaller: Schema<{ released_packs: number; released_leads: number }> = rec({
@@ -171,8 +172,8 @@ export const packPreview: Schema<PackPreview> = rec({
   too_many: flag,
   suggested_name: text,
   by_kind: rec({ director_mobile: count, director_direct: count, person_mobile: count, office: count }),
-  per_caller: v.array(rec({ caller_id: countOrNull, name: text, count })),
-  skipped_with_callers: v.array(rec({ name: text, count })),
+  per_caller: listOf(rec({ caller_id: countOrNull, name: text, count })),
+  skipped_with_callers: listOf(rec({ name: text, count })),
   skipped_in_pool: count,
   no_phone: count,
   archived: count,
@@ -181,7 +182,7 @@ export const packPreview: Schema<PackPreview> = rec({
 });
 
 export const packsCreated: Schema<PacksCreated> = rec({
-  packs: v.array(rec({ id: count, caller_id: countOrNull, caller_name: textOrNull, lead_count: count, name: text })),
+  packs: listOf(rec({ id: count, caller_id: countOrNull, caller_name: textOrNull, lead_count: count, name: text })),
   preview: packPreview,
 });
 
@@ -201,7 +202,7 @@ const archiveLead: Schema<ArchiveLead> = rec({
 });
 
 export const archivePage: Schema<ArchivePage> = rec({
-  items: v.array(archiveLead),
+  items: listOf(archiveLead),
   next_cursor: nextCursor,
   total: v.optional(v.nullable(count)),
   counts: v.optional(rec({ no_answer: count, not_target: count, not_exists: count, closed: count, due: count })),
@@ -209,7 +210,7 @@ export const archivePage: Schema<ArchivePage> = rec({
 
 export const staffSearch: Schema<{ phone: string; items: StaffSearchHit[] }> = rec({
   phone: text,
-  items: v.array(
+  items: listOf(
     rec({
       lead_id: count,
       company: textOrNull,
@@ -229,10 +230,10 @@ const birthdayPerson: Schema<BirthdayPerson> = rec({
   birth_date: text,
   age: countOrNull,
   identity_state: textOrNull,
-  phones: v.array(rec({ e164: text, display: text, primary: flag, whatsapp_url: textOrNull, telegram_url: textOrNull })),
+  phones: listOf(rec({ e164: text, display: text, primary: flag, whatsapp_url: textOrNull, telegram_url: textOrNull })),
   telegram_username: textOrNull,
   telegram_username_url: textOrNull,
-  companies: v.array(
+  companies: listOf(
     rec({
       organization_id: count,
       name: text,
@@ -249,5 +250,5 @@ export const birthdayCalendar: Schema<BirthdayCalendar> = rec({
   timezone: text,
   today: text,
   total_today: looseCount,
-  days: v.array(rec({ date: text, items: v.array(birthdayPerson) })),
+  days: listOf(rec({ date: text, items: listOf(birthdayPerson) })),
 });
