@@ -36,13 +36,6 @@ const routes = [
   ["/birthdays", () => "/birthdays"],
 ];
 
-// Pages that still draw a failed list as loading or empty, so the refusal of 100,000 rows
-// reaches no sentence there; the failure states of these pages are being mended apart.
-/** @type {Record<string, string>} */
-const failureNotYetShown = {
-  "/dyxless": "the Dukhless page does not show the failure of its launches and jobs",
-};
-
 /** @type {[string, import("./hostileServer.mjs").Hostility][]} */
 const answers = [
   ["100,000 rows", "rows"],
@@ -107,8 +100,7 @@ export function hostileSizesTests() {
 
   for (const [route, address] of routes) {
     for (const [what, hostility] of answers) {
-      const unsaid = hostility === "rows" ? failureNotYetShown[route] : undefined;
-      it(`${route} with ${what} stays responsive and shows no megabyte`, { timeout: 4 * slow }, async (t) => {
+      it(`${route} with ${what} stays responsive and shows no megabyte`, { timeout: 4 * slow }, async () => {
         const upstream = /** @type {NonNullable<typeof demo>} */ (demo).origin;
         const hostile = await startHostileServer(upstream, hostility);
         try {
@@ -120,25 +112,20 @@ export function hostileSizesTests() {
             const until = Date.now() + slow;
             /** @type {{ text: string, longest: number }} */
             let state;
-            let probesSinceChange = 0;
             // Until the page has settled on what it shows for the hostile answers: its failure,
             // or its data with the long texts cut.
             for (;;) {
               await answersPromptly(page, `on ${route}`);
               state = await pageState(page);
-              const settled = unsaid
-                ? hostile.changed.length > 0 && ++probesSinceChange > 40
-                : hostility === "rows"
-                  ? state.text.includes(badAnswerText)
-                  : hostile.changed.length > 0 && state.text.includes("…");
+              const settled =
+                hostility === "rows" ? state.text.includes(badAnswerText) : hostile.changed.length > 0 && state.text.includes("…");
               if (settled || Date.now() > until) break;
               await new Promise((resolve) => setTimeout(resolve, 250));
             }
             assert.ok(hostile.changed.length > 0, "a hostile answer was served");
             assert.match(state.text, /[А-Яа-яЁё]{3,}/, "the page area went blank");
             assert.ok(state.longest <= longestText, `a text of ${state.longest} characters was laid out`);
-            if (unsaid) t.diagnostic(`not checked: ${unsaid}`);
-            else if (hostility === "rows") {
+            if (hostility === "rows") {
               assert.ok(state.text.includes(badAnswerText), `no failure sentence on ${route}: ${state.text.slice(0, 300)}`);
             }
             await answersPromptly(page, `after ${route} settled`);
