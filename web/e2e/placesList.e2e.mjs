@@ -212,7 +212,8 @@ export function placesListTests() {
       assert.match(await legal.locator("p").first().innerText(), /^ООО «[^"«»]+»/);
 
       const sheet = await drawer.boundingBox();
-      assert.ok(sheet && sheet.width <= 416, `sheet ${sheet?.width ?? "missing"} px wide`);
+      // Whole pixels: a sheet still settling measures a hair over its width.
+      assert.ok(sheet && Math.round(sheet.width) <= 416, `sheet ${sheet?.width ?? "missing"} px wide`);
       assert.equal(Math.round(viewport.width - sheet.x - sheet.width), 8);
       const look = await bar.evaluate((el) => {
         const style = getComputedStyle(el);
