@@ -274,7 +274,10 @@ export function registryTests() {
         await page.waitForTimeout(250);
       }
       await more.getByText("Не догрузилось").waitFor();
-      await more.getByRole("button", { name: "Повторить" }).click();
+      // From the keyboard: the button gives way to the spinner, and the focus stays on its row.
+      await more.getByRole("button", { name: "Повторить" }).focus();
+      await page.keyboard.press("Enter");
+      assert.equal(await page.evaluate(() => document.activeElement?.closest("[data-slot=registry-more]") !== null), true, "focus kept");
       await eventually(
         async () => (await page.locator("[data-slot=registry-count]").innerText()).startsWith("Показано 300"),
         true,

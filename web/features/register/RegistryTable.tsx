@@ -160,7 +160,7 @@ export function RegistryTable(props: RegistryTableProps) {
                     className="absolute inset-x-0 flex h-12 items-center justify-center gap-2 text-paragraph-sm text-text-sub-600"
                     style={{ transform: `translateY(${item.start - virtualizer.options.scrollMargin}px)` }}
                   >
-                    <div role="gridcell" className="flex items-center gap-2">
+                    <div role="gridcell" tabIndex={-1} className="flex items-center gap-2 outline-none">
                       {props.more === "loading" && (
                         <>
                           <Spinner /> Загружаю ещё
@@ -169,7 +169,15 @@ export function RegistryTable(props: RegistryTableProps) {
                       {props.more === "failed" && (
                         <>
                           Не догрузилось
-                          <LinkButtonRoot variant="black" underline onClick={props.onRetryMore}>
+                          <LinkButtonRoot
+                            variant="black"
+                            underline
+                            onClick={(event) => {
+                              // The button gives way to "Загружаю ещё": the keyboard's place stays on the row.
+                              event.currentTarget.closest<HTMLElement>("[role=gridcell]")?.focus();
+                              props.onRetryMore();
+                            }}
+                          >
                             Повторить
                           </LinkButtonRoot>
                         </>
