@@ -285,13 +285,13 @@ export function frameFailureTests() {
       settings_set: { hang: true },
     };
     await withPage("/connection?fixture=off", { shell, allowConsoleErrors: true }, async ({ page }) => {
-      /** The focused element's name and whether it says it is busy. */
+      /** The focused element's name and whether it takes no press while its work runs. */
       const focused = () =>
         page.evaluate(() => {
           const element = document.activeElement;
           return {
             name: element?.getAttribute("aria-label") ?? element?.textContent ?? "",
-            busy: element?.getAttribute("aria-busy") === "true",
+            busy: element?.getAttribute("aria-disabled") === "true",
           };
         });
       await page
@@ -302,7 +302,7 @@ export function frameFailureTests() {
       await page.evaluate(() => window.__fakeShell.setAnswer("api_request", { hang: true }));
       await page.getByRole("button", { name: "Проверить ещё раз" }).click();
       await page.locator("[aria-label='Проверить ещё раз'][aria-disabled=true]").waitFor();
-      assert.deepEqual(await focused(), { name: "Проверить ещё раз", busy: false }, "the check's button keeps the focus");
+      assert.deepEqual(await focused(), { name: "Проверить ещё раз", busy: true }, "the check's button keeps the focus");
       await eventually(() => page.getByLabel("Адрес").inputValue(), baseUrl, "the stored address");
       await page.getByLabel("Адрес").press("Enter");
       await page.getByRole("button", { name: "Проверяю…" }).waitFor();

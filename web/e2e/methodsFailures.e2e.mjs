@@ -242,7 +242,7 @@ export function methodsFailureTests() {
         assert.ok(id, "the row names its launch");
         await pause.focus();
         await page.keyboard.press("Enter");
-        await eventually(() => pause.getAttribute("aria-busy"), "true", "the button turned busy");
+        await eventually(() => pause.getAttribute("aria-disabled"), "true", "the button turned busy");
         assert.equal(await pause.evaluate((button) => button === document.activeElement), true, "the busy button keeps the focus");
         release();
         const resume = page.locator(`[data-slot=launch-row][data-launch-id="${id}"]`).getByRole("button", { name: "Продолжить" });
