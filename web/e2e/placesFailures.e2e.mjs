@@ -219,41 +219,30 @@ export function placesFailuresTests() {
     });
   });
 
-  it("a first page longer than asked for is drawn a page at a time", async () => {
+  it("a first page longer than asked for is refused with the list's failure, and the page comes once healed", async () => {
     const upstream = /** @type {NonNullable<typeof demo>} */ (demo).origin;
     await withPage("/", { allowConsoleErrors: true }, async ({ page, context, url }) => {
       const origin = new URL(url("/")).origin;
-      /** @type {string[]} */
-      const cursors = [];
+      let healthy = false;
       // The first page comes twice as long as its limit, the copies under ids of their own.
       const route = await routeDemo(context, origin, upstream, (path) =>
-        path === "/places"
+        path === "/places" && !healthy
           ? (body) => {
               const answer = /** @type {{ items: { id: number }[], next_cursor: string | null }} */ (body);
               return { ...answer, items: [...answer.items, ...answer.items.map((row) => ({ ...row, id: row.id + 1_000_000 }))] };
             }
           : null,
       );
-      page.on("request", (request) => {
-        const address = new URL(request.url());
-        if (address.pathname === "/v1/places") cursors.push(address.searchParams.get("cursor") ?? "");
-      });
       try {
         await page.goto(url(`/collect/detail?id=${ids.target}&${apiQuery(origin)}`));
+        const list = main(page);
+        await list.getByText("Сервер ответил непонятно — попробуйте ещё раз", { exact: true }).first().waitFor(slow);
         const rows = page.locator("[data-slot=place-row]");
+        assert.equal(await rows.count(), 0, "no row of the refused page is drawn");
+        healthy = true;
+        await list.getByRole("button", { name: "Повторить" }).first().click();
         await rows.first().waitFor(slow);
         assert.equal(await rows.count(), 50);
-        const asked = cursors.length;
-        await page.getByRole("button", { name: "Показать ещё" }).click();
-        await eventually(() => rows.count(), 100, "the rest of the long page");
-        // A live target's list is read again now and then, but no further page is asked for.
-        assert.deepEqual(
-          cursors.slice(asked).filter((cursor) => cursor !== ""),
-          [],
-          "drawn from the page at hand",
-        );
-        await page.getByRole("button", { name: "Показать ещё" }).click();
-        await eventually(() => cursors.slice(asked).some((cursor) => cursor !== ""), true, "the next page asked for");
       } finally {
         await route.stop();
       }
