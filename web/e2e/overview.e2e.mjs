@@ -31,8 +31,11 @@ const journalTitles = (page) => page.locator("[data-slot=journal-entry] .text-la
  * @param {import("playwright-core").Page} page @param {string} address
  */
 export async function withFrozenClock(page, address) {
-  await page.clock.install();
-  await page.clock.pauseAt(Date.now() + 1000);
+  // The page's clock runs from install until the pause lands; starting it a minute back keeps
+  // the pause in its future however slowly a busy machine gets there.
+  const pauseAt = Date.now() + 1000;
+  await page.clock.install({ time: pauseAt - 60_000 });
+  await page.clock.pauseAt(pauseAt);
   await page.goto(address);
   /** @param {() => Promise<boolean>} look @param {string} what */
   return (look, what) =>
