@@ -18,12 +18,12 @@ import {
   type Tick,
 } from "./okved";
 import { okvedChildrenQuery, okvedSearchQuery } from "./queries";
+import { queryKeys } from "../../lib/queries/keys";
 import type { OkvedLookup } from "../../lib/records";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { Checkbox } from "../../frame/kit/Checkbox";
 import { InputEl, InputIcon, InputRoot, InputWrapper } from "../../frame/kit/Input";
-import { QueryFailure } from "../../frame/kit/QueryFailure";
-import { useKeptFailure } from "./useKeptFailure";
+import { QueryFailure, useKnownFailure } from "../../frame/kit/QueryFailure";
 import { ModalBody, ModalContent, ModalDescription, ModalFooter, ModalRoot, ModalTitle } from "../../frame/kit/Modal";
 import { SegmentedControlList, SegmentedControlRoot, SegmentedControlTrigger } from "../../frame/kit/SegmentedControl";
 import { Skeleton } from "../../frame/kit/Skeleton";
@@ -81,9 +81,9 @@ function PickerBody({ codes, mode: startMode, names, onLearn, onDone }: OkvedPic
   }, [search.data, children.data, fallback.data, onLearn]);
 
   // Each list's failure stays in place while it is asked again.
-  const searchFailure = useKeptFailure(search, `search:${applied}`);
-  const childrenFailure = useKeptFailure(children, `children:${lastCode ?? ""}`);
-  const fallbackFailure = useKeptFailure(fallback, `search:${lastCode ?? ""}`);
+  const searchFailure = useKnownFailure(search, queryKeys.okvedSearch(applied));
+  const childrenFailure = useKnownFailure(children, queryKeys.okvedChildren(lastCode ?? ""));
+  const fallbackFailure = useKnownFailure(fallback, queryKeys.okvedSearch(lastCode ?? ""));
 
   let rows: OkvedRow[] = [];
   let loading = false;

@@ -1,8 +1,8 @@
 import { useCallback, useMemo, useState } from "react";
+import { useKnownFailure } from "../../frame/kit/QueryFailure";
+import { queryKeys } from "../../lib/queries/keys";
 import type { Organization, RegistryQuery } from "../../lib/records";
 import { useRegistry } from "./queries";
-import { queryIdentity } from "./registryFilter";
-import { useKeptFailure } from "./useKeptFailure";
 import type { MoreState } from "./RegistryTable";
 
 const noRows: Organization[] = [];
@@ -25,7 +25,7 @@ export function useRegistryRows(query: RegistryQuery) {
     return rows;
   }, [registry.data]);
   // A failed first page stays shown while it is asked again; a new query starts without it.
-  const kept = useKeptFailure(registry, queryIdentity(query));
+  const kept = useKnownFailure(registry, queryKeys.registry(query));
   const failure = registry.isFetchNextPageError ? null : kept;
 
   const [lastRows, setLastRows] = useState<Organization[]>(noRows);

@@ -25,7 +25,6 @@ export { giveErrorText } from "./staffErrors";
 // Parts the staff pages compose.
 export { AddCallerDialog, type CallerPrefill } from "./AddCallerDialog";
 export { CallerStatusBadge, CardBoundary, StaffListSkeleton } from "./StaffBits";
-export { useKnownFailure } from "./knownFailure";
 export { AdminsDialog } from "./console/AdminsDialog";
 export { AlertsCard } from "./console/AlertsCard";
 export { ArchiveCard } from "./console/ArchiveCard";

@@ -1,3 +1,4 @@
+import { hashKey, useQueryClient, type QueryKey } from "@tanstack/react-query";
 import { CloudOff, RotateCw } from "lucide-react";
 import { useCallback, useLayoutEffect, useRef, useState, type ElementType } from "react";
 import { failureTitle } from "../../lib/apiError";
@@ -27,6 +28,20 @@ export function useHeldFailures(queries: readonly FailureSource[]): unknown[] {
   const next = queries.map((query, i) => heldFailure(query, held[i] ?? null));
   if (next.length !== held.length || next.some((failure, i) => failure !== held[i])) setHeld(next);
   return next;
+}
+
+// One query's failure, held through its refetches like `useHeldFailures`, and known from the
+// first render: a page opened on a query that has already failed (the navigation's badges ask
+// for some pages' data too) asks again as it mounts, and that fetch clears the error before the
+// page has seen it. Another key starts from what the cache knows of that key.
+export function useKnownFailure(query: FailureSource, queryKey: QueryKey): unknown {
+  const client = useQueryClient();
+  const key = hashKey(queryKey);
+  const cached = () => client.getQueryState(queryKey)?.error ?? null;
+  const [held, setHeld] = useState<{ key: string; failure: unknown }>(() => ({ key, failure: cached() }));
+  const failure = heldFailure(query, held.key === key ? held.failure : cached());
+  if (held.key !== key || held.failure !== failure) setHeld({ key, failure });
+  return failure;
 }
 
 // Runs the reloads together; busy until every one has settled.

@@ -5,10 +5,10 @@ import { Card, CardTitle } from "../../frame/kit/Card";
 import { EmptyState } from "../../frame/kit/EmptyState";
 import { InlineNotice } from "../../frame/kit/InlineNotice";
 import { PageContainer } from "../../frame/kit/Page";
-import { QueryFailure } from "../../frame/kit/QueryFailure";
+import { QueryFailure, useKnownFailure } from "../../frame/kit/QueryFailure";
 import { ToastHost } from "../../frame/kit/ToastHost";
 import { peopleCount } from "../../lib/format";
-import { dayDistance, dayLabel, BirthdaysPlaceholder, todayHeader, TodayPerson, useKnownFailure, WeekPerson } from "../../features/staff";
+import { dayDistance, dayLabel, BirthdaysPlaceholder, todayHeader, TodayPerson, WeekPerson } from "../../features/staff";
 import { queryKeys } from "../../lib/queries/keys";
 import { useBirthdays } from "../../lib/queries/birthdays";
 

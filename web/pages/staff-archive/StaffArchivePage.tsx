@@ -9,14 +9,13 @@ import {
   staffHref,
   toggleAllShown,
   toggleSelected,
-  useKnownFailure,
   useStaffArchive,
 } from "../../features/staff";
 import { useGivePack } from "../../features/givePack";
 import { Card } from "../../frame/kit/Card";
 import { Checkbox } from "../../frame/kit/Checkbox";
 import { EmptyState } from "../../frame/kit/EmptyState";
-import { QueryFailure } from "../../frame/kit/QueryFailure";
+import { QueryFailure, useKnownFailure } from "../../frame/kit/QueryFailure";
 import { PageContainer, PageToolbar } from "../../frame/kit/Page";
 import { SegmentedControlList, SegmentedControlRoot, SegmentedControlTrigger } from "../../frame/kit/SegmentedControl";
 import { ShowMoreFooter } from "../../frame/kit/ShowMore";

@@ -19,7 +19,6 @@ import {
   statRows,
   useStaffAlerts,
   useStaffCallers,
-  useKnownFailure,
   useStaffPacks,
 } from "../../features/staff";
 import { queryKeys } from "../../lib/queries/keys";
@@ -28,6 +27,7 @@ import { useGivePack } from "../../features/givePack";
 import { busyLabel, ButtonRoot } from "../../frame/kit/Button";
 import { EmptyState } from "../../frame/kit/EmptyState";
 import { InlineNotice } from "../../frame/kit/InlineNotice";
+import { useKnownFailure } from "../../frame/kit/QueryFailure";
 import { PageContainer, PageStatsCard, PageToolbar } from "../../frame/kit/Page";
 import { StatCells } from "../../frame/kit/StatCells";
 import { ToastHost } from "../../frame/kit/ToastHost";

@@ -15,7 +15,7 @@ import { useNotify } from "../../../frame/kit/ToastHost";
 import { useNow } from "../../../frame/kit/useNow";
 import { AlertRow, useAlertActions } from "../alerts";
 import { InviteView } from "../InviteView";
-import { useKnownFailure } from "../knownFailure";
+import { useKnownFailure } from "../../../frame/kit/QueryFailure";
 import { CallerStatusBadge } from "../StaffBits";
 import { staffErrorText } from "../staffErrors";
 import { ApiError, failureTitle } from "../../../lib/apiError";

@@ -3,7 +3,7 @@ import { Card, CardTitle } from "../../../frame/kit/Card";
 import { EmptyState } from "../../../frame/kit/EmptyState";
 import { ShowMoreFooter } from "../../../frame/kit/ShowMore";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../frame/kit/Table";
-import { QueryFailure } from "../../../frame/kit/QueryFailure";
+import { QueryFailure, useKnownFailure } from "../../../frame/kit/QueryFailure";
 import { OutcomeBadge, PhoneChip, ToneBadge, TouchMarks } from "../StaffChips";
 import { StaffListSkeleton } from "../StaffBits";
 import type { TouchKind } from "../../../lib/apiEndpoints";
@@ -12,7 +12,6 @@ import { useStaffTouches } from "../queries";
 import type { CallerTouch } from "../../../lib/records";
 import { missMark, talkMark } from "../touchMarks";
 import { formatSeconds } from "../vocabulary";
-import { useKnownFailure } from "../knownFailure";
 import { queryKeys } from "../../../lib/queries/keys";
 
 // One kind of a caller's touches page by page: loading, failure and empty states, then the list and its footer.

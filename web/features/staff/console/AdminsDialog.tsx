@@ -5,13 +5,12 @@ import { ModalBody, ModalContent, ModalError, ModalFooter, ModalHeader, ModalRoo
 import { StatusDot } from "../../../frame/kit/Status";
 import { useNotify } from "../../../frame/kit/ToastHost";
 import { cn } from "../../../frame/kit/utils";
-import { QueryFailure } from "../../../frame/kit/QueryFailure";
+import { QueryFailure, useKnownFailure } from "../../../frame/kit/QueryFailure";
 import { shortLinkHost } from "../addCallerRules";
 import { StaffListSkeleton } from "../StaffBits";
 import { staffErrorText } from "../staffErrors";
 import { useAddAdmin, useDisableAdmin, useStaffAdmins } from "../queries";
 import { parseTelegramUsername } from "../../../lib/staffRules";
-import { useKnownFailure } from "../knownFailure";
 import { queryKeys } from "../../../lib/queries/keys";
 
 export function AdminsDialog({

@@ -8,7 +8,7 @@ import { formatNumber } from "../../../lib/format";
 import { useStaffAlerts } from "../queries";
 import type { Caller, StaffOverview } from "../../../lib/records";
 import { AlertsFailure } from "./FailsAlone";
-import { useKnownFailure } from "../knownFailure";
+import { useKnownFailure } from "../../../frame/kit/QueryFailure";
 import { queryKeys } from "../../../lib/queries/keys";
 
 export function AlertsCard({

@@ -8,7 +8,7 @@ import { EmptyState } from "../../../frame/kit/EmptyState";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../frame/kit/Table";
 import { Tooltip } from "../../../frame/kit/Tooltip";
 import { cn } from "../../../frame/kit/utils";
-import { QueryFailure } from "../../../frame/kit/QueryFailure";
+import { QueryFailure, useKnownFailure } from "../../../frame/kit/QueryFailure";
 import { callerDisplay, queueText, todayCounts } from "../callerText";
 import { staffHref } from "../hrefs";
 import { useStaffCallers } from "../queries";
@@ -16,7 +16,6 @@ import { CallerStatusBadge, StaffListSkeleton } from "../StaffBits";
 import { missMark, talkMark } from "../touchMarks";
 import { formatCount, formatNumber } from "../../../lib/format";
 import type { Caller } from "../../../lib/records";
-import { useKnownFailure } from "../knownFailure";
 import { queryKeys } from "../../../lib/queries/keys";
 
 export function CallersCard({ callers, now, onAdd }: { callers: ReturnType<typeof useStaffCallers>; now: Date; onAdd: () => void }) {

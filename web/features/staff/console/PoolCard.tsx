@@ -1,11 +1,10 @@
 import { ButtonRoot } from "../../../frame/kit/Button";
 import { Card, CardTitle } from "../../../frame/kit/Card";
 import { EmptyState } from "../../../frame/kit/EmptyState";
-import { QueryFailure } from "../../../frame/kit/QueryFailure";
+import { QueryFailure, useKnownFailure } from "../../../frame/kit/QueryFailure";
 import { PackList, PackMoreMenu, usePackActions } from "../packs";
 import { StaffListSkeleton } from "../StaffBits";
 import { useStaffPacks } from "../queries";
-import { useKnownFailure } from "../knownFailure";
 import { queryKeys } from "../../../lib/queries/keys";
 
 export function PoolCard({ packs }: { packs: ReturnType<typeof useStaffPacks> }) {

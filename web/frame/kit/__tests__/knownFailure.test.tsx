@@ -2,8 +2,8 @@ import { QueryClient, QueryClientProvider, useQuery, type QueryKey } from "@tans
 import { renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { describe, expect, it } from "vitest";
-import { ApiError } from "../../lib/apiError";
-import { useKnownFailure } from "./knownFailure";
+import { ApiError } from "../../../lib/apiError";
+import { useKnownFailure } from "../QueryFailure";
 
 const failure = new ApiError(500, "Сервер ответил ошибкой");
 const never = () => new Promise<never>(() => {});
