@@ -314,6 +314,8 @@ export function datasetsFailureTests() {
           }
           await broken.healed(page);
           await eventually(() => main.getByText(broken.failure, { exact: true }).count(), 0, "the failure is gone", slow);
+          // What took the failure's place has the keyboard, not the page's start.
+          assert.notEqual(await focused(page), "body", "focus fell to the page when the data came");
         } finally {
           await route.stop();
         }

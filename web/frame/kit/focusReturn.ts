@@ -85,3 +85,52 @@ export function useFocusReturn<T extends HTMLElement, O extends Event = Event>(o
     },
   };
 }
+
+const controls = "a[href], button, input, select, textarea, [tabindex]";
+
+const takesTab = (element: HTMLElement) =>
+  element.tabIndex >= 0 && !element.matches(":disabled") && element.closest("[inert], [hidden], [aria-hidden=true]") === null;
+
+// Where focus goes when `gone` left `place`: the first control after the last of `before`
+// (the children of `place` that stood ahead of it) still there; with none, `place` itself.
+function landAfter(place: HTMLElement, before: readonly Element[]) {
+  const anchor = before.findLast((child) => child.parentElement === place) ?? null;
+  for (const element of place.querySelectorAll<HTMLElement>(controls)) {
+    if (!takesTab(element)) continue;
+    const after =
+      anchor === null || (anchor.compareDocumentPosition(element) & Node.DOCUMENT_POSITION_FOLLOWING && !anchor.contains(element));
+    if (after && refocus(element)) return;
+  }
+  if (!place.hasAttribute("tabindex")) {
+    place.setAttribute("tabindex", "-1");
+    place.addEventListener("blur", () => place.removeAttribute("tabindex"), { once: true });
+  }
+  place.focus({ preventScroll: true });
+}
+
+// A control taken away while it has focus (a retry whose answer replaces the failure, a
+// notice whose action is done) would drop focus to the page body. Focus goes instead to what
+// took its place: the first control after where it stood, in the closest part of the page
+// that stays. Its result goes on the control as its ref.
+export function useFocusHandOff<T extends HTMLElement>(): RefCallback<T> {
+  return useCallback((element: T | null) => {
+    if (!element) return;
+    return () => {
+      const document = element.ownerDocument;
+      if (!element.contains(document.activeElement)) return;
+      // The control is still in the page here; what stays is known once the change is done.
+      const steps: { place: HTMLElement; before: Element[] }[] = [];
+      for (let child: HTMLElement = element, place = element.parentElement; place; child = place, place = place.parentElement) {
+        const before: Element[] = [];
+        for (let sibling = child.previousElementSibling; sibling; sibling = sibling.previousElementSibling) before.unshift(sibling);
+        steps.push({ place, before });
+      }
+      queueMicrotask(() => {
+        const active = document.activeElement;
+        if (active !== null && active !== document.body) return;
+        const step = steps.find(({ place }) => place.isConnected && place !== document.body && place !== document.documentElement);
+        if (step) landAfter(step.place, step.before);
+      });
+    };
+  }, []);
+}

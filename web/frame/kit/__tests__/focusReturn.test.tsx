@@ -5,6 +5,7 @@ import { ConfirmDialog } from "../ConfirmDialog";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../DropdownMenu";
 import { ModalContent, ModalRoot, ModalTitle } from "../Modal";
 import { Popover, PopoverAnchor, PopoverContent } from "../Popover";
+import { QueryFailure } from "../QueryFailure";
 import { SideDrawer, SideDrawerContent, SideDrawerTitle } from "../SideDrawer";
 
 type Overlay = (props: { open: boolean; onOpenChange: (open: boolean) => void; children?: ReactNode }) => ReactNode;
@@ -179,5 +180,62 @@ describe("focus after an overlay closes", () => {
     await waitFor(() => expect(screen.queryByRole("button", { name: "Москва" })).toBeNull());
     await settle();
     expect(document.activeElement).not.toBe(opener);
+  });
+});
+
+// A card whose failure, with its "Повторить", gives way to what came after it.
+function RetryCard({ after }: { after: ReactNode }) {
+  const [failed, setFailed] = useState(true);
+  return (
+    <section data-testid="card">
+      <button type="button">Неделя</button>
+      {failed ? (
+        <QueryFailure error={new Error("нет")} onRetry={() => setFailed(false)} busy={false} fallback="Список не загрузился" />
+      ) : (
+        after
+      )}
+      <p>Обновлено только что</p>
+    </section>
+  );
+}
+
+describe("focus when the control that has it goes away", () => {
+  it.each<[string, ReactNode, string]>([
+    ["the first control of the rows that replaced it", <a href="#row">ООО «Ромашка»</a>, "ООО «Ромашка»"],
+    [
+      "the next control after it, past a text without one",
+      <>
+        <p>Пусто</p>
+        <button type="button">Ещё</button>
+      </>,
+      "Ещё",
+    ],
+  ])("goes to %s, not back to the card's header", async (_, after, name) => {
+    render(<RetryCard after={after} />);
+    const retry = screen.getByRole("button", { name: "Повторить" });
+    retry.focus();
+    fireEvent.click(retry);
+    await waitFor(() => expect(document.activeElement?.textContent).toBe(name));
+  });
+
+  it("goes to the part of the page that stays when nothing after it takes focus, for that one visit", async () => {
+    render(<RetryCard after={<p>Запусков пока нет</p>} />);
+    const retry = screen.getByRole("button", { name: "Повторить" });
+    retry.focus();
+    fireEvent.click(retry);
+    const card = screen.getByTestId("card");
+    await waitFor(() => expect(document.activeElement).toBe(card));
+    act(() => screen.getByRole("button", { name: "Неделя" }).focus());
+    expect(card.hasAttribute("tabindex")).toBe(false);
+  });
+
+  it("leaves focus alone when the control did not have it", async () => {
+    render(<RetryCard after={<a href="#row">ООО «Ромашка»</a>} />);
+    const header = screen.getByRole("button", { name: "Неделя" });
+    header.focus();
+    fireEvent.click(screen.getByRole("button", { name: "Повторить" }));
+    await screen.findByText("ООО «Ромашка»");
+    await act(() => Promise.resolve());
+    expect(document.activeElement).toBe(header);
   });
 });
