@@ -8,7 +8,7 @@ processes included) over `seconds` while nobody touches the window: on the start
 on the register ("/registry", reached from the navigation by keyboard), with animations allowed
 and switched off (GTK's gtk-enable-animations, which the page sees as reduced motion). The floor
 is webkit_floor's shown window: its "flask" page moves as the start page does (the flask's two
-wave paths every frame, six live dots, the pulsing start ring), its "still" page not at all.
+waves on a canvas every frame, six live dots, the pulsing start ring), its "still" page not at all.
 Figures are cores: CPU seconds per wall second.
 """
 import os

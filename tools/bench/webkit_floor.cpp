@@ -3,8 +3,8 @@
 //   webkit_floor          a hidden window and an empty page; quits at "ready" (startup.py's
 //                         floor for start-to-readiness)
 //   webkit_floor still    a shown 1440 × 900 window, a page where nothing moves; stays open
-//   webkit_floor flask    likewise, with the start page's motion: the flask's two wave paths
-//                         written every animation frame, six live dots and a pulsing start ring
+//   webkit_floor flask    likewise, with the start page's motion: the flask's two waves drawn
+//                         on a canvas every animation frame, six live dots and a pulsing start ring
 //                         (all standing still when reduced motion is asked for)
 // The shown forms are idle.py's floor for idle CPU; they run until killed.
 #include <gtk/gtk.h>
@@ -35,7 +35,8 @@ body{margin:0;background:#f0f1f4;font:14px sans-serif}
 .play::after{content:"";position:absolute;inset:0;border-radius:inherit;border:2px solid #9947eb;
   animation:pulse 2s cubic-bezier(.4,0,.6,1) infinite}
 @keyframes pulse{0%{transform:scale(1);opacity:.5}70%,100%{transform:scale(1.6);opacity:0}}
-svg{width:321px;height:190px}
+.flask{position:relative;width:321px;height:190px}
+.flask>*{position:absolute;inset:0;width:100%;height:100%}
 @media (prefers-reduced-motion:reduce){.dot span.ring{display:none}.play::after{animation:none}}
 </style></head><body>
 <div>
@@ -44,26 +45,42 @@ svg{width:321px;height:190px}
 <span class="dot"><span class="ring"></span><span></span></span><span class="dot"><span class="ring"></span><span></span></span>
 </div>
 <div class="play"></div>
-<svg viewBox="0 0 321 190"><defs><clipPath id="c"><circle cx="160.5" cy="91" r="70"/></clipPath></defs>
-<circle cx="160.5" cy="91" r="70" fill="#f6f7f9" stroke="#e1e4ea" stroke-width="2"/>
-<g clip-path="url(#c)"><path id="back" fill="#9947EB" opacity=".55"/><path id="front" fill="#9947EB" opacity=".8"/></g>
-<text x="160.5" y="95" text-anchor="middle" font-size="28">42%</text></svg>
+<div class="flask">
+<svg viewBox="0 0 321 190"><circle cx="160.5" cy="91" r="70" fill="#f6f7f9" stroke="#e1e4ea" stroke-width="2"/></svg>
+<canvas id="liquid"></canvas>
+<svg viewBox="0 0 321 190"><text x="160.5" y="95" text-anchor="middle" font-size="28">42%</text></svg>
+</div>
 <script>
-const layers = [[document.getElementById("back"), 4.5, 1.8, 0.022, 8, 0.014, 0.7 * Math.PI],
-                [document.getElementById("front"), 6, 2.5, 0.035, 10, 0.018, 0]];
+const layers = [[0.55, 4.5, 1.8, 0.022, 8, 0.014, 0.7 * Math.PI], [0.8, 6, 2.5, 0.035, 10, 0.018, 0]];
 const level = 161 - 42 / 100 * 140;
+const canvas = document.getElementById("liquid");
+canvas.width = 321 * devicePixelRatio;
+canvas.height = 190 * devicePixelRatio;
+const g = canvas.getContext("2d");
 let t = 0;
 function draw() {
-  for (const [path, A, f, v, S, s, p] of layers) {
-    let d = "";
+  g.setTransform(devicePixelRatio, 0, 0, devicePixelRatio, 0, 0);
+  g.clearRect(0, 0, 321, 190);
+  g.save();
+  g.beginPath();
+  g.arc(160.5, 91, 70, 0, 2 * Math.PI);
+  g.clip();
+  g.fillStyle = "#9947EB";
+  for (const [opacity, A, f, v, S, s, p] of layers) {
+    g.beginPath();
     for (let i = 0; i <= 36; i++) {
       const l = i / 36, n = l - 0.5;
       const y = level + S * Math.sin(t * s + p) * n * (1 + 1.5 * Math.abs(n)) + A * Math.sin(l * Math.PI * f + t * v + p)
         + 0.4 * A * Math.sin(l * Math.PI * 1.6 * f + 1.3 * t * v + p) + 0.2 * A * Math.sin(l * Math.PI * 0.6 * f + 0.7 * t * v + p + 1.2);
-      d += (i ? "L" : "M") + (90.5 + l * 140).toFixed(2) + " " + y.toFixed(2) + " ";
+      g.lineTo(90.5 + l * 140, y);
     }
-    path.setAttribute("d", d + "L230.5 161 L90.5 161 Z");
+    g.lineTo(230.5, 161);
+    g.lineTo(90.5, 161);
+    g.closePath();
+    g.globalAlpha = opacity;
+    g.fill();
   }
+  g.restore();
   t += 1;
   if (!matchMedia("(prefers-reduced-motion: reduce)").matches) requestAnimationFrame(draw);
 }
