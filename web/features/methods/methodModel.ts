@@ -3,6 +3,7 @@ import { errorText } from "../../lib/apiError";
 import type { Campaign, LookupMethod, MethodCode, OverviewLaunch, PipelineJob, TelegramLive } from "../../lib/records";
 import { useCampaigns, useOverview, usePipeline } from "../../lib/queries/runState";
 import { useHeldFailures, useRetry } from "../../frame/kit/QueryFailure";
+import { useClock } from "../../frame/kit/useClock";
 import type { JournalEntry } from "./journal";
 import { activeStates, methodLaunches } from "./launchRules";
 import type { Figures, PhaseView, PlayerKind, Problem } from "./methodRules";
@@ -86,22 +87,8 @@ function useMinute(): number {
   return minute;
 }
 
-// How long until the next local midnight, from a moment.
-export function msToNextDay(now: Date): number {
-  const next = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1);
-  return Math.max(1, next.getTime() - now.getTime());
-}
-
-// The page clock: read every period, and again the moment a new day begins,
-// so "завтра в 00:00" turns into "в 00:00" at midnight, not up to a period later.
-export function usePageClock(period = pageClockMs): Date {
-  const [now, setNow] = useState(() => new Date());
-  useEffect(() => {
-    const timer = setTimeout(() => setNow(new Date()), Math.min(period, msToNextDay(now)));
-    return () => clearTimeout(timer);
-  }, [period, now]);
-  return now;
-}
+// The page clock: every figure that depends on the time reads it.
+export const usePageClock = () => useClock(true, pageClockMs);
 
 // A load's failure while it has nothing to show, held through its refetches.
 function useLoadFailure(query: { data: unknown; refetch: () => Promise<unknown> }, held: unknown): LoadFailure | null {
