@@ -211,10 +211,17 @@ export function placesListTests() {
       assert.ok(opened, "some place has its legal entity");
       assert.match(await legal.locator("p").first().innerText(), /^ООО «[^"«»]+»/);
 
+      // The sheet slides in: it is measured once at rest, in whole pixels.
+      await eventually(
+        async () => {
+          const box = await drawer.boundingBox();
+          return Boolean(box && Math.round(box.width) <= 416 && Math.round(viewport.width - box.x - box.width) === 8);
+        },
+        true,
+        "the sheet at most 416 px wide, 8 px from the window's right edge",
+      );
       const sheet = await drawer.boundingBox();
-      // Whole pixels: a sheet still settling measures a hair over its width.
-      assert.ok(sheet && Math.round(sheet.width) <= 416, `sheet ${sheet?.width ?? "missing"} px wide`);
-      assert.equal(Math.round(viewport.width - sheet.x - sheet.width), 8);
+      assert.ok(sheet);
       const look = await bar.evaluate((el) => {
         const style = getComputedStyle(el);
         return { blur: style.backdropFilter, ground: style.backgroundColor };
