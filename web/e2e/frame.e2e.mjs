@@ -3,7 +3,7 @@
 // connection pill, the theme, and every route's page.
 import assert from "node:assert/strict";
 import { it } from "node:test";
-import { eventually, withPage } from "./harness.mjs";
+import { eventually, viewport, withPage } from "./harness.mjs";
 
 const sections = ["Обзор", "Реестр", "Базы", "Духлес", "BotHub", "Гео сбор", "Дни рождения", "Сотрудники"];
 
@@ -60,6 +60,37 @@ export function frameTests() {
           `current section on ${path}`,
         );
       }
+    });
+  });
+
+  it("fits every section and its badge at the smallest window, and keeps the current one in view when narrower", async () => {
+    /** @param {import("playwright-core").Page} page */
+    const hidden = (page) =>
+      page.evaluate(() => {
+        const view = /** @type {Element} */ (document.querySelector("nav")).getBoundingClientRect();
+        return [...document.querySelectorAll("nav [data-slot=nav-link]")]
+          .filter((link) => {
+            const box = link.getBoundingClientRect();
+            return box.left < view.left - 0.5 || box.right > view.right + 0.5;
+          })
+          .map((link) => link.getAttribute("aria-label"));
+      });
+    await withPage("/staff?fixture=demo", {}, async ({ page }) => {
+      const nav = page.getByRole("navigation");
+      await nav.locator("[data-slot=nav-badge]").nth(1).waitFor();
+      assert.equal(await nav.locator("[data-slot=nav-entries][data-dense]").count(), 0, "roomy in a wide window");
+      await page.setViewportSize({ width: 1180, height: 760 });
+      await eventually(() => hidden(page), [], "sections cut at 1180 px");
+      for (const badge of await nav.locator("[data-slot=nav-badge]").all()) assert.ok(await badge.isVisible());
+      await page.setViewportSize({ width: 900, height: 760 });
+      await eventually(
+        async () => (await hidden(page)).some((name) => name?.startsWith("Сотрудники")),
+        false,
+        "the current section in view",
+      );
+      await page.setViewportSize(viewport);
+      await nav.locator("[data-slot=nav-entries]:not([data-dense])").waitFor();
+      assert.deepEqual(await hidden(page), []);
     });
   });
 

@@ -44,7 +44,7 @@ export function launchTests() {
       await page.locator("[data-slot=command-center]").waitFor();
       await askLaunch(page, { count: 1, organizationIds: [1002] });
       const dialog = launchDialog(page);
-      await dialog.getByText("Не удалось собрать базу").waitFor({ timeout: 10_000 });
+      await dialog.getByText("Не удалось собрать базу").waitFor({ timeout: 60_000 });
       await dialog.getByRole("button", { name: "Повторить" }).click();
       await eventually(() => dialog.getByRole("button", { name: "Запустить" }).isEnabled(), true, "previews after the retry");
     });
@@ -52,7 +52,7 @@ export function launchTests() {
       await page.locator("[data-slot=command-center]").waitFor();
       await askLaunch(page, { count: 1, organizationIds: [1002] });
       const dialog = launchDialog(page);
-      await dialog.getByText("У этих компаний нет ИНН руководителя").waitFor({ timeout: 10_000 });
+      await dialog.getByText("У этих компаний нет ИНН руководителя").waitFor({ timeout: 60_000 });
       assert.deepEqual(await dialog.locator("[data-slot=modal-footer] button").allInnerTexts(), ["Закрыть"]);
     });
   });

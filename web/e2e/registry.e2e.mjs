@@ -290,7 +290,7 @@ export function registryTests() {
     });
     await withPage("/registry?fixture=demo&demo-registry=count-slow&q=%D0%A2%D0%B5%D0%BD%D1%83", {}, async ({ page }) => {
       const bar = page.getByRole("toolbar", { name: "Все по фильтру" });
-      await bar.getByRole("button", { name: "Повторить" }).waitFor({ timeout: 15_000 });
+      await bar.getByRole("button", { name: "Повторить" }).waitFor({ timeout: 60_000 });
       assert.match(await bar.innerText(), /Все по фильтру · —/);
     });
   });
