@@ -25,3 +25,14 @@ def eventually(read, holds, what, timeout=60):
         if time.monotonic() > deadline:
             raise AssertionError(f"{what}: still {value!r} after {timeout} s")
         time.sleep(0.1)
+
+
+def keyring_step(store_key):
+    """The shell step that starts an unlocked keyring in the session bus and, when `store_key`,
+    stores $E2E_KEY in it with $E2E_PROGRAM, tried again until the keyring takes it: a fixed pause
+    races a keyring that starts slowly on a busy machine, and the program then starts signed out."""
+    start = "printf pw | gnome-keyring-daemon --foreground --components=secrets --unlock >/dev/null 2>&1 &"
+    if not store_key:
+        return start + " sleep 1"
+    return (start + ' tries=0; until printf %s "$E2E_KEY" | "$E2E_PROGRAM" --store-token >/dev/null 2>&1; do'
+            ' tries=$((tries + 1)); [ "$tries" -lt 150 ] || { echo "the key was not stored" >&2; exit 3; }; sleep 0.2; done')

@@ -19,6 +19,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "fake_server"))
 from fake_server import FakeServer  # noqa: E402
+from display import keyring_step  # noqa: E402
 
 PROGRAM = None
 KEY = "akv_E2eTestKey0123456789abcdefghijABCDEFGHIJ012345"
@@ -42,9 +43,8 @@ def run_program(home, env_extra, keyring=True, store_key=None, timeout=120):
     env.update(env_extra)
     steps = []
     if keyring:
-        steps.append("printf pw | gnome-keyring-daemon --foreground --components=secrets --unlock "
-                     ">/dev/null 2>&1 & sleep 1")
-    if store_key:
+        steps.append(keyring_step(store_key))
+    elif store_key:
         steps.append('printf %s "$E2E_KEY" | "$E2E_PROGRAM" --store-token >/dev/null')
     steps.append('exec "$E2E_PROGRAM"')
     env["E2E_PROGRAM"] = PROGRAM

@@ -23,7 +23,7 @@ import tempfile
 import time
 import unittest
 
-from display import eventually, start_display
+from display import eventually, keyring_step, start_display
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WEB = os.path.join(HERE, "..", "..", "web")
@@ -189,8 +189,7 @@ class TitleBar(unittest.TestCase):
             "GTK_A11Y": "none", "ARKVEL_SERVER_URL": self.url, "E2E_KEY": KEY, "E2E_PROGRAM": PROGRAM,
         }
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
-        script = ("printf pw | gnome-keyring-daemon --foreground --components=secrets --unlock >/dev/null 2>&1 & "
-                  "sleep 1; printf %s \"$E2E_KEY\" | \"$E2E_PROGRAM\" --store-token >/dev/null; exec \"$E2E_PROGRAM\"")
+        script = keyring_step(True) + '; exec "$E2E_PROGRAM"'
         return subprocess.Popen(["dbus-run-session", "--", "sh", "-c", script], env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
 

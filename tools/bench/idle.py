@@ -5,8 +5,9 @@ Usage: idle.py <arkvel> <webkit_floor> [seconds]
 Under Xvfb (software drawing), starts the loopback demo server and the program signed in to it,
 lets a route settle, and reads the CPU time of the whole process tree (the web and network
 processes included) over `seconds` while nobody touches the window: on the start page ("/") and
-on the register ("/registry", reached from the navigation by keyboard), with animations allowed
-and switched off (GTK's gtk-enable-animations, which the page sees as reduced motion). The floor
+on the register ("/registry", reached by a click on its navigation entry and checked by the
+current-entry mark moving there), with animations allowed and switched off (GTK's
+gtk-enable-animations, which the page sees as reduced motion). The floor
 is webkit_floor's shown window: its "flask" page moves as the start page does (the flask's two
 waves on a canvas every frame, six live dots, the pulsing start ring), its "still" page not at all.
 Figures are cores: CPU seconds per wall second.
@@ -25,11 +26,18 @@ HERE = Path(__file__).resolve().parent
 E2E = HERE.parents[1] / "tests" / "e2e"
 WEB = HERE.parents[1] / "web"
 sys.path.insert(0, str(E2E))
-from display import eventually, start_display  # noqa: E402
-from title_bar_test import Screen  # noqa: E402
+from display import eventually, keyring_step, start_display  # noqa: E402
+from title_bar_test import Screen, near  # noqa: E402
 
 KEY = "akv_BenchIdleKey0123456789abcdefghijABCDEFGHIJ0123"
 SETTLE = 30
+# Where the navigation's first row and its entries are in the program's window at its first size:
+# its row's middle, a point inside the current-entry mark of "Обзор" and of "Реестр" (left of
+# their icons), and the label "Реестр".
+NAV_ROW = 73
+OVERVIEW_MARK = 103
+REGISTRY_MARK = 190
+REGISTRY_LABEL = 232
 TICK = os.sysconf("SC_CLK_TCK")
 
 
@@ -111,9 +119,7 @@ def measure(start, title, seconds, animations, then=None):
 def program(arkvel, server):
     def start(env):
         env.update(ARKVEL_SERVER_URL=server, E2E_KEY=KEY, E2E_PROGRAM=arkvel)
-        script = ("printf pw | gnome-keyring-daemon --foreground --components=secrets --unlock >/dev/null 2>&1 & "
-                  "sleep 1; printf %s \"$E2E_KEY\" | \"$E2E_PROGRAM\" --store-token >/dev/null; "
-                  "exec \"$E2E_PROGRAM\"")
+        script = keyring_step(True) + '; exec "$E2E_PROGRAM"'
         return subprocess.Popen(["dbus-run-session", "--", "sh", "-c", script], env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, start_new_session=True)
     return start
@@ -126,15 +132,31 @@ def floor(binary, page):
     return start
 
 
-def to_registry(screen, win):
-    """Past the skip link and "Обзор" to "Реестр", by keyboard, as a person would."""
+def on_overview(screen, win):
+    """The colour of the current-entry mark on "Обзор", once it shows: the program is signed in and
+    on "/" (a signed-out program shows its sign-in form, which idles at nothing)."""
     x, y, w, h = win
-    screen.click(x + w // 2, y + h - 40)
-    time.sleep(0.5)
-    for _ in range(3):
-        screen.keys("Tab")
-        time.sleep(0.3)
-    screen.keys("Return")
+    row = y + NAV_ROW
+    return eventually(lambda: screen.pixel(x + OVERVIEW_MARK, row), lambda p: not near(p, screen.pixel(x + 40, row)),
+                      "the mark of the current entry on «Обзор»")
+
+
+def to_registry(screen, win):
+    """A click on "Реестр", where the navigation draws it in a window of this size, and a wait until
+    the current-entry mark has moved there from "Обзор": a run that stayed on "/" reads as a failure,
+    not as the register's figure."""
+    x, y, w, h = win
+    row = y + NAV_ROW
+    mark = on_overview(screen, win)
+    # A press the busy page missed is pressed again; a second press on the entry changes nothing.
+    for attempt in range(3):
+        screen.click(x + REGISTRY_LABEL, row)
+        try:
+            eventually(lambda: screen.pixel(x + REGISTRY_MARK, row), lambda p: near(p, mark), "the mark on «Реестр»", 20)
+            return
+        except AssertionError:
+            if attempt == 2:
+                raise
 
 
 def main():
@@ -148,7 +170,7 @@ def main():
             raise RuntimeError(f"the demo server said {first!r}")
         server = "http://127.0.0.1:" + first.split()[1]
         rows = [
-            ("program /", program(arkvel, server), "Tesmara", None),
+            ("program /", program(arkvel, server), "Tesmara", on_overview),
             ("program /registry", program(arkvel, server), "Tesmara", to_registry),
             ("floor, the start page's motion", floor(webkit_floor, "flask"), "Floor", None),
             ("floor, nothing moving", floor(webkit_floor, "still"), "Floor", None),
