@@ -65,7 +65,7 @@ describe("datasets and import against a failing server, and the keyboard's place
   datasetsFailureTests();
 });
 
-describe("light theme contrast on demo data", { concurrency: 4 }, () => {
+describe("theme contrast on demo data", { concurrency: 4 }, () => {
   statusContrastTests();
 });
 

@@ -1,9 +1,10 @@
 // @ts-check
-// Text in the tones' colours and on a chosen row, measured as the light theme draws it.
+// Text in the tones' colours, on a chosen row and on a hovered copy tile, measured as the themes draw it.
 import assert from "node:assert/strict";
 import { it } from "node:test";
 import { contrastOf } from "./contrast.mjs";
 import { eventually, withPage } from "./harness.mjs";
+import { companyCard, registryReady } from "./registryPage.mjs";
 
 const light = { storage: { theme: "light" } };
 const toneText = ["success", "warning", "error", "information"].map((tone) => `[class~="text-${tone}-base"]`).join(",");
@@ -46,4 +47,17 @@ export function statusContrastTests() {
       assertReadable(await page.evaluate(contrastOf, "[data-slot=registry-row][aria-selected=true] [role=gridcell] > span"));
     });
   });
+
+  for (const theme of ["dark", "light"]) {
+    it(`draws a hovered copy tile's label readable in the ${theme} theme`, async () => {
+      await withPage("/registry?fixture=demo", { storage: { theme } }, async ({ page }) => {
+        await registryReady(page);
+        await page.keyboard.press("ArrowDown");
+        await page.keyboard.press("Enter");
+        const tile = companyCard(page).locator("[data-slot=copy-tile]").first();
+        await tile.hover();
+        assertReadable(await page.evaluate(contrastOf, "[data-slot=copy-tile]:hover > span:first-child"));
+      });
+    });
+  }
 }

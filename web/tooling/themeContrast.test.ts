@@ -90,9 +90,9 @@ function ratioOf(tokens: Record<string, string>, text: string, ground: string, u
 // rows, raised parts, the sunken track of a switch and the field of an input.
 const surfaces = ["bg-canvas", "bg-white-0", "bg-weak-50", "bg-elevated", "bg-sunken", "bg-field"];
 // Disabled text is exempt, as inactive controls are; soft-200 is a tint for
-// tracks and placeholders, and in the light theme the ground of a hovered tile
-// with its soft label (the dark theme's soft text cannot reach 4.5:1 there and
-// stay softer than sub text).
+// tracks and placeholders and the ground of a hovered tile, whose label steps up
+// to sub text there. Soft text on it is held to 4.5:1 in the light theme only:
+// the dark theme's soft text cannot reach that and stay softer than sub text.
 const pairs: [text: string, grounds: string[]][] = [
   ["text-strong-950", [...surfaces, "bg-soft-200"]],
   ["text-sub-600", [...surfaces, "bg-soft-200"]],

@@ -61,9 +61,10 @@ function CopyTiles({ card }: { card: OrganizationCard }) {
             type="button"
             data-slot="copy-tile"
             onClick={() => copy(withoutBlanks(value))}
-            className="flex flex-auto flex-col items-start gap-0.5 rounded-xl bg-bg-weak-50 px-3 py-2 text-left outline-none hover:bg-bg-soft-200 focus-visible:ring-2 focus-visible:ring-primary-base"
+            className="group flex flex-auto flex-col items-start gap-0.5 rounded-xl bg-bg-weak-50 px-3 py-2 text-left outline-none hover:bg-bg-soft-200 focus-visible:ring-2 focus-visible:ring-primary-base"
           >
-            <span className="flex w-full items-center justify-between gap-2 text-subheading-2xs text-text-soft-400 uppercase">
+            {/* Hovered, the darker ground needs the label's stronger step to stay readable. */}
+            <span className="flex w-full items-center justify-between gap-2 text-subheading-2xs text-text-soft-400 uppercase group-hover:text-text-sub-600">
               {label}
               <Copy aria-hidden="true" className="size-3" />
             </span>
