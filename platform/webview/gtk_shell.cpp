@@ -3,6 +3,7 @@
 #include "platform/webview/window_shell.h"
 
 #include "platform/webview/bridge_script.h"
+#include "platform/webview/page_recovery.h"
 #include "platform/webview/title_bar.h"
 
 #include <gtk/gtk.h>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -305,6 +307,8 @@ private:
   static void on_press(GtkGestureClick* gesture, int, double x, double y, gpointer self);
   static void on_theme_color(WebKitWebView*, GParamSpec*, gpointer self);
   void follow_theme_color();
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+  void recover_page(WebKitWebProcessTerminationReason reason);
   void paint_title_bar(const GdkRGBA& colour);
   void when_coloured(std::function<void()> then);
   static void on_page_colour(GObject* view, GAsyncResult* result, gpointer self);
@@ -326,6 +330,8 @@ private:
   bool activated_ = false;
   std::uint64_t next_listener_ = 1;
   Press last_press_;
+  platform::webview::ReloadPacing reload_pacing_;
+  unsigned pending_reload_ = 0;  // GLib source id of a paced reload, 0 when none waits
 };
 
 std::variant<RunResult, BuildError> Backend::run() {
@@ -570,6 +576,7 @@ void Backend::create_main_window() {
   // The header bar follows the page's colour from then on; the first presentation reads it
   // from the page itself (when_coloured).
   g_signal_connect(view_, "notify::theme-color", G_CALLBACK(on_theme_color), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   gtk_window_set_child(window_, GTK_WIDGET(view_));
 
   // Remember the last press so that a drag request from the page can start a window move.
@@ -588,6 +595,26 @@ void Backend::create_main_window() {
 
   webkit_web_view_load_uri(view_, ws.url.c_str());
   if (ws.visible && !spec_.headless) when_coloured([w = window_] { gtk_window_present(w); });
+}
+
+void Backend::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+  static_cast<Backend*>(self)->recover_page(reason);
+}
+
+// main thread. Without this the window would keep showing the dead page's last frame and
+// answer no click. Loading the page's address again brings back the same screen.
+void Backend::recover_page(WebKitWebProcessTerminationReason reason) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || pending_reload_ != 0) return;
+  auto wait = platform::webview::next_reload(reload_pacing_, std::chrono::steady_clock::now());
+  std::fprintf(stderr, "Tesmara: процесс страницы %s; страница загрузится заново через %lld с\n",
+               reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "превысил предел памяти" : "завершился сбоем",
+               static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
+  auto reload = +[](gpointer data) {
+    auto* backend = static_cast<Backend*>(data);
+    backend->pending_reload_ = 0;
+    if (backend->view_) webkit_web_view_reload(backend->view_);
+  };
+  pending_reload_ = g_timeout_add_once(static_cast<unsigned>(wait.count()), reload, this);
 }
 
 void Backend::on_theme_color(WebKitWebView*, GParamSpec*, gpointer self) {

@@ -5,7 +5,8 @@ pixels through Xlib, and checks that the header bar and the page's top row have 
 colour and that the title stays readable on it: in the default dark theme, after switching to
 the light theme from the account menu (pointer and keys through XTest), and at a start-up with
 the light theme stored. From the moment the window is mapped, every frame is watched: the bar
-never shows a colour other than the page's.
+never shows a colour other than the page's. A page whose web process ends is loaded again and
+answers the pointer.
 
 Usage: title_bar_test.py <arkvel> [unittest args]
 """
@@ -305,29 +306,33 @@ class TitleBar(unittest.TestCase):
                     return True
         return False
 
+    def switch_to_light(self, win):
+        """Light theme from the account menu, by pointer and keys, as a person would."""
+        tx, ty = eventually(lambda: self.account_menu_trigger(win), lambda t: t is not None,
+                            "the account menu's trigger")
+        # The menu opens under the trigger and to its left, over what the page shows there;
+        # the click waits for the page to stop changing there (a few small spinners aside).
+        area = lambda: self.screen.grab(tx - 200, ty + 40, 180, 160)
+        differ = lambda a, b: sum(p != q for r, t in zip(a, b) for p, q in zip(r, t))
+        shown = [area()]
+
+        def steady():
+            now = area()
+            still = differ(now, shown[0]) < 180 * 160 // 50
+            shown[0] = now
+            return still
+        eventually(steady, bool, "the page under the account menu to settle")
+        before = shown[0]
+        self.screen.click(tx, ty)
+        eventually(area, lambda now: differ(now, before) > 180 * 160 // 3, "the account menu to open")
+        # The theme switch is the menu's last item but one; the menu stays open after it.
+        self.screen.keys("End", "Up", "Return")
+
     def test_dark_by_default_light_from_the_account_menu_and_light_at_the_next_start(self):
         program, win = self.start_watched(DARK)
         try:
             self.assert_page_coloured(win, DARK)
-            tx, ty = eventually(lambda: self.account_menu_trigger(win), lambda t: t is not None,
-                                "the account menu's trigger")
-            # The menu opens under the trigger and to its left, over what the page shows there;
-            # the click waits for the page to stop changing there (a few small spinners aside).
-            area = lambda: self.screen.grab(tx - 200, ty + 40, 180, 160)
-            differ = lambda a, b: sum(p != q for r, t in zip(a, b) for p, q in zip(r, t))
-            shown = [area()]
-
-            def steady():
-                now = area()
-                still = differ(now, shown[0]) < 180 * 160 // 50
-                shown[0] = now
-                return still
-            eventually(steady, bool, "the page under the account menu to settle")
-            before = shown[0]
-            self.screen.click(tx, ty)
-            eventually(area, lambda now: differ(now, before) > 180 * 160 // 3, "the account menu to open")
-            # The theme switch is the menu's last item but one; the menu stays open after it.
-            self.screen.keys("End", "Up", "Return")
+            self.switch_to_light(win)
             self.assert_page_coloured(win, LIGHT)
             eventually(self.stored_light, bool, "the light theme stored")
         finally:
@@ -337,6 +342,43 @@ class TitleBar(unittest.TestCase):
             self.assert_page_coloured(win, LIGHT)
         finally:
             self.stop_program(program)
+
+    def test_a_page_whose_process_ends_is_loaded_again_and_answers(self):
+        program, win = self.start_watched(DARK)
+        try:
+            self.assert_page_coloured(win, DARK)
+            first = eventually(lambda: web_processes(program.pid), bool, "the page's web process")
+            for pid in first:
+                os.kill(pid, signal.SIGKILL)
+            eventually(lambda: web_processes(program.pid), lambda now: now and not set(now) & set(first),
+                       "a new web process for the page")
+            # A page that was not loaded again would keep its last frame and answer no click.
+            self.switch_to_light(win)
+            self.assert_page_coloured(win, LIGHT)
+        finally:
+            self.stop_program(program)
+
+
+def web_processes(root):
+    """Pids of the WebKit web processes under `root`, sandboxed or not."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+                with open(f"/proc/{entry}/comm") as f:
+                    name = f.read().strip()
+            except OSError:
+                continue
+            children.setdefault(parent, []).append((int(entry), name))
+    found, todo = [], [root]
+    while todo:
+        for pid, name in children.get(todo.pop(), []):
+            todo.append(pid)
+            if name.startswith("WebKitWebProces"):
+                found.append(pid)
+    return found
 
 
 if __name__ == "__main__":
