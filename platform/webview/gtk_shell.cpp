@@ -568,6 +568,10 @@ void Backend::create_main_window() {
   webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+  // The page's one canvas is a small picture: drawing it on the processor costs little, and the
+  // accelerated canvas ends the web process within minutes where the GL is software (Mesa under
+  // Xvfb, virtual machines).
+  webkit_settings_set_enable_2d_canvas_acceleration(settings.get(), FALSE);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session", session.get(),
                                        "user-content-manager", content.get(), "settings", settings.get(), nullptr));
