@@ -2,16 +2,29 @@
 // The register's page, its search palette, company card and launch dialog, as the page tests
 // reach them on the demo server.
 
+/** @param {import("playwright-core").Page} page */
+export const launchDialog = (page) => page.locator("[data-slot=launch-dialog]");
+
 /**
- * Opens the launch dialog the way a page without the provider would.
+ * Opens the launch dialog the way a page without the provider would. The provider starts
+ * listening in an effect that runs a moment after the frame is on screen, and a request sent
+ * before that is lost; so it is sent again until the dialog shows. One sent while a dialog
+ * opens is ignored by the provider.
  * @param {import("playwright-core").Page} page
  * @param {Record<string, unknown>} request
  */
-export const askLaunch = (page, request) =>
-  page.evaluate((detail) => window.dispatchEvent(new CustomEvent("arkvel:launch", { detail })), request);
-
-/** @param {import("playwright-core").Page} page */
-export const launchDialog = (page) => page.locator("[data-slot=launch-dialog]");
+export async function askLaunch(page, request) {
+  const until = Date.now() + 60_000;
+  for (;;) {
+    await page.evaluate((detail) => window.dispatchEvent(new CustomEvent("arkvel:launch", { detail })), request);
+    try {
+      await launchDialog(page).waitFor({ timeout: 2_000 });
+      return;
+    } catch (failure) {
+      if (Date.now() > until) throw failure;
+    }
+  }
+}
 
 /**
  * The demo calls the page made so far, as "METHOD /path".
