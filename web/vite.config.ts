@@ -8,6 +8,9 @@ import { inlineThemeScript, routeShells } from "./tooling/plugins.ts";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 
+// Components are compiled against our own JSX runtime, React's with drawn texts bounded.
+const jsxSource = "@tesmara/jsx";
+
 // Test workers: the cores this process may use (taskset counts), less one for the rest of the
 // machine; more workers than cores only fight over them and time out starting.
 const testWorkers = Math.max(1, Math.min(availableParallelism() - 1, 6));
@@ -15,7 +18,8 @@ const testWorkers = Math.max(1, Math.min(availableParallelism() - 1, 6));
 export default defineConfig({
   root: here,
   base: "/",
-  plugins: [react(), tailwindcss(), inlineThemeScript(resolve(here, "theme-script.js")), routeShells()],
+  resolve: { alias: [{ find: /^@tesmara\/jsx\/(.*)$/, replacement: resolve(here, "lib/jsx/$1.ts") }] },
+  plugins: [react({ jsxImportSource: jsxSource }), tailwindcss(), inlineThemeScript(resolve(here, "theme-script.js")), routeShells()],
   build: {
     outDir: resolve(here, process.env.ARKVEL_WEB_OUT || "dist"),
     emptyOutDir: true,

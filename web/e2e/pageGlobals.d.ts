@@ -19,5 +19,7 @@ declare global {
     __developerScreen?: boolean;
     // Set by the staff failure tests to what stood in place of a failure, had it ever left.
     __failureLeft?: string | null;
+    // Set by the long-text tests to every text the page put on the clipboard.
+    __copied?: string[];
   }
 }

@@ -23,6 +23,7 @@ import { wrongShapeTests } from "./wrongShape.e2e.mjs";
 import { statusContrastTests } from "./statusContrast.e2e.mjs";
 import { placesFailuresTests } from "./placesFailures.e2e.mjs";
 import { hostileSizesTests } from "./hostileSizes.e2e.mjs";
+import { longTextTests } from "./longTexts.e2e.mjs";
 
 before(setUp, { timeout: 60_000 });
 after(tearDown);
@@ -89,4 +90,8 @@ describe("staff pages and birthdays against a failing server", { concurrency: 4 
 // Two at a time: each test sends and parses bodies of tens of megabytes.
 describe("every page against answers hostile in size", { concurrency: 2 }, () => {
   hostileSizesTests();
+});
+
+describe("long texts drawn cut and kept whole where they leave the program", { concurrency: 2 }, () => {
+  longTextTests();
 });

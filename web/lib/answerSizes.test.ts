@@ -7,7 +7,7 @@ import * as imports from "../features/import";
 import { staffApi } from "../features/staff";
 import * as registerApi from "../features/register";
 import { getPipeline, listCampaigns, pageSizeOf } from "./apiEndpoints";
-import { cutText, listBound, textBound } from "./schemas/base";
+import { listBound } from "./schemas/base";
 import { answerOf, longestPageList } from "./schemas";
 import { placesPage } from "./schemas";
 
@@ -65,20 +65,7 @@ async function failureOf(call: Promise<unknown>): Promise<ApiError> {
 }
 
 describe("a long text", () => {
-  const pair = "😀"; // two UTF-16 units
-  it.each<[string, string, string]>([
-    ["empty", "", ""],
-    ["short", "ООО «Ромашка»", "ООО «Ромашка»"],
-    ["exactly the bound", "ж".repeat(textBound), "ж".repeat(textBound)],
-    ["one over", "ж".repeat(textBound + 1), `${"ж".repeat(textBound)}…`],
-    ["a megabyte", "ж".repeat(1 << 20), `${"ж".repeat(textBound)}…`],
-    ["a pair astride the cut", `${"ж".repeat(textBound - 1)}${pair}ж`, `${"ж".repeat(textBound - 1)}…`],
-    ["a pair just inside the cut", `${"ж".repeat(textBound - 2)}${pair}ж`, `${"ж".repeat(textBound - 2)}${pair}…`],
-  ])("%s", (_, given, shown) => {
-    expect(cutText(given)).toBe(shown);
-  });
-
-  it("arrives cut wherever a record holds a text", async () => {
+  it("arrives whole wherever a record holds a text", async () => {
     const megabyte = "Ж".repeat(1 << 20);
     installDemo("GET /staff/callers", (answer) => {
       const [first] = (answer as { items: Record<string, unknown>[] }).items;
@@ -86,7 +73,7 @@ describe("a long text", () => {
       return answer;
     });
     const { items } = await staffApi.listCallers();
-    expect(items[0]?.name).toBe(`${"Ж".repeat(textBound)}…`);
+    expect(items[0]?.name).toBe(megabyte);
   });
 });
 

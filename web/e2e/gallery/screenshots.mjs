@@ -63,7 +63,9 @@ async function buildGallery(outDir) {
     root: here,
     base: "/",
     logLevel: "warn",
-    plugins: [react(), tailwindcss()],
+    // The kit compiles against the program's own JSX runtime, as in the program's build.
+    resolve: { alias: [{ find: /^@tesmara\/jsx\/(.*)$/, replacement: join(here, "../../lib/jsx/$1.ts") }] },
+    plugins: [react({ jsxImportSource: "@tesmara/jsx" }), tailwindcss()],
     build: { outDir, emptyOutDir: true, sourcemap: false, chunkSizeWarningLimit: 4096 },
   });
 }

@@ -9,20 +9,6 @@ import type { Campaign, CursorPage, LookupMethod, MethodCounters } from "../reco
 
 export type Schema<T> = v.GenericSchema<unknown, T>;
 
-// No page lays out a text longer than this: a longer one is cut here, once,
-// as it arrives. The longest text a record holds (a full legal name, a log
-// line, an invite) stays well below it.
-export const textBound = 4000;
-
-// The text cut to `textBound` characters and "…", never splitting a character
-// that takes two UTF-16 units.
-export function cutText(value: string, bound = textBound): string {
-  if (value.length <= bound) return value;
-  const code = value.charCodeAt(bound - 1);
-  const end = code >= 0xd800 && code <= 0xdbff ? bound - 1 : bound;
-  return `${value.slice(0, end)}…`;
-}
-
 // A list the server sends unpaged (or paged at its own size) holds at most
 // this many rows; a longer one is refused before a single row is read. The
 // longest such lists are a dataset's pack of at most 5000 leads, the cities
@@ -30,17 +16,9 @@ export function cutText(value: string, bound = textBound): string {
 // one by one); the server's own pages are of 50 to 200.
 export const listBound = 5000;
 
-// A text, cut as it is checked. A string schema of its own rather than a pipe
-// with a transformation: every text of every answer passes through it.
-const anyText = v.string();
-export const text: typeof anyText = {
-  ...anyText,
-  "~run"(dataset, config) {
-    const checked = anyText["~run"](dataset, config);
-    if (checked.typed && checked.value.length > textBound) checked.value = cutText(checked.value);
-    return checked;
-  },
-};
+// A text, kept whole: what is drawn of it is bounded where it is drawn
+// (lib/jsx), so what the user copies, saves or sends back is what came.
+export const text = v.string();
 export const count = v.number();
 export const flag = v.boolean();
 // A member the interface passes on without reading; it may be left out.

@@ -1,0 +1,173 @@
+// @ts-check
+// Texts longer than any page draws, from the demo server on loopback: the page draws them cut
+// and keeps answering, while what leaves the program carries them whole — the places workbook
+// (cut only at a cell's own limit) and a copy tile.
+import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
+import { after, before, it } from "node:test";
+import { firstLoad, toolbar, zipEntries } from "./collectPage.mjs";
+import { eventually, withPage } from "./harness.mjs";
+import { apiQuery, demoGet, routeDemo, startDemoServer } from "./loopbackDemo.mjs";
+import { companyCard } from "./registryPage.mjs";
+
+const lengths = [3_999, 4_001, 40_000, 1 << 20];
+// The longest text a page draws, with its "…".
+const drawnBound = 4_001;
+// The longest text a workbook cell holds.
+const cellBound = 32_767;
+// A hang guard, not a speed test.
+const answerWithin = 10_000;
+
+/**
+ * A text of exactly `length` characters that starts with `tag`.
+ * @param {string} tag
+ * @param {number} length
+ */
+const long = (tag, length) => `${tag}${"ю".repeat(length)}`.slice(0, length);
+
+/**
+ * The page answers a script within `answerWithin`, and lays out no text longer than the bound.
+ * @param {import("playwright-core").Page} page
+ */
+async function drawsCutAndAnswers(page) {
+  /** @type {ReturnType<typeof setTimeout> | undefined} */
+  let timer;
+  /** @type {Promise<number>} */
+  const hung = new Promise((resolve) => {
+    timer = setTimeout(() => resolve(-1), answerWithin);
+  });
+  const longest = await Promise.race([
+    page.evaluate(() => {
+      let most = 0;
+      const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) most = Math.max(most, node.textContent?.length ?? 0);
+      return most;
+    }),
+    hung,
+  ]);
+  clearTimeout(timer);
+  assert.notEqual(longest, -1, `the page did not answer a script within ${answerWithin} ms`);
+  assert.ok(longest <= drawnBound, `a text of ${longest} characters was laid out`);
+}
+
+export function longTextTests() {
+  /** @type {Awaited<ReturnType<typeof startDemoServer>> | null} */
+  let demo = null;
+  let target = 0;
+
+  before(async () => {
+    demo = await startDemoServer();
+    const targets = /** @type {{ items: { id: number }[] }} */ (await demoGet(demo.origin, "/places/targets"));
+    target = Number(targets.items[0]?.id);
+  });
+  after(() => demo?.stop());
+
+  it("long place texts are drawn cut and written whole into the workbook, up to a cell's limit", async () => {
+    const upstream = /** @type {NonNullable<typeof demo>} */ (demo).origin;
+    const titles = lengths.map((length, i) => long(`Место ${i + 1} `, length));
+    const reasons = lengths.map((length, i) => long(`Повод${i + 1}`, length));
+    await withPage("/", { allowConsoleErrors: true }, async ({ page, context, url }) => {
+      const origin = new URL(url("/")).origin;
+      const route = await routeDemo(context, origin, upstream, (path) =>
+        path === "/places"
+          ? (answer) => {
+              const { items } = /** @type {{ items: Record<string, unknown>[] }} */ (answer);
+              items.slice(0, lengths.length).forEach((place, i) => {
+                place.title = titles[i];
+                place.call_reason = reasons[i];
+              });
+              return answer;
+            }
+          : null,
+      );
+      try {
+        await page.goto(url(`/collect/detail?id=${target}&${apiQuery(origin)}`));
+        const rows = page.locator("[data-slot=place-row]");
+        await rows.first().waitFor(firstLoad);
+        await rows.filter({ hasText: "Место 4 " }).waitFor();
+        await drawsCutAndAnswers(page);
+
+        for (let i = 0; i < lengths.length; i++) await rows.nth(i).locator("button[role=checkbox]").click();
+        await eventually(
+          async () => /^Выбрано 4(\D|$)/.test(await toolbar(page).locator("[data-slot=selection-count]").innerText()),
+          true,
+          "four chosen",
+        );
+        const download = page.waitForEvent("download");
+        await toolbar(page).getByRole("button", { name: "Выгрузить" }).click();
+        const file = await download;
+        const sheet = zipEntries(await readFile(await file.path()))[5]?.text ?? "";
+        /** @param {string} column */
+        const cells = (column) =>
+          [...sheet.matchAll(new RegExp(`<c r="${column}(\\d+)" t="inlineStr"[^>]*><is><t xml:space="preserve">([^<]*)</t>`, "g"))]
+            .filter((m) => m[1] !== "1")
+            .map((m) => m[2]);
+        assert.deepEqual(
+          cells("A").map((text) => text?.length),
+          titles.map((text) => Math.min(text.length, cellBound)),
+        );
+        assert.deepEqual(
+          cells("A"),
+          titles.map((text) => text.slice(0, cellBound)),
+        );
+        assert.deepEqual(
+          cells("G"),
+          reasons.map((text) => text.slice(0, cellBound)),
+        );
+        await drawsCutAndAnswers(page);
+      } finally {
+        await route.stop();
+      }
+    });
+  });
+
+  it("a copy tile copies its whole text while the card draws it cut", async () => {
+    const upstream = /** @type {NonNullable<typeof demo>} */ (demo).origin;
+    // Each company card asked for gets the next length, in the order the cards are opened.
+    /** @type {string[]} */
+    const opened = [];
+    /** @type {(id: string) => string} */
+    const innOf = (id) => "7".repeat(lengths[opened.indexOf(id)] ?? 10);
+    await withPage("/", { allowConsoleErrors: true }, async ({ page, context, url }) => {
+      const origin = new URL(url("/")).origin;
+      const route = await routeDemo(context, origin, upstream, (path) => {
+        const card = /^\/organizations\/(\d+)$/.exec(path);
+        if (!card?.[1]) return null;
+        const id = card[1];
+        if (!opened.includes(id)) opened.push(id);
+        return (answer) => ({ .../** @type {object} */ (answer), inn: innOf(id) });
+      });
+      try {
+        await page.goto(url(`/registry?${apiQuery(origin)}`));
+        await page.locator("[data-slot=registry-row]").first().waitFor(firstLoad);
+        await page.evaluate(() => {
+          window.__copied = [];
+          Object.defineProperty(navigator.clipboard, "writeText", {
+            value: (/** @type {string} */ text) => {
+              window.__copied?.push(text);
+              return Promise.resolve();
+            },
+          });
+        });
+        for (const length of lengths) {
+          await page.keyboard.press("ArrowDown");
+          await page.keyboard.press("Enter");
+          const tile = companyCard(page).locator("[data-slot=copy-tile]", { hasText: "ИНН" });
+          await tile.filter({ hasText: "7777" }).waitFor();
+          await drawsCutAndAnswers(page);
+          await tile.focus();
+          await page.keyboard.press("Enter");
+          await eventually(
+            () => page.evaluate(() => window.__copied?.at(-1)?.length ?? 0),
+            length,
+            `the tile of ${length} characters copied whole`,
+          );
+          await page.keyboard.press("Escape");
+          await companyCard(page).waitFor({ state: "detached" });
+        }
+      } finally {
+        await route.stop();
+      }
+    });
+  });
+}
