@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { after, before, it } from "node:test";
 import { eventually, withPage } from "./harness.mjs";
 import { apiQuery, routeDemo, startDemoServer } from "./loopbackDemo.mjs";
-import { palette, pressKeys, registryReady } from "./registryPage.mjs";
+import { focused, palette, pressKeys, registryReady, tabTo } from "./registryPage.mjs";
 import { baseUrl, signedIn } from "./session.mjs";
 
 // Retries of the query layer come after a second; a loaded machine needs a while longer.
@@ -199,6 +199,90 @@ export function frameFailureTests() {
         await bar.getByRole("button", { name: "Повторить" }).click();
         await bar.getByText(/^Все по фильтру · \d[\d\s]*$/).waitFor({ timeout: slow });
         assert.equal(asked, before + 1, "one new count request");
+      } finally {
+        await route.stop();
+      }
+    });
+  });
+
+  /**
+   * Holds the answers to the requests whose path `held` takes until `release` is called.
+   * @param {import("./harness.mjs").OpenPage} open
+   * @param {(path: string) => boolean} held
+   */
+  async function holdAnswers({ context, url }, held) {
+    const state = { asked: 0, release: () => {} };
+    /** @type {Promise<void>} */
+    const released = new Promise((resolve) => (state.release = () => resolve()));
+    await context.route(`${new URL(url("/")).origin}/v1/**`, async (request) => {
+      if (held(new URL(request.request().url()).pathname.replace(/^\/v1/, ""))) {
+        state.asked += 1;
+        await released;
+      }
+      await request.fallback();
+    });
+    return state;
+  }
+
+  it("register: «Повторить» on a failed count, by keyboard alone, keeps the keyboard and hands it to the count", async () => {
+    await withPage("/", { allowConsoleErrors: true }, async (open) => {
+      const { page } = open;
+      let broken = true;
+      const route = await openRouted(open, `/registry?q=${encodeURIComponent("Тен")}`, (path) =>
+        broken && path === "/registry/summary" ? "500" : null,
+      );
+      try {
+        const bar = page.getByRole("toolbar", { name: "Все по фильтру" });
+        await bar.getByRole("button", { name: "Повторить" }).waitFor({ timeout: slow });
+        await registryReady(page);
+        // Onto the grid, then past the header's check box to the bar.
+        await page.keyboard.press("ArrowDown");
+        await tabTo(page, "button: Повторить");
+        broken = false;
+        const count = await holdAnswers(open, (path) => path === "/registry/summary");
+        await page.keyboard.press("Enter");
+        await eventually(() => count.asked > 0, true, "asked again", slow);
+        assert.equal(await focused(page), "button: Повторить", "the keyboard stays while the count is asked");
+        count.release();
+        await bar.getByText(/^Все по фильтру · \d[\d\s]*$/).waitFor({ timeout: slow });
+        assert.equal(await focused(page), "registry-bar-total", "the count has the keyboard");
+        await page.keyboard.press("Tab");
+        assert.equal(await focused(page), "button: Запустить", "and Tab goes on in the bar");
+      } finally {
+        await route.stop();
+      }
+    });
+  });
+
+  it("register: the OKVED picker's search keeps the built-in rows when the server fails, says so under them, and «Повторить» brings the server's", async () => {
+    await withPage("/", { allowConsoleErrors: true }, async (open) => {
+      const { page } = open;
+      let broken = true;
+      const route = await openRouted(open, "/registry", (path) => (broken && path === "/lookups/okved" ? "500" : null));
+      try {
+        await registryReady(page);
+        await page.getByRole("button", { name: "ОКВЭД" }).click();
+        const picker = page.locator("[data-slot=okved-picker]");
+        const codes = () =>
+          picker
+            .locator("[data-slot=okved-list] [data-okved-row]")
+            .evaluateAll((rows) => rows.map((row) => /** @type {HTMLElement} */ (row).innerText.split("\n")[0]));
+        await picker.getByRole("textbox", { name: "Найти ОКВЭД" }).fill("программ");
+        const notice = picker.locator("[data-slot=inline-notice]");
+        await notice.waitFor({ timeout: slow });
+        assert.deepEqual(await codes(), ["59", "62"], "the built-in classes stay");
+        assert.match(await notice.innerText(), /^Сервер ответил ошибкой/);
+        const below = await picker.evaluate((dialog) => {
+          const list = dialog.querySelector("[data-slot=okved-list]");
+          const line = dialog.querySelector("[data-slot=inline-notice]");
+          return list !== null && line !== null && (list.compareDocumentPosition(line) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
+        });
+        assert.equal(below, true, "the failure under the rows");
+        broken = false;
+        await notice.getByRole("button", { name: "Повторить" }).click();
+        await eventually(async () => (await codes()).includes("62.01"), true, "the server's codes", slow);
+        assert.equal(await notice.count(), 0, "the failure is gone");
+        assert.deepEqual((await codes()).slice(0, 2), ["59", "62"]);
       } finally {
         await route.stop();
       }

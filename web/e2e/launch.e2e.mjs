@@ -3,7 +3,8 @@
 import assert from "node:assert/strict";
 import { it } from "node:test";
 import { eventually, withPage } from "./harness.mjs";
-import { askLaunch, dropParam, fixtureCalls, launchDialog } from "./registryPage.mjs";
+import { apiQuery, routeDemo, startDemoServer } from "./loopbackDemo.mjs";
+import { askLaunch, dropParam, fixtureCalls, focused, launchDialog, tabTo } from "./registryPage.mjs";
 
 export function launchTests() {
   it("launch: ends in «Запущено» after a lost queue answer the server did take", async () => {
@@ -55,6 +56,50 @@ export function launchTests() {
       await dialog.getByText("У этих компаний нет ИНН руководителя").waitFor({ timeout: 60_000 });
       assert.deepEqual(await dialog.locator("[data-slot=modal-footer] button").allInnerTexts(), ["Закрыть"]);
     });
+  });
+
+  it("launch: «Запустить» pressed with Enter keeps the keyboard while the launch runs, then hands it to the result", async () => {
+    const demo = await startDemoServer();
+    try {
+      // The first address, before the routed one, knows no server and says so in the console.
+      await withPage("/", { allowConsoleErrors: true }, async ({ page, context, url }) => {
+        const origin = new URL(url("/")).origin;
+        const route = await routeDemo(context, origin, demo.origin, () => null);
+        // The queue request is answered only once the busy button has been looked at.
+        const queue = { asked: 0, release: () => {} };
+        /** @type {Promise<void>} */
+        const released = new Promise((resolve) => (queue.release = () => resolve()));
+        await context.route(`${origin}/v1/**`, async (request) => {
+          if (/^\/v1\/campaigns\/\d+\/queue$/.test(new URL(request.request().url()).pathname)) {
+            queue.asked += 1;
+            await released;
+          }
+          await request.fallback();
+        });
+        try {
+          await page.goto(url(`/registry?${apiQuery(origin)}`));
+          await page.locator("[data-slot=command-center]").waitFor();
+          await askLaunch(page, { count: 1, organizationIds: [1002] });
+          const dialog = launchDialog(page);
+          const start = dialog.getByRole("button", { name: "Запустить", exact: true });
+          await eventually(() => start.isEnabled(), true, "«Запустить» enabled", 60_000);
+          await tabTo(page, "button: Запустить");
+          await page.keyboard.press("Enter");
+          await eventually(() => queue.asked > 0, true, "the launch queued");
+          assert.equal(await focused(page), "button: Запустить (busy)", "the busy button keeps the keyboard");
+          queue.release();
+          await dialog.getByText("Запущено").waitFor();
+          assert.equal(await focused(page), "launch-done", "the result has the keyboard");
+          await page.keyboard.press("Tab");
+          assert.equal(await focused(page), "button: Готово", "and Tab goes on to the dialog's buttons");
+        } finally {
+          queue.release();
+          await route.stop();
+        }
+      });
+    } finally {
+      await demo.stop();
+    }
   });
 
   it("launch: a failed queue, BotHub and back, then a launch that runs", async () => {

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { it } from "node:test";
 import { eventually, withPage } from "./harness.mjs";
-import { chosenRows, companyCard, launchDialog, palette, registryReady, searchInPalette } from "./registryPage.mjs";
+import { chosenRows, companyCard, launchDialog, palette, registryReady, searchInPalette, tabTo } from "./registryPage.mjs";
 
 export function registryTests() {
   it("register: the address's states win over the stored filter and change in place", async () => {
@@ -262,6 +262,33 @@ export function registryTests() {
         assert.deepEqual(shown, expected);
       });
     }
+  });
+
+  it("register: «Повторить» at the end of the list, by keyboard alone, hands the keyboard and the cursor to the first new row", async () => {
+    // The demo fails the third page and its repeat, then answers.
+    await withPage("/registry?fixture=demo&demo-registry=page-error", {}, async ({ page }) => {
+      await registryReady(page);
+      const count = page.locator("[data-slot=registry-count]");
+      const more = page.locator("[data-slot=registry-more]");
+      // End puts the cursor on the last loaded row, which asks for the next page.
+      await page.keyboard.press("End");
+      await eventually(async () => (await count.innerText()).startsWith("Показано 200"), true, "the second page");
+      await page.keyboard.press("End");
+      await more.getByText("Не догрузилось").waitFor();
+      // From the grid, past the header's check box, to the list's last row.
+      await tabTo(page, "button: Повторить");
+      await page.keyboard.press("Enter");
+      await eventually(async () => (await count.innerText()).startsWith("Показано 300"), true, "the third page");
+      const cursor = () =>
+        page.evaluate(() => ({
+          grid: document.activeElement?.getAttribute("data-slot") ?? null,
+          row: document.querySelector("[data-slot=registry-row][data-cursor]")?.getAttribute("aria-rowindex") ?? null,
+        }));
+      // Row 201 is the grid's row 202: the header is its first.
+      assert.deepEqual(await cursor(), { grid: "registry-grid", row: "202" }, "the keyboard on row 201");
+      await page.keyboard.press("ArrowDown");
+      assert.deepEqual(await cursor(), { grid: "registry-grid", row: "203" }, "and it goes on from there");
+    });
   });
 
   it("register: a failed page retries, a hung first page shows 12 placeholders, a slow count offers «Повторить»", async () => {

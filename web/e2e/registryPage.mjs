@@ -102,3 +102,37 @@ export const chosenRows = (page) =>
 export async function registryReady(page) {
   await page.locator("[data-slot=registry-row]").first().waitFor();
 }
+
+/**
+ * What has the keyboard: "body"; a button as "button: " and its label, with " (busy)" while
+ * its work runs; anything else by its data-slot, else its tag.
+ * @param {import("playwright-core").Page} page
+ * @returns {Promise<string>}
+ */
+export const focused = (page) =>
+  page.evaluate(() => {
+    const active = document.activeElement;
+    if (!active || active === document.body) return "body";
+    if (active.tagName === "BUTTON") {
+      const busy = active.getAttribute("aria-disabled") === "true" ? " (busy)" : "";
+      return `button: ${(active.getAttribute("aria-label") ?? active.textContent).trim()}${busy}`;
+    }
+    return active.getAttribute("data-slot") ?? active.tagName.toLowerCase();
+  });
+
+/**
+ * Presses Tab until `target` (as `focused` names it) has the keyboard.
+ * @param {import("playwright-core").Page} page
+ * @param {string} target
+ */
+export async function tabTo(page, target, limit = 12) {
+  /** @type {string[]} */
+  const passed = [];
+  for (let i = 0; i < limit; i++) {
+    await page.keyboard.press("Tab");
+    const now = await focused(page);
+    if (now === target) return;
+    passed.push(now);
+  }
+  throw new Error(`Tab did not reach ${target}; it went through ${passed.join(", ")}`);
+}

@@ -7,6 +7,7 @@ import type { CampaignPreview, MethodCode } from "../../lib/records";
 import { botHubStatus, telegramPauseText, telegramPhaseLabel, type Tone } from "../../lib/vocab";
 import { AnimatedNumber } from "../../frame/kit/AnimatedNumber";
 import { ButtonRoot } from "../../frame/kit/Button";
+import { refocus } from "../../frame/kit/focusReturn";
 import { LinkButtonRoot } from "../../frame/kit/LinkButton";
 import { ModalBody, ModalContent, ModalError, ModalFooter, ModalHeader, ModalRoot } from "../../frame/kit/Modal";
 import { RadioGroup, RadioGroupItem } from "../../frame/kit/RadioGroup";
@@ -229,6 +230,12 @@ function doneText(flow: LaunchFlow, preview: CampaignPreview, now: Date): string
   return start ? `${heads} · ${start}` : heads;
 }
 
+// Given to what takes the place of a button that had the focus: the button is gone by the time
+// this runs, and the focus with it, to the page's body.
+const takeDroppedFocus = (element: HTMLElement | null) => {
+  if (element && element.ownerDocument.activeElement === element.ownerDocument.body) refocus(element);
+};
+
 function Footer({ onClose, children }: { onClose: () => void; children?: ReactNode }) {
   return <ModalFooter className="justify-end">{children ?? <ButtonRoot onClick={onClose}>Закрыть</ButtonRoot>}</ModalFooter>;
 }
@@ -274,12 +281,14 @@ export function LaunchDialog({ request, open, onClose }: { request: LaunchReques
 
   let footer: ReactNode;
   if (launch.kind === "done") {
+    // Keyed so they are new buttons: "Запустить" goes, and the result takes its focus.
     footer = (
       <>
-        <ButtonRoot variant="neutral" mode="stroke" onClick={onClose}>
+        <ButtonRoot key="done" variant="neutral" mode="stroke" onClick={onClose}>
           Готово
         </ButtonRoot>
         <ButtonRoot
+          key="open"
           onClick={() => {
             onClose();
             void navigate(methodPages[flow.method]);
@@ -301,9 +310,18 @@ export function LaunchDialog({ request, open, onClose }: { request: LaunchReques
       </>
     );
   } else {
+    // While the launch runs the button is busy, not disabled: it keeps the focus it has, and
+    // takes it back from "Да, запустить", which is gone.
+    const running = launch.kind === "running";
     footer = (
-      <ButtonRoot onClick={flow.start} disabled={!enabled} aria-busy={launch.kind === "running" || undefined}>
-        {launch.kind === "running" && <Spinner />}
+      <ButtonRoot
+        ref={running ? takeDroppedFocus : undefined}
+        onClick={flow.start}
+        busy={running}
+        disabled={!enabled && !running}
+        aria-busy={running || undefined}
+      >
+        {running && <Spinner />}
         Запустить
       </ButtonRoot>
     );
@@ -335,7 +353,13 @@ export function LaunchDialog({ request, open, onClose }: { request: LaunchReques
         />
         <ModalBody className="flex flex-col gap-4">
           {launch.kind === "done" && chosenData ? (
-            <div role="status" data-slot="launch-done" className="flex flex-col gap-1">
+            <div
+              ref={takeDroppedFocus}
+              role="status"
+              tabIndex={-1}
+              data-slot="launch-done"
+              className="flex flex-col gap-1 rounded-lg outline-none focus-visible:shadow-focus-primary"
+            >
               <p className="text-label-lg text-success-dark">Запущено</p>
               <p className="text-paragraph-sm text-text-sub-600">{doneText(flow, chosenData, now)}</p>
             </div>

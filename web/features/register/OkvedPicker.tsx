@@ -18,10 +18,12 @@ import {
   type Tick,
 } from "./okved";
 import { okvedChildrenQuery, okvedSearchQuery } from "./queries";
+import { failureTitle } from "../../lib/apiError";
 import { queryKeys } from "../../lib/queries/keys";
 import type { OkvedLookup } from "../../lib/records";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { Checkbox } from "../../frame/kit/Checkbox";
+import { InlineNotice, queryErrorNotice } from "../../frame/kit/InlineNotice";
 import { InputEl, InputIcon, InputRoot, InputWrapper } from "../../frame/kit/Input";
 import { QueryFailure, useKnownFailure } from "../../frame/kit/QueryFailure";
 import { ModalBody, ModalContent, ModalDescription, ModalFooter, ModalRoot, ModalTitle } from "../../frame/kit/Modal";
@@ -328,6 +330,15 @@ function PickerBody({ codes, mode: startMode, names, onLearn, onDone }: OkvedPic
             })
           )}
         </div>
+        {rows.length > 0 && failure && (
+          // The rows known here stay usable; what the server failed to add is said under them.
+          <InlineNotice
+            tone={queryErrorNotice(failure.error).tone}
+            action={{ label: "Повторить", onClick: failure.retry, busy: failure.retrying }}
+          >
+            {failureTitle(failure.error, "Не получилось загрузить")}
+          </InlineNotice>
+        )}
       </ModalBody>
       <ModalFooter>
         <SegmentedControlRoot value={mode} onValueChange={(v) => setMode(v === "any" ? "any" : "main")}>

@@ -1,4 +1,5 @@
 import { ButtonRoot } from "../../frame/kit/Button";
+import { useFocusHandOff } from "../../frame/kit/focusReturn";
 import { Kbd } from "../../frame/kit/Kbd";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { Tooltip } from "../../frame/kit/Tooltip";
@@ -28,21 +29,25 @@ const narrowTitle = `Не больше ${formatNumber(countLimit)} компан�
 
 export function RegistrySelectionBar(props: RegistrySelectionBarProps) {
   const { mode } = props;
+  // The number that takes "Повторить"'s place takes the keyboard with it.
+  const handOff = useFocusHandOff<HTMLButtonElement>();
   if (mode.kind === "none") return null;
   if (mode.kind === "result") {
     const counting = props.countState === "loading";
     const unknown = props.countState === "slow" || props.countState === "failed";
     return (
       <div role="toolbar" aria-label="Все по фильтру" data-slot="registry-bar" className={glass}>
-        <span className="flex items-center gap-1.5 px-1 text-label-sm whitespace-nowrap text-text-strong-950">
-          Все по фильтру ·{" "}
-          {props.total !== null ? formatNumber(props.total) : unknown ? "—" : <Skeleton className="inline-block h-4 w-12" />}
+        <span data-slot="registry-bar-total" className="flex items-center gap-2 rounded-lg outline-none focus-visible:shadow-focus-primary">
+          <span className="flex items-center gap-1.5 px-1 text-label-sm whitespace-nowrap text-text-strong-950">
+            Все по фильтру ·{" "}
+            {props.total !== null ? formatNumber(props.total) : unknown ? "—" : <Skeleton className="inline-block h-4 w-12" />}
+          </span>
+          {props.total === null && unknown && (
+            <ButtonRoot ref={handOff} variant="neutral" mode="ghost" size="xsmall" onClick={props.onRecount}>
+              Повторить
+            </ButtonRoot>
+          )}
         </span>
-        {props.total === null && unknown && (
-          <ButtonRoot variant="neutral" mode="ghost" size="xsmall" onClick={props.onRecount}>
-            Повторить
-          </ButtonRoot>
-        )}
         {mode.narrowEnough ? (
           <>
             <ButtonRoot size="xsmall" disabled={!mode.canAct || counting} onClick={props.onLaunch}>

@@ -28,4 +28,4 @@ export { useRegistryRows } from "./useRegistryRows";
 export { useRegistryCount } from "./useRegistryCount";
 export { useOkvedNames } from "./useOkvedNames";
 export { useRegistrySelection } from "./useRegistrySelection";
-export { bottomReserveOf, useRegistryGrid, useRegistryKeys } from "./useRegistryGrid";
+export { bottomReserveOf, useMoreRetry, useRegistryGrid, useRegistryKeys } from "./useRegistryGrid";

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useEffectEvent, useRef, useState } from "react";
+import { useCallback, useEffect, useEffectEvent, useLayoutEffect, useRef, useState } from "react";
 import type { Organization } from "../../lib/records";
 import type { RegistryVirtualizer } from "./RegistryTable";
 import type { RegistrySelectionState } from "./useRegistrySelection";
@@ -128,5 +128,40 @@ export function useRegistryKeys(
     if (id === undefined) return;
     setSelection((s) => (s.focus !== null && ids.includes(s.focus) ? s : { ...s, focus: id }));
     setCursorShown(true);
+  };
+}
+
+// "Повторить" at the end of the list leaves the keyboard on its row, and that row leaves the
+// drawn ones when the page comes. The keyboard goes on to the first new row, the cursor with it,
+// unless it went elsewhere meanwhile.
+export function useMoreRetry(
+  table: RegistryGrid,
+  identity: string,
+  ids: readonly number[],
+  picked: Pick<RegistrySelectionState, "setSelection" | "setCursorShown">,
+  fetchMore: () => void,
+) {
+  const waiting = useRef<{ identity: string; from: number } | null>(null);
+  const { grid } = table;
+  const { setSelection, setCursorShown } = picked;
+  useLayoutEffect(() => {
+    const wait = waiting.current;
+    if (wait === null) return;
+    if (wait.identity !== identity) {
+      waiting.current = null;
+      return;
+    }
+    const id = ids[wait.from];
+    if (id === undefined) return;
+    waiting.current = null;
+    const active = document.activeElement;
+    if (active !== null && active !== document.body && active.closest("[data-slot=registry-more]") === null) return;
+    setSelection((s) => ({ ...s, focus: id }));
+    setCursorShown(true);
+    grid.current?.focus({ preventScroll: true });
+  });
+  return () => {
+    waiting.current = { identity, from: ids.length };
+    fetchMore();
   };
 }

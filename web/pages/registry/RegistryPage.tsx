@@ -24,6 +24,7 @@ import {
   toggleLoaded,
   toQuery,
   triState,
+  useMoreRetry,
   useOkvedNames,
   useRegistryCount,
   useRegistryFilter,
@@ -86,6 +87,7 @@ function RegistryScreen() {
   });
   const bottomReserve = bottomReserveOf(mode.kind !== "none");
   const onGridFocus = useRegistryKeys(table, bottomReserve, rows, ids, picked);
+  const retryMore = useMoreRetry(table, identity, ids, picked, () => void list.registry.fetchNextPage());
 
   // Names and tags.
   const groups = useMemo(() => okvedGroups(filter.okved, names), [filter.okved, names]);
@@ -169,7 +171,7 @@ function RegistryScreen() {
         onRowCheck={picked.onRowCheck}
         onOpen={picked.onRowOpen}
         onRetryFirst={() => void list.registry.refetch()}
-        onRetryMore={() => void list.registry.fetchNextPage()}
+        onRetryMore={retryMore}
         onReset={reset}
         onGridFocus={onGridFocus}
       />
