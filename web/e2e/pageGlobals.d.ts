@@ -19,5 +19,8 @@ declare global {
     __developerScreen?: boolean;
     // Set by the staff failure tests to what stood in place of a failure, had it ever left.
     __failureLeft?: string | null;
+    // Set by the staff dialog tests: where the focus stood outside an open dialog, and the stop.
+    __focusLeft: () => string[];
+    __stopFocusWatch: () => void;
   }
 }
