@@ -18,6 +18,7 @@ import { placesListTests } from "./placesList.e2e.mjs";
 import { registryTests } from "./registry.e2e.mjs";
 import { shellTests } from "./shell.e2e.mjs";
 import { staffTests } from "./staff.e2e.mjs";
+import { staffDialogTests } from "./staffDialogs.e2e.mjs";
 import { staffFailureTests } from "./staffFailures.e2e.mjs";
 import { wrongShapeTests } from "./wrongShape.e2e.mjs";
 import { statusContrastTests } from "./statusContrast.e2e.mjs";
@@ -52,6 +53,10 @@ describe("places collection on demo data", { concurrency: 2 }, () => {
 
 describe("staff pages on demo data", { concurrency: 2 }, () => {
   staffTests();
+});
+
+describe("staff dialogs by keyboard against a slow and refusing server", { concurrency: 2 }, () => {
+  staffDialogTests();
 });
 
 describe("start page and method pages on demo data", { concurrency: 4 }, () => {

@@ -1,5 +1,5 @@
 import { X } from "lucide-react";
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { useLocation } from "react-router";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { CompactButtonIcon, CompactButtonRoot } from "../../frame/kit/CompactButton";
@@ -31,6 +31,10 @@ const reasonLimit = 300;
 
 // Digits 3 to 12 of a random fraction in base 36: new for every dialog.
 const newSuffix = () => Math.random().toString(36).slice(2, 12);
+
+// A failure's line appears only after a refused give: the keyboard's place goes to it, inside
+// the dialog, where a screen reader reads it.
+const focusOnShow = (element: HTMLElement | null) => element?.focus();
 
 interface GivePackDialogProps {
   request: GivePackRequest;
@@ -77,6 +81,10 @@ export function GivePackDialog({ request, open, onClose }: GivePackDialogProps) 
   const create = useCreatePacks();
   const transfer = useTransferPack();
   const running = create.isPending || transfer.isPending;
+  // Set at once on submit: the mutation's own pending state arrives a moment later, and a second
+  // Enter in between must not give twice.
+  const submitting = useRef(false);
+  const submitButton = useRef<HTMLButtonElement>(null);
 
   const change = useCallback((next: Partial<GiveChoice>) => {
     setChoice((old) => ({ ...old, ...next }));
@@ -92,7 +100,18 @@ export function GivePackDialog({ request, open, onClose }: GivePackDialogProps) 
       : previewCurrent && willAdd > 0 && preview.data?.too_many === false;
 
   const submit = async () => {
-    if (!canSubmit) return;
+    if (!canSubmit || submitting.current) return;
+    submitting.current = true;
+    // The busy button keeps the keyboard's place while everything else is locked.
+    submitButton.current?.focus();
+    try {
+      await give();
+    } finally {
+      submitting.current = false;
+    }
+  };
+
+  const give = async () => {
     setError(null);
     if (pool) {
       const pack = poolPacks.data?.items.find((p) => p.id === poolPackId);
@@ -239,7 +258,11 @@ export function GivePackDialog({ request, open, onClose }: GivePackDialogProps) 
                 </Field>
               </div>
             )}
-            {error && <ModalError>{error}</ModalError>}
+            {error && (
+              <ModalError ref={focusOnShow} tabIndex={-1} className="outline-none">
+                {error}
+              </ModalError>
+            )}
           </ModalBody>
         )}
         <ModalFooter>
@@ -256,7 +279,15 @@ export function GivePackDialog({ request, open, onClose }: GivePackDialogProps) 
                 Отмена
               </ButtonRoot>
               {!registry && (
-                <ButtonRoot variant="primary" mode="filled" size="small" disabled={!canSubmit} onClick={() => void submit()}>
+                <ButtonRoot
+                  ref={submitButton}
+                  variant="primary"
+                  mode="filled"
+                  size="small"
+                  busy={running}
+                  disabled={!running && !canSubmit}
+                  onClick={() => void submit()}
+                >
                   {running && <Spinner />}
                   {pool ? "Выдать" : choice.receivers.length === 0 ? "В общий пул" : "Выдать"}
                   {!pool && willAdd > 0 && (

@@ -6,6 +6,9 @@ import { formatCount, pluralRu } from "../../lib/format";
 import { staffHref } from "../staff";
 import { resultRows, soleReceiver, type GiveResult } from "./givePackModel";
 
+// The result replaces the form and its buttons: the keyboard's place moves onto it.
+const focusOnShow = (element: HTMLElement | null) => element?.focus();
+
 export function ResultView({ result, suggestedName }: { result: GiveResult; suggestedName: string | undefined }) {
   const rows = resultRows(result);
   const total = rows.reduce((sum, row) => sum + row.count, 0);
@@ -13,7 +16,7 @@ export function ResultView({ result, suggestedName }: { result: GiveResult; sugg
     result.kind === "passed" ? result.pack.name : suggestedName || result.answer.preview.suggested_name || result.answer.packs[0]?.name;
   const toCaller = result.kind === "passed" || result.answer.packs.some((pack) => pack.caller_id !== null);
   return (
-    <ModalBody className="flex flex-col gap-4">
+    <ModalBody ref={focusOnShow} tabIndex={-1} data-slot="give-pack-result" className="flex flex-col gap-4 outline-none">
       <div className="flex flex-col gap-1">
         <p className="text-title-h5 text-text-strong-950">
           {`Выдано `}

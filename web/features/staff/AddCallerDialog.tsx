@@ -1,5 +1,5 @@
 import { CircleCheck } from "lucide-react";
-import { useState, type SubmitEvent } from "react";
+import { useRef, useState, type SubmitEvent } from "react";
 import { ButtonRoot, busyLabel } from "../../frame/kit/Button";
 import { InputEl, InputRoot, InputWrapper } from "../../frame/kit/Input";
 import { LabelRoot, LabelSub } from "../../frame/kit/Label";
@@ -13,6 +13,10 @@ import { collapsedName, shortLinkHost, telegramHint, touchesLimit } from "./addC
 import { InviteView } from "./InviteView";
 import { TouchesField } from "./TouchesField";
 import { staffErrorText } from "./staffErrors";
+
+// What appears in place of the keyboard's place (a failure's line, the result) takes it, so it
+// stays inside the dialog.
+const focusOnShow = (element: HTMLElement | null) => element?.focus();
 
 export interface CallerPrefill {
   telegram: string;
@@ -71,16 +75,29 @@ function AddCallerBody({ onOpenChange, prefill, botUsername, onGive, onRunning, 
   const [result, setResult] = useState<{ caller: Caller; invite: Invite } | null>(null);
   const add = useAddCaller();
   const running = add.isPending;
+  // Set at once on submit: the mutation's own pending state arrives a moment later, and a second
+  // Enter in between must not add twice.
+  const submitting = useRef(false);
+  const submitButton = useRef<HTMLButtonElement>(null);
 
   const username = parseTelegramUsername(telegram);
   const limit = touchesLimit(touches);
   const hint = telegramHint(telegram, tried);
   const valid = username !== null && limit !== null;
 
-  const submit = async (event?: SubmitEvent) => {
-    event?.preventDefault();
+  const submit = async (event: SubmitEvent<HTMLFormElement>) => {
+    event.preventDefault();
     setTried(true);
-    if (!valid || running) return;
+    if (running || submitting.current) return;
+    if (!valid) {
+      // The button turns off for a wrong form; the keyboard's place goes to the field to fix.
+      const wrong = username === null ? "add-caller-telegram" : "add-caller-touches";
+      event.currentTarget.querySelector<HTMLElement>(`#${wrong}`)?.focus();
+      return;
+    }
+    submitting.current = true;
+    // The fields are locked while the caller is added; the busy button keeps the keyboard's place.
+    submitButton.current?.focus();
     setError(null);
     onRunning(true);
     try {
@@ -90,6 +107,7 @@ function AddCallerBody({ onOpenChange, prefill, botUsername, onGive, onRunning, 
     } catch (failure) {
       setError(staffErrorText(failure, "Сотрудник не добавился"));
     } finally {
+      submitting.current = false;
       onRunning(false);
     }
   };
@@ -119,7 +137,7 @@ function AddCallerBody({ onOpenChange, prefill, botUsername, onGive, onRunning, 
     const display = callerDisplay(result.caller);
     if (result.caller.bound) {
       return (
-        <>
+        <div ref={focusOnShow} tabIndex={-1} data-slot="add-caller-result" className="outline-none">
           <ModalHeader title="Сотрудник добавлен" description={`@${result.caller.username ?? ""}`} />
           <ModalBody className="flex flex-col gap-3">
             <div className="flex items-start gap-2 rounded-xl bg-success-lighter p-3 text-paragraph-sm text-success-dark">
@@ -132,18 +150,20 @@ function AddCallerBody({ onOpenChange, prefill, botUsername, onGive, onRunning, 
             <p className="text-paragraph-sm text-text-sub-600">Осталось выдать базу — бот начнёт присылать клиентов по одному.</p>
           </ModalBody>
           <ModalFooter>{finish}</ModalFooter>
-        </>
+        </div>
       );
     }
     return (
-      <InviteView
-        title="Приглашение готово"
-        invite={result.invite}
-        name={display.handle ? display.name : null}
-        username={result.caller.username ?? ""}
-        botUsername={botUsername}
-        footer={finish}
-      />
+      <div ref={focusOnShow} tabIndex={-1} data-slot="add-caller-result" className="outline-none">
+        <InviteView
+          title="Приглашение готово"
+          invite={result.invite}
+          name={display.handle ? display.name : null}
+          username={result.caller.username ?? ""}
+          botUsername={botUsername}
+          footer={finish}
+        />
+      </div>
     );
   }
 
@@ -208,7 +228,11 @@ function AddCallerBody({ onOpenChange, prefill, botUsername, onGive, onRunning, 
             </span>
           )}
         />
-        {error && <ModalError>{error}</ModalError>}
+        {error && (
+          <ModalError ref={focusOnShow} tabIndex={-1} className="outline-none">
+            {error}
+          </ModalError>
+        )}
       </ModalBody>
       <ModalFooter>
         <ButtonRoot
@@ -223,12 +247,14 @@ function AddCallerBody({ onOpenChange, prefill, botUsername, onGive, onRunning, 
           Отмена
         </ButtonRoot>
         <ButtonRoot
+          ref={submitButton}
           type="submit"
           variant="primary"
           mode="filled"
           size="small"
           className="flex-1"
-          disabled={running || limit === null || (tried && !valid)}
+          busy={running}
+          disabled={!running && (limit === null || (tried && !valid))}
         >
           {running ? busyLabel : "Добавить"}
         </ButtonRoot>

@@ -192,6 +192,46 @@ describe("give-pack dialog", () => {
     expect(screen.queryByRole("link", { name: /Открыть/ })).toBeNull();
   });
 
+  it("keeps the focus inside: on the busy give button, then on a refusal, then on the result", async () => {
+    let answer: (value: unknown) => void = () => {};
+    let refuse: (error: unknown) => void = () => {};
+    installFakeServer({
+      "GET /staff/callers": { items: callers },
+      "POST /staff/packs/preview": () => preview(1),
+      "POST /staff/packs": () =>
+        new Promise((resolve, reject) => {
+          answer = resolve;
+          refuse = reject;
+        }),
+    });
+    show(archive);
+    fireEvent.click(screen.getByText("открыть"));
+    const give = await screen.findByRole<HTMLButtonElement>("button", { name: "В общий пул 1" });
+    await waitFor(() => expect(give.disabled).toBe(false));
+    give.focus();
+    fireEvent.click(give);
+    await waitFor(() => expect(give.getAttribute("aria-disabled")).toBe("true"));
+    expect(give.disabled).toBe(false);
+    expect(document.activeElement).toBe(give);
+
+    await act(async () => refuse(new ApiError(409, "Эти клиенты уже в работе у другого сотрудника")));
+    const refusal = await screen.findByRole("alert");
+    expect(refusal.textContent).toBe("Эти клиенты уже в работе у другого сотрудника");
+    expect(document.activeElement).toBe(refusal);
+
+    await waitFor(() => expect(give.getAttribute("aria-disabled")).toBeNull());
+    give.focus();
+    fireEvent.click(give);
+    await waitFor(() => expect(document.activeElement).toBe(give));
+    await act(async () =>
+      answer({ packs: [{ id: 4, caller_id: null, caller_name: null, lead_count: 1, name: "Архив" }], preview: preview(1) }),
+    );
+    await screen.findByText("База выдана");
+    const result = document.activeElement as HTMLElement;
+    expect(result.dataset.slot).toBe("give-pack-result");
+    expect(screen.getByRole("dialog").contains(result)).toBe(true);
+  });
+
   it("reads a conflict without Russian words as numbers that moved", async () => {
     installFakeServer({
       "GET /staff/callers": { items: callers },
