@@ -110,6 +110,222 @@ async function staffStandIn(context, origin, failing) {
  */
 const fits = (locator) => locator.evaluate((el) => el.scrollWidth <= el.clientWidth);
 
+// A hang guard, not a speed test: a page that hangs never answers a script at all.
+const answerWithin = 10_000;
+// Thousands of rows are made, sent and checked on a machine running other tests.
+const slowLists = 90_000;
+// A name as long as a record's text may be drawn, without a place to break it.
+const longName = "Щ".repeat(4000);
+const manyRows = 3000;
+
+/**
+ * Fails when the page takes longer than `answerWithin` to run a script.
+ * @param {import("playwright-core").Page} page
+ * @param {string} when
+ */
+async function answersPromptly(page, when) {
+  /** @type {ReturnType<typeof setTimeout> | undefined} */
+  let timer;
+  /** @type {Promise<string>} */
+  const hung = new Promise((resolve) => {
+    timer = setTimeout(() => resolve("hung"), answerWithin);
+  });
+  const answer = await Promise.race([page.evaluate(() => "answered"), hung]);
+  clearTimeout(timer);
+  assert.equal(answer, "answered", `the page did not answer a script within ${answerWithin} ms ${when}`);
+}
+
+/**
+ * Waits, checking all along that the page answers, until every selector matches.
+ * @param {import("playwright-core").Page} page
+ * @param {string[]} selectors
+ */
+async function drawnPromptly(page, selectors) {
+  const until = Date.now() + slowLists;
+  for (;;) {
+    await answersPromptly(page, `while waiting for ${selectors.join(", ")}`);
+    const drawn = await page.evaluate((all) => all.every((selector) => document.querySelector(selector)), selectors);
+    if (drawn) return;
+    assert.ok(Date.now() < until, `${selectors.join(", ")} never drawn`);
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
+}
+
+/**
+ * How far the window and the page area scroll sideways (0 when they do not).
+ * @param {import("playwright-core").Page} page
+ */
+const sideways = (page) =>
+  page.evaluate(() =>
+    [document.scrollingElement, document.querySelector("[data-slot=page-scroll]")].map((box) =>
+      box ? Math.max(0, box.scrollWidth - box.clientWidth) : -1,
+    ),
+  );
+
+/**
+ * Answers a staff world of `manyRows` callers, alerts, pool packs and archive clients, the first
+ * of each with a name of 4000 characters, and that first caller's page.
+ * @param {import("playwright-core").BrowserContext} context
+ * @param {string} origin
+ */
+async function longListsStandIn(context, origin) {
+  const now = new Date().toISOString();
+  const name = (/** @type {number} */ i, /** @type {string} */ text) => (i === 0 ? longName : `${text} ${i}`);
+  /** @param {number} i */
+  const caller = (i) => ({
+    id: 1000 + i,
+    name: name(i, "Сотрудник"),
+    username: i === 0 ? null : `caller_${i}`,
+    tg_name: i === 0 ? longName : null,
+    state: i % 5 === 4 ? "paused" : "active",
+    bound: true,
+    online: i % 2 === 0,
+    last_seen_at: now,
+    paused_by: null,
+    pause_reason: null,
+    max_touches: 20,
+    open_alerts: i % 3 === 0 ? 1 : 0,
+    today: { calls: 4, touches: 3, talks: 1 },
+    queue: { total: 30, due_now: 2 },
+  });
+  /** @param {number} i */
+  const alert = (i) => ({
+    id: 7000 + i,
+    caller_id: 1000 + i,
+    caller_name: name(i, "Сотрудник"),
+    caller_username: i === 0 ? longName : `caller_${i}`,
+    rule: "fast_statuses",
+    title: "fast_statuses",
+    details: { statuses: 9 },
+    severity: "warning",
+    auto_paused: false,
+    created_at: now,
+    resolution: i === 1 ? "ok" : null,
+    resolved_by: i === 1 ? longName : null,
+    resolved_at: i === 1 ? now : null,
+  });
+  /** @param {number} i */
+  const pack = (i) => ({
+    id: 3000 + i,
+    name: name(i, "Стоматологии · Москва"),
+    caller_id: null,
+    caller_name: i === 0 ? longName : null,
+    lead_count: 12,
+    fresh: 12,
+    retry: 0,
+    talked: 0,
+    archived: 0,
+    due_now: 0,
+    reason: i === 0 ? longName : null,
+    created_at: now,
+    assigned_at: null,
+  });
+  /** @param {number} i */
+  const lead = (i) => ({
+    lead_id: 50000 + i,
+    person_name: name(i, "Клиент"),
+    company: i === 0 ? longName : `ООО «Компания ${i}»`,
+    phone: `+7999${String(1000000 + i).slice(-7)}`,
+    phone_kind: "director_mobile",
+    reason: "no_answer",
+    marks: "xxo",
+    note: i === 0 ? longName : null,
+    archived_at: now,
+    caller_name: i === 0 ? longName : "Вера Ланская",
+    due: true,
+    revisit_at: null,
+  });
+  const rows = (/** @type {(i: number) => unknown} */ row) => ({ items: Array.from({ length: manyRows }, (_, i) => row(i)) });
+  const stats = {
+    period: "today",
+    calls: 4,
+    revealed: 4,
+    busy: 1,
+    rejected: 1,
+    talks: 1,
+    not_target: 0,
+    not_exists: 0,
+    exhausted: 0,
+    skips: 0,
+    possible_talks: 0,
+    avg_interval_s: 60,
+    active_minutes: 30,
+    first_at: now,
+    last_at: now,
+    days: [],
+  };
+  const touch = {
+    id: 1,
+    at: now,
+    person_name: longName,
+    company: longName,
+    phone: "+79991112233",
+    phone_kind: "director_mobile",
+    outcome: "talk",
+    marks: "xo",
+    max_touches: 20,
+    time_on_number_s: 90,
+    possible_talk: false,
+    comment: longName,
+  };
+  /** @type {Record<string, unknown>} */
+  const world = {
+    "/me": { name: "Владелец", role: "owner", key_id: 1, legacy: false },
+    "/staff/overview": {
+      totals: {
+        callers_on_line: 1,
+        callers_active: manyRows,
+        calls_today: 4,
+        talks_today: 1,
+        leads_in_work: 30,
+        leads_in_pool: 12 * manyRows,
+        archive_due: manyRows,
+      },
+      open_alerts: manyRows,
+      bot: { state: "online", username: "tes_bot", link: "https://t.me/tes_bot", last_poll_ok_at: now },
+      admins: [],
+      unknown_attempts: [{ username: null, name: longName, at: now }],
+    },
+    "/staff/callers": rows(caller),
+    "/staff/alerts": rows(alert),
+    "/staff/packs": rows(pack),
+    "/staff/archive": {
+      ...rows(lead),
+      next_cursor: null,
+      counts: { no_answer: manyRows, not_target: 0, not_exists: 0, closed: 0, due: manyRows },
+    },
+    "/staff/callers/1000": { caller: caller(0), stats, packs: [pack(0), pack(1)], alerts: [alert(0), alert(1)] },
+    "/staff/callers/1000/touches": { items: [touch], next_cursor: null },
+  };
+  await context.route(`${origin}/v1/**`, (route) => {
+    const path = new URL(route.request().url()).pathname.replace(/^\/v1/, "");
+    const found = path in world;
+    return route.fulfill({
+      status: found ? 200 : 404,
+      contentType: "application/json",
+      body: JSON.stringify(found ? world[path] : { detail: "Not Found" }),
+    });
+  });
+}
+
+/**
+ * Presses Tab until the focus is on an element matching `selector`, at most `most` times, and
+ * answers the index of the list row holding it.
+ * @param {import("playwright-core").Page} page
+ * @param {string} selector
+ */
+async function tabTo(page, selector, most = 4) {
+  for (let i = 0; i < most; i++) {
+    await page.keyboard.press("Tab");
+    const index = await page.evaluate((wanted) => {
+      const focused = document.activeElement;
+      return focused?.matches(wanted) ? Number(focused.closest("[data-index]")?.getAttribute("data-index")) : null;
+    }, selector);
+    if (index !== null) return index;
+  }
+  return null;
+}
+
 export function staffTests() {
   it("lists the four callers, the invited one without a start, and opens its page", async () => {
     await withPage("/staff?fixture=demo", {}, async ({ page }) => {
@@ -412,6 +628,66 @@ export function staffTests() {
       await page.keyboard.press("Enter");
       await issued.getByRole("button", { name: "Не скопировалось" }).waitFor();
       await page.getByRole("tooltip", { name: "Выделите ключ и нажмите Ctrl+C" }).waitFor();
+    });
+  });
+  it("draws thousands of callers, alerts and packs promptly, keeps 4000-character names in the page's width, and tabs row to row", async () => {
+    await withPage("/", { allowConsoleErrors: true, session: { "arkvel.fixture.key": accessKey } }, async ({ page, context, url }) => {
+      const origin = new URL(url("/")).origin;
+      await longListsStandIn(context, origin);
+      await page.goto(url(`/staff?fixture=off&api=${encodeURIComponent(origin)}`));
+      await drawnPromptly(page, ["[data-slot=caller-row]", "[data-slot=alert-row]", "[data-slot=pool-card] [data-slot=pack-row]"]);
+      await page.locator("[data-slot=bot-card]").getByText("Нажимали «Старт», но их нет среди сотрудников").waitFor();
+      await eventually(() => sideways(page), [0, 0], "the window and the page area scroll sideways on /staff");
+      for (const slot of ["caller-row", "alert-row", "pack-row"]) {
+        const drawn = await page.locator(`[data-slot=${slot}]`).count();
+        assert.ok(drawn > 0 && drawn < 200, `${drawn} of ${manyRows} ${slot}s drawn at once`);
+      }
+
+      // Tab goes from one caller's link to the next, past the rows first drawn.
+      const links = "[data-slot=caller-row] a";
+      await page.locator(links).first().focus();
+      for (let row = 1; row <= 30; row++) {
+        assert.equal(await tabTo(page, links, 1), row, `the focus after row ${row - 1}`);
+      }
+      await answersPromptly(page, "after tabbing through the callers");
+
+      await page.goto(url(`/staff/detail?id=1000&fixture=off&api=${encodeURIComponent(origin)}`));
+      await drawnPromptly(page, ["[data-slot=caller-packs] [data-slot=pack-row]", "[data-slot=caller-talks] li", "[data-slot=alert-row]"]);
+      await page.getByRole("table", { name: "Касания" }).waitFor();
+      await eventually(() => sideways(page), [0, 0], "the window and the page area scroll sideways on the caller's page");
+    });
+  });
+
+  it("draws thousands of archived clients promptly, chooses every shown one at once, and tabs row to row", async () => {
+    await withPage("/", { allowConsoleErrors: true, session: { "arkvel.fixture.key": accessKey } }, async ({ page, context, url }) => {
+      const origin = new URL(url("/")).origin;
+      await longListsStandIn(context, origin);
+      await page.goto(url(`/staff/archive?fixture=off&api=${encodeURIComponent(origin)}`));
+      await drawnPromptly(page, ["[data-slot=archive-row]"]);
+      await eventually(() => sideways(page), [0, 0], "the window and the page area scroll sideways on /staff/archive");
+      const rows = page.locator("[data-slot=archive-row]");
+      assert.ok((await rows.count()) < 200, "every archived client drawn at once");
+
+      await page.getByRole("checkbox", { name: "Выбрать все показанные" }).click();
+      // The header box reads «Снять выбор» only once every loaded client is chosen.
+      await page.getByRole("checkbox", { name: "Снять выбор" }).waitFor({ timeout: slowLists });
+      await page.locator("[data-slot=selection-bar]").waitFor();
+      await answersPromptly(page, "after choosing every shown client");
+      assert.equal(await rows.count(), await page.locator("[data-slot=archive-row][data-selected]").count(), "a drawn row left unchosen");
+      await page.getByRole("checkbox", { name: "Снять выбор" }).click();
+      await page.locator("[data-slot=selection-bar]").waitFor({ state: "detached" });
+
+      // Tab goes from one client's box to the next (past the number and the marks), beyond the rows first drawn.
+      const boxes = "[data-slot=archive-row] button[role=checkbox]";
+      await page.locator(boxes).first().focus();
+      for (let row = 1; row <= 30; row++) {
+        assert.equal(await tabTo(page, boxes), row, `the focus after row ${row - 1}`);
+      }
+      assert.equal(
+        await page.evaluate(() => document.activeElement?.getAttribute("aria-label")),
+        "Выбрать «Клиент 30»",
+        "the focused box names its client",
+      );
     });
   });
 }

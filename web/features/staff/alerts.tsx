@@ -1,5 +1,5 @@
 import { OctagonAlert, TriangleAlert } from "lucide-react";
-import { useState } from "react";
+import { memo, useCallback, useLayoutEffect, useRef, useState } from "react";
 import { Link } from "react-router";
 import { ButtonRoot } from "../../frame/kit/Button";
 import { ConfirmDialog } from "../../frame/kit/ConfirmDialog";
@@ -59,15 +59,21 @@ export function useAlertActions() {
     }
   };
 
-  const run = (alert: StaffAlert, action: AlertAction) => {
+  // One `run` for the life of the list, so that a refresh leaves unchanged rows undrawn.
+  const latestSend = useRef(send);
+  useLayoutEffect(() => {
+    latestSend.current = send;
+  });
+  const run = useCallback((alert: StaffAlert, action: AlertAction) => {
     if (action === "block") {
       setError(null);
       setConfirmError(null);
       setConfirming(alert);
       return;
     }
-    void send(alert, action);
-  };
+    void latestSend.current(alert, action);
+  }, []);
+  const clearError = useCallback(() => setError(null), []);
 
   const busy = pending !== null && confirming !== null && pending.alertId === confirming.id;
   const dialog = (
@@ -93,7 +99,7 @@ export function useAlertActions() {
     />
   );
 
-  return { run, dialog, pending, error, clearError: () => setError(null) };
+  return { run, dialog, pending, error, clearError };
 }
 
 export interface AlertRowProps {
@@ -105,7 +111,8 @@ export interface AlertRowProps {
   onResolve: (alert: StaffAlert, action: AlertAction) => void;
 }
 
-export function AlertRow({ alert, now, showCaller = true, blocked = false, pending, onResolve }: AlertRowProps) {
+// A refresh that leaves an alert as it was leaves its row undrawn: the cache keeps the alert's record.
+export const AlertRow = memo(function AlertRow({ alert, now, showCaller = true, blocked = false, pending, onResolve }: AlertRowProps) {
   const critical = alert.severity === "critical";
   const title = alertTitle(alert);
   const details = alertDetails(alert);
@@ -131,10 +138,10 @@ export function AlertRow({ alert, now, showCaller = true, blocked = false, pendi
         <div className="flex flex-wrap items-center gap-x-2 gap-y-1 text-label-sm">
           {showCaller && (
             <>
-              <Link to={staffHref.caller(alert.caller_id)} className="text-text-strong-950 hover:underline">
+              <Link to={staffHref.caller(alert.caller_id)} className="max-w-full min-w-0 truncate text-text-strong-950 hover:underline">
                 {alert.caller_name}
               </Link>
-              {alert.caller_username && <span className="text-text-sub-600">@{alert.caller_username}</span>}
+              {alert.caller_username && <span className="max-w-full min-w-0 truncate text-text-sub-600">@{alert.caller_username}</span>}
             </>
           )}
           <span className="text-paragraph-xs text-text-soft-400">{formatAgo(alert.created_at, now)}</span>
@@ -144,8 +151,8 @@ export function AlertRow({ alert, now, showCaller = true, blocked = false, pendi
             alert.auto_paused && <ToneBadge tone="warning">бот поставил паузу</ToneBadge>
           )}
         </div>
-        <p className="text-paragraph-sm text-text-strong-950">{title}</p>
-        {details && <p className="text-paragraph-xs text-text-sub-600">{details}</p>}
+        <p className="text-paragraph-sm wrap-anywhere text-text-strong-950">{title}</p>
+        {details && <p className="text-paragraph-xs wrap-anywhere text-text-sub-600">{details}</p>}
       </div>
       <div className="flex shrink-0 flex-wrap items-center justify-end gap-2">
         {blocked ? (
@@ -160,4 +167,4 @@ export function AlertRow({ alert, now, showCaller = true, blocked = false, pendi
       </div>
     </div>
   );
-}
+});

@@ -1,4 +1,4 @@
-import { useState, type ReactNode } from "react";
+import { memo, useCallback, useState, type ReactNode } from "react";
 import { QueryFailure } from "../../frame/kit/QueryFailure";
 import { ButtonRoot, busyLabel } from "../../frame/kit/Button";
 import { ConfirmDialog } from "../../frame/kit/ConfirmDialog";
@@ -6,6 +6,7 @@ import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigge
 import { ModalBody, ModalContent, ModalError, ModalFooter, ModalHeader, ModalRoot } from "../../frame/kit/Modal";
 import { RadioGroup, RadioGroupItem } from "../../frame/kit/RadioGroup";
 import { SegmentBar, type Segment } from "../../frame/kit/SegmentBar";
+import { VirtualList } from "../../frame/kit/VirtualRows";
 import { useNotify } from "../../frame/kit/ToastHost";
 import { cn } from "../../frame/kit/utils";
 import { formatCount, formatDayMonth, formatNumber, pluralRu } from "../../lib/format";
@@ -43,12 +44,12 @@ export function PackRow({ pack, pool = false, actions }: { pack: StaffPack; pool
       <div className="flex items-start gap-3">
         <div className="flex min-w-0 flex-1 flex-col gap-0.5">
           <span className="truncate text-label-sm text-text-strong-950">{pack.name}</span>
-          <span className="text-paragraph-xs text-text-sub-600">{counts.join(" · ")}</span>
+          <span className="text-paragraph-xs wrap-anywhere text-text-sub-600">{counts.join(" · ")}</span>
         </div>
         {actions && <div className="flex shrink-0 items-center gap-2">{actions}</div>}
       </div>
       <SegmentBar segments={segmentsOf(pack)} total={pack.lead_count} height={6} tooltip />
-      {pack.reason && <p className="text-paragraph-xs text-text-sub-600">{`Повод: ${pack.reason}`}</p>}
+      {pack.reason && <p className="text-paragraph-xs wrap-anywhere text-text-sub-600">{`Повод: ${pack.reason}`}</p>}
     </div>
   );
 }
@@ -66,7 +67,24 @@ export function PackLegend() {
   );
 }
 
-// The packs of one card, each row with its own buttons, then what the bar colours mean.
+// A row whose pack and buttons are as they were is not drawn again: the cache keeps the pack's
+// record, and the card keeps one `actions` for the life of the list.
+const ListedPack = memo(function ListedPack({
+  pack,
+  pool,
+  actions,
+}: {
+  pack: StaffPack;
+  pool: boolean;
+  actions: (pack: StaffPack) => ReactNode;
+}) {
+  return <PackRow pack={pack} pool={pool} actions={actions(pack)} />;
+});
+
+const packKey = (pack: StaffPack) => pack.id;
+
+// The packs of one card, each row with its own buttons, then what the bar colours mean. A long
+// list scrolls inside its own box.
 export function PackList({
   packs,
   pool = false,
@@ -78,11 +96,15 @@ export function PackList({
 }) {
   return (
     <>
-      <div className="divide-y divide-stroke-soft-200">
-        {packs.map((pack) => (
-          <PackRow key={pack.id} pack={pack} pool={pool} actions={actions(pack)} />
-        ))}
-      </div>
+      <VirtualList
+        items={packs}
+        itemKey={packKey}
+        estimate={84}
+        boxClassName="-mx-4 max-h-[min(560px,60vh)] px-4"
+        className="divide-y divide-stroke-soft-200"
+      >
+        {(pack) => <ListedPack pack={pack} pool={pool} actions={actions} />}
+      </VirtualList>
       <PackLegend />
     </>
   );
@@ -114,10 +136,10 @@ export function usePackActions() {
   const close = useClosePack();
   const notify = useNotify();
 
-  const start = (pack: StaffPack, action: PackAction) => {
+  const start = useCallback((pack: StaffPack, action: PackAction) => {
     setError(null);
     setOpen({ pack, action });
-  };
+  }, []);
   const done = (text: string) => {
     setOpen(null);
     notify(text, { variant: "success" });

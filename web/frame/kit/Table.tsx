@@ -1,11 +1,17 @@
-import type { ComponentProps } from "react";
+import type { ComponentProps, Ref } from "react";
 import { DividerRoot } from "./Divider";
 import { cn } from "./utils";
 
+export type TableProps = ComponentProps<"table"> & {
+  // The box the table scrolls in, for a long table that also scrolls down inside it.
+  containerRef?: Ref<HTMLDivElement>;
+  containerClassName?: string;
+};
+
 // The table scrolls sideways inside its own box.
-export function Table({ className, ...rest }: ComponentProps<"table">) {
+export function Table({ className, containerRef, containerClassName, ...rest }: TableProps) {
   return (
-    <div data-slot="table-container" className="w-full overflow-x-auto">
+    <div ref={containerRef} data-slot="table-container" className={cn("w-full overflow-x-auto", containerClassName)}>
       <table data-slot="table" className={cn("w-full border-separate border-spacing-0", className)} {...rest} />
     </div>
   );
@@ -36,6 +42,16 @@ export function TableBody({ children, ...rest }: ComponentProps<"tbody">) {
       <tr aria-hidden="true" className="h-2" />
       {children}
     </tbody>
+  );
+}
+
+// Stands for the undrawn rows of a long table: their height and nothing else.
+export function TableGap({ height }: { height: number }) {
+  if (height <= 0) return null;
+  return (
+    <tr aria-hidden="true" data-slot="table-gap">
+      <td colSpan={1000} style={{ height, padding: 0 }} />
+    </tr>
   );
 }
 

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from "react";
+import { Fragment, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useSearchParams } from "react-router";
 import {
   archiveReasons,
@@ -20,13 +20,14 @@ import { PageContainer, PageToolbar } from "../../frame/kit/Page";
 import { SegmentedControlList, SegmentedControlRoot, SegmentedControlTrigger } from "../../frame/kit/SegmentedControl";
 import { ShowMoreFooter } from "../../frame/kit/ShowMore";
 import { Skeleton } from "../../frame/kit/Skeleton";
-import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../frame/kit/Table";
+import { Table, TableBody, TableCell, TableGap, TableHead, TableHeader, TableRow } from "../../frame/kit/Table";
 import { ToastHost, useNotify } from "../../frame/kit/ToastHost";
 import { Tooltip } from "../../frame/kit/Tooltip";
 import { cn } from "../../frame/kit/utils";
+import { useVirtualRows } from "../../frame/kit/VirtualRows";
 import { formatNumber } from "../../lib/format";
 import { queryKeys } from "../../lib/queries/keys";
-import type { ArchiveReason } from "../../lib/records";
+import type { ArchiveLead, ArchiveReason } from "../../lib/records";
 
 const reasonTitles: Record<ArchiveReason, string> = {
   no_answer: "Не дозвонились",
@@ -53,13 +54,18 @@ function ArchivePage() {
   const filter = { reason: reason === "all" ? null : reason, due };
   const archive = useStaffArchive(filter);
   const failure = useKnownFailure(archive, queryKeys.staffArchive(filter));
+  const loading = archive.isPending;
   const give = useGivePack();
   const notify = useNotify();
 
   const rows = useMemo(() => archive.data?.pages.flatMap((page) => page.items) ?? [], [archive.data]);
+  const chosen = useMemo(() => new Set(selected), [selected]);
+  const scroller = useRef<HTMLDivElement>(null);
+  const keyOf = useCallback((index: number) => rows[index]?.lead_id ?? index, [rows]);
+  const drawn = useVirtualRows({ count: loading ? 0 : rows.length, scroller, estimate: 64, keyOf });
+  const onToggle = useCallback((id: number) => setSelected((current) => toggleSelected(current, id)), []);
   const counts = archive.data?.pages[0]?.counts;
   const total = archiveTotal(counts);
-  const loading = archive.isPending;
   const stale = archive.isPlaceholderData;
 
   const changeReason = (next: ReasonFilter) => {
@@ -152,58 +158,69 @@ function ArchivePage() {
           />
         ) : (
           <>
-            <div className="overflow-x-auto">
-              <Table aria-label="Архив" className="min-w-[1000px] table-fixed">
-                <colgroup>
-                  <col style={{ width: 40 }} />
-                  <col style={{ width: "21%" }} />
-                  <col style={{ width: 168 }} />
-                  <col style={{ width: 150 }} />
-                  <col />
-                  <col style={{ width: 120 }} />
-                  <col style={{ width: 132 }} />
-                </colgroup>
-                <TableHeader>
-                  <tr>
-                    <TableHead>
-                      <Checkbox
-                        aria-label={box === true ? "Снять выбор" : "Выбрать все показанные"}
-                        checked={box}
-                        disabled={loading || rows.length === 0}
-                        onCheckedChange={() => setSelected(toggleAllShown(rows, selected))}
-                      />
-                    </TableHead>
-                    <TableHead>Клиент</TableHead>
-                    <TableHead>Номер</TableHead>
-                    <TableHead>Причина</TableHead>
-                    <TableHead>Заметка</TableHead>
-                    <TableHead>В архиве</TableHead>
-                    <TableHead>Вернуть</TableHead>
-                  </tr>
-                </TableHeader>
-                <TableBody>
-                  {loading
-                    ? Array.from({ length: 6 }, (_, i) => (
-                        <TableRow key={i}>
-                          {Array.from({ length: 7 }, (_, j) => (
-                            <TableCell key={j}>
-                              <Skeleton delay={i * 60} className="h-4" />
-                            </TableCell>
-                          ))}
-                        </TableRow>
-                      ))
-                    : rows.map((lead) => (
-                        <ArchiveRow
-                          key={lead.lead_id}
-                          lead={lead}
-                          selected={selected.includes(lead.lead_id)}
-                          faded={stale}
-                          onToggle={() => setSelected((current) => toggleSelected(current, lead.lead_id))}
-                        />
-                      ))}
-                </TableBody>
-              </Table>
-            </div>
+            <Table
+              aria-label="Архив"
+              className="min-w-[1000px] table-fixed"
+              containerRef={scroller}
+              containerClassName="max-h-[max(420px,calc(100vh-280px))] overflow-y-auto"
+            >
+              <colgroup>
+                <col style={{ width: 40 }} />
+                <col style={{ width: "21%" }} />
+                <col style={{ width: 168 }} />
+                <col style={{ width: 150 }} />
+                <col />
+                <col style={{ width: 120 }} />
+                <col style={{ width: 132 }} />
+              </colgroup>
+              <TableHeader className="sticky top-0 z-10">
+                <tr>
+                  <TableHead>
+                    <Checkbox
+                      aria-label={box === true ? "Снять выбор" : "Выбрать все показанные"}
+                      checked={box}
+                      disabled={loading || rows.length === 0}
+                      onCheckedChange={() => setSelected((current) => toggleAllShown(rows, current))}
+                    />
+                  </TableHead>
+                  <TableHead>Клиент</TableHead>
+                  <TableHead>Номер</TableHead>
+                  <TableHead>Причина</TableHead>
+                  <TableHead>Заметка</TableHead>
+                  <TableHead>В архиве</TableHead>
+                  <TableHead>Вернуть</TableHead>
+                </tr>
+              </TableHeader>
+              <TableBody {...drawn.focusHandlers}>
+                {loading
+                  ? Array.from({ length: 6 }, (_, i) => (
+                      <TableRow key={i}>
+                        {Array.from({ length: 7 }, (_, j) => (
+                          <TableCell key={j}>
+                            <Skeleton delay={i * 60} className="h-4" />
+                          </TableCell>
+                        ))}
+                      </TableRow>
+                    ))
+                  : drawn.slots.map((slot) => {
+                      const lead = rows[slot.index] as ArchiveLead;
+                      return (
+                        <Fragment key={slot.key}>
+                          <TableGap height={slot.gapBefore} />
+                          <ArchiveRow
+                            lead={lead}
+                            index={slot.index}
+                            measure={drawn.measure}
+                            selected={chosen.has(lead.lead_id)}
+                            faded={stale}
+                            onToggle={onToggle}
+                          />
+                        </Fragment>
+                      );
+                    })}
+                <TableGap height={drawn.gapAfter} />
+              </TableBody>
+            </Table>
             {rows.length > 0 && (
               <ShowMoreFooter
                 size="small"

@@ -26,4 +26,10 @@ describe("archive selection", () => {
     expect(toggleAllShown(rows, [3])).toEqual([3, 1, 2]);
     expect(toggleAllShown(rows, [3, 1, 2])).toEqual([]);
   });
+
+  it("chooses a client shown twice (on two loaded pages) once", () => {
+    const twice = [...rows, { lead_id: 2 }];
+    expect(toggleAllShown(twice, [])).toEqual([1, 2, 3]);
+    expect(headerBoxState(twice, [1, 2, 3])).toBe(true);
+  });
 });

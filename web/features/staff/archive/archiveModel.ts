@@ -11,15 +11,24 @@ export function toggleSelected(selected: readonly number[], id: number): readonl
   return selected.includes(id) ? selected.filter((s) => s !== id) : [...selected, id];
 }
 
+// Each of these looks every id up in a set: thousands of shown rows stay one pass.
 export function headerBoxState(rows: readonly { lead_id: number }[], selected: readonly number[]): boolean | "indeterminate" {
   if (rows.length === 0) return false;
-  const shown = rows.filter((row) => selected.includes(row.lead_id)).length;
+  const chosen = new Set(selected);
+  const shown = rows.filter((row) => chosen.has(row.lead_id)).length;
   if (shown === rows.length) return true;
   return shown > 0 || selected.length > 0 ? "indeterminate" : false;
 }
 
 // Selects every shown row after those already chosen, or clears when all are chosen.
 export function toggleAllShown(rows: readonly { lead_id: number }[], selected: readonly number[]): readonly number[] {
-  if (rows.length > 0 && rows.every((row) => selected.includes(row.lead_id))) return [];
-  return [...selected, ...rows.map((row) => row.lead_id).filter((id) => !selected.includes(id))];
+  const chosen = new Set(selected);
+  if (rows.length > 0 && rows.every((row) => chosen.has(row.lead_id))) return [];
+  const next = [...selected];
+  for (const row of rows) {
+    if (chosen.has(row.lead_id)) continue;
+    chosen.add(row.lead_id);
+    next.push(row.lead_id);
+  }
+  return next;
 }

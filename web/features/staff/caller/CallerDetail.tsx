@@ -13,6 +13,7 @@ import { PageContainer, PageToolbar } from "../../../frame/kit/Page";
 import { Skeleton } from "../../../frame/kit/Skeleton";
 import { useNotify } from "../../../frame/kit/ToastHost";
 import { useNow } from "../../../frame/kit/useNow";
+import { VirtualList } from "../../../frame/kit/VirtualRows";
 import { AlertRow, useAlertActions } from "../alerts";
 import { InviteView } from "../InviteView";
 import { useKnownFailure } from "../../../frame/kit/QueryFailure";
@@ -23,7 +24,7 @@ import { formatNumber } from "../../../lib/format";
 import { queryKeys, refreshMs } from "../../../lib/queries/keys";
 import { useStaffOverview } from "../../../lib/queries/staffOverview";
 import { useBlockCaller, usePauseCaller, useReinviteCaller, useResumeCaller, useStaffCaller, useUnblockCaller } from "../queries";
-import type { Caller, CallerDetail as CallerDetailRecord, Invite, StaffPeriod } from "../../../lib/records";
+import type { Caller, CallerDetail as CallerDetailRecord, Invite, StaffAlert, StaffPeriod } from "../../../lib/records";
 import { callerDisplay, pauseText } from "../callerText";
 import { staffHref } from "../hrefs";
 import { releaseText } from "./callerPageModel";
@@ -223,10 +224,10 @@ function Loaded({ id, detail, switching, period, onPeriod, now, botUsername }: L
       <PageToolbar
         back={back}
         title={
-          <span className="flex items-center gap-2">
-            <span>{display?.name ?? " "}</span>
-            {display?.handle && <span className="text-paragraph-sm text-text-sub-600">{display.handle}</span>}
-            {caller ? <CallerStatusBadge caller={caller} now={now} /> : <Skeleton className="h-5 w-20" />}
+          <span className="flex min-w-0 items-center gap-2">
+            <span className="min-w-0 truncate">{display?.name ?? " "}</span>
+            {display?.handle && <span className="max-w-[40%] min-w-0 truncate text-paragraph-sm text-text-sub-600">{display.handle}</span>}
+            {caller ? <CallerStatusBadge caller={caller} now={now} /> : <Skeleton className="h-5 w-20 shrink-0" />}
           </span>
         }
         action={actions}
@@ -250,10 +251,15 @@ function Loaded({ id, detail, switching, period, onPeriod, now, botUsername }: L
               {formatNumber(openAlerts.length)}
             </BadgeRoot>
           </div>
-          <div className="divide-y divide-stroke-soft-200">
-            {openAlerts.map((alert) => (
+          <VirtualList
+            items={openAlerts}
+            itemKey={alertKey}
+            estimate={88}
+            boxClassName="-mx-4 max-h-[min(560px,60vh)] px-4"
+            className="divide-y divide-stroke-soft-200"
+          >
+            {(alert) => (
               <AlertRow
-                key={alert.id}
                 alert={alert}
                 now={now}
                 showCaller={false}
@@ -261,8 +267,8 @@ function Loaded({ id, detail, switching, period, onPeriod, now, botUsername }: L
                 pending={alertActions.pending}
                 onResolve={alertActions.run}
               />
-            ))}
-          </div>
+            )}
+          </VirtualList>
         </Card>
       )}
       {alertActions.dialog}
@@ -316,6 +322,8 @@ function Loaded({ id, detail, switching, period, onPeriod, now, botUsername }: L
     </PageContainer>
   );
 }
+
+const alertKey = (alert: StaffAlert) => alert.id;
 
 function stateNotice(caller: Caller, released: string | null): { tone: NoticeTone; text: string } | null {
   if (caller.state === "paused") {

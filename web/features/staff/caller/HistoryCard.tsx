@@ -20,9 +20,9 @@ export function HistoryCard({ alerts }: { alerts: CallerDetailRecord["alerts"] |
             const details = alertDetails(alert);
             return (
               <li key={alert.id} className="flex flex-col gap-0.5 py-2">
-                <span className="text-paragraph-sm text-text-strong-950">{alertTitle(alert)}</span>
-                {details && <span className="text-paragraph-xs text-text-sub-600">{details}</span>}
-                <span className="text-paragraph-xs text-text-soft-400">
+                <span className="text-paragraph-sm wrap-anywhere text-text-strong-950">{alertTitle(alert)}</span>
+                {details && <span className="text-paragraph-xs wrap-anywhere text-text-sub-600">{details}</span>}
+                <span className="text-paragraph-xs wrap-anywhere text-text-soft-400">
                   {`${formatDayMonth(alert.created_at)} · ${resolutionText(alert, new Date(alert.created_at)) ?? ""}`}
                 </span>
               </li>

@@ -1,10 +1,10 @@
-import { type ReactNode } from "react";
+import { useCallback, type ReactNode } from "react";
 import { ButtonRoot } from "../../../frame/kit/Button";
 import { Card, CardTitle } from "../../../frame/kit/Card";
 import { EmptyState } from "../../../frame/kit/EmptyState";
 import { PackList, PackMoreMenu, usePackActions } from "../packs";
 import { StaffListSkeleton } from "../StaffBits";
-import type { Caller, CallerDetail as CallerDetailRecord } from "../../../lib/records";
+import type { Caller, CallerDetail as CallerDetailRecord, StaffPack } from "../../../lib/records";
 
 export function PacksCard({
   caller,
@@ -16,6 +16,33 @@ export function PacksCard({
   onGive: () => void;
 }) {
   const actions = usePackActions();
+  const open = actions.open;
+  const buttons = useCallback(
+    (pack: StaffPack) => (
+      <>
+        <ButtonRoot
+          variant="neutral"
+          mode="stroke"
+          size="xxsmall"
+          aria-label={`Передать «${pack.name}»`}
+          onClick={() => open(pack, "transfer")}
+        >
+          Передать
+        </ButtonRoot>
+        <ButtonRoot
+          variant="neutral"
+          mode="stroke"
+          size="xxsmall"
+          aria-label={`Забрать «${pack.name}» в общий пул`}
+          onClick={() => open(pack, "take")}
+        >
+          Забрать
+        </ButtonRoot>
+        <PackMoreMenu pack={pack} onClosePack={() => open(pack, "close")} />
+      </>
+    ),
+    [open],
+  );
   const blocked = caller?.state === "blocked";
   let body: ReactNode;
   if (!packs) body = <StaffListSkeleton rows={2} />;
@@ -37,34 +64,7 @@ export function PacksCard({
       />
     );
   } else {
-    body = (
-      <PackList
-        packs={packs}
-        actions={(pack) => (
-          <>
-            <ButtonRoot
-              variant="neutral"
-              mode="stroke"
-              size="xxsmall"
-              aria-label={`Передать «${pack.name}»`}
-              onClick={() => actions.open(pack, "transfer")}
-            >
-              Передать
-            </ButtonRoot>
-            <ButtonRoot
-              variant="neutral"
-              mode="stroke"
-              size="xxsmall"
-              aria-label={`Забрать «${pack.name}» в общий пул`}
-              onClick={() => actions.open(pack, "take")}
-            >
-              Забрать
-            </ButtonRoot>
-            <PackMoreMenu pack={pack} onClosePack={() => actions.open(pack, "close")} />
-          </>
-        )}
-      />
-    );
+    body = <PackList packs={packs} actions={buttons} />;
   }
   return (
     <Card className="flex flex-col gap-2 p-4" data-slot="caller-packs">

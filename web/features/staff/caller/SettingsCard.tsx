@@ -62,7 +62,9 @@ export function SettingsCard({ caller }: { caller: Caller }) {
             />
           </InputWrapper>
         </InputRoot>
-        {tgName && tgName !== caller.name && <span className="text-paragraph-xs text-text-soft-400">{`В Telegram: ${tgName}`}</span>}
+        {tgName && tgName !== caller.name && (
+          <span className="text-paragraph-xs wrap-anywhere text-text-soft-400">{`В Telegram: ${tgName}`}</span>
+        )}
       </div>
       <TouchesField id="caller-touches" value={touches} onChange={setTouches} aside={(valid) => <TouchMarks marks="" limit={valid} />}>
         <span className="text-paragraph-xs text-text-soft-400">

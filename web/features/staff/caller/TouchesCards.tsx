@@ -76,8 +76,12 @@ export function TalksCard({ id, now }: { id: number; now: Date }) {
             {items.map((touch) => (
               <li key={touch.id} className="flex flex-col gap-2 py-3">
                 <div className="flex flex-wrap items-center gap-x-2 gap-y-1">
-                  <span className="text-label-sm text-text-strong-950">{touch.person_name ?? touch.company ?? "—"}</span>
-                  {touch.person_name && touch.company && <span className="text-paragraph-xs text-text-sub-600">{touch.company}</span>}
+                  <span className="max-w-full min-w-0 truncate text-label-sm text-text-strong-950">
+                    {touch.person_name ?? touch.company ?? "—"}
+                  </span>
+                  {touch.person_name && touch.company && (
+                    <span className="max-w-full min-w-0 truncate text-paragraph-xs text-text-sub-600">{touch.company}</span>
+                  )}
                   <span className="text-paragraph-xs text-text-soft-400">{formatRelativeDay(touch.at, now)}</span>
                   <span className="ml-auto flex items-center gap-2">
                     <PhoneChip phone={touch.phone} kind={touch.phone_kind} />
@@ -85,7 +89,7 @@ export function TalksCard({ id, now }: { id: number; now: Date }) {
                   </span>
                 </div>
                 {touch.comment && (
-                  <p className="rounded-lg bg-bg-weak-50 px-3 py-2 text-paragraph-sm whitespace-pre-line text-text-strong-950">
+                  <p className="rounded-lg bg-bg-weak-50 px-3 py-2 text-paragraph-sm whitespace-pre-line wrap-anywhere text-text-strong-950">
                     {touch.comment}
                   </p>
                 )}

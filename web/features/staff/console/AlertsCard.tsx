@@ -1,15 +1,18 @@
-import { type ReactNode } from "react";
+import { useMemo, type ReactNode } from "react";
 import { BadgeRoot } from "../../../frame/kit/Badge";
 import { Card } from "../../../frame/kit/Card";
 import { InlineNotice } from "../../../frame/kit/InlineNotice";
+import { VirtualList } from "../../../frame/kit/VirtualRows";
 import { AlertRow, useAlertActions } from "../alerts";
 import { StaffListSkeleton } from "../StaffBits";
 import { formatNumber } from "../../../lib/format";
 import { useStaffAlerts } from "../queries";
-import type { Caller, StaffOverview } from "../../../lib/records";
+import type { Caller, StaffAlert, StaffOverview } from "../../../lib/records";
 import { AlertsFailure } from "./FailsAlone";
 import { useKnownFailure } from "../../../frame/kit/QueryFailure";
 import { queryKeys } from "../../../lib/queries/keys";
+
+const alertKey = (alert: StaffAlert) => alert.id;
 
 export function AlertsCard({
   alerts,
@@ -25,7 +28,7 @@ export function AlertsCard({
   const actions = useAlertActions();
   const failure = useKnownFailure(alerts, queryKeys.staffAlerts({ state: "open" }));
   const counted = overview?.open_alerts ?? 0;
-  const blocked = new Set((callers ?? []).filter((c) => c.state === "blocked").map((c) => c.id));
+  const blocked = useMemo(() => new Set((callers ?? []).filter((c) => c.state === "blocked").map((c) => c.id)), [callers]);
   let body: ReactNode = null;
   if (!alerts.data) {
     if (failure !== null && counted > 0) {
@@ -53,18 +56,17 @@ export function AlertsCard({
             {actions.error}
           </InlineNotice>
         )}
-        <div className="divide-y divide-stroke-soft-200">
-          {items.map((alert) => (
-            <AlertRow
-              key={alert.id}
-              alert={alert}
-              now={now}
-              blocked={blocked.has(alert.caller_id)}
-              pending={actions.pending}
-              onResolve={actions.run}
-            />
-          ))}
-        </div>
+        <VirtualList
+          items={items}
+          itemKey={alertKey}
+          estimate={88}
+          boxClassName="-mx-4 max-h-[min(560px,60vh)] px-4"
+          className="divide-y divide-stroke-soft-200"
+        >
+          {(alert) => (
+            <AlertRow alert={alert} now={now} blocked={blocked.has(alert.caller_id)} pending={actions.pending} onResolve={actions.run} />
+          )}
+        </VirtualList>
       </Card>
     );
   }

@@ -49,7 +49,7 @@ export function BotCard({
         {bot.username && (
           <div className="flex items-center gap-2">
             <Tooltip content={bot.link ?? undefined}>
-              <span className="text-label-sm text-text-strong-950">@{bot.username}</span>
+              <span className="min-w-0 truncate text-label-sm text-text-strong-950">@{bot.username}</span>
             </Tooltip>
             {bot.link && (
               <ButtonRoot variant="neutral" mode="ghost" size="xxsmall" onClick={() => void copy.copy(bot.link ?? "")}>
@@ -79,7 +79,9 @@ export function BotCard({
             {admins.map((admin) => (
               <li key={admin.username} className="flex items-center gap-2 text-paragraph-xs text-text-strong-950">
                 <StatusDot tone={admin.connected ? "success" : "warning"} size={6} />
-                {admin.connected ? `@${admin.username} — на связи` : `@${admin.username} — напишите боту, чтобы получать предупреждения`}
+                <span className="min-w-0 wrap-anywhere">
+                  {admin.connected ? `@${admin.username} — на связи` : `@${admin.username} — напишите боту, чтобы получать предупреждения`}
+                </span>
               </li>
             ))}
           </ul>
@@ -94,7 +96,7 @@ export function BotCard({
                 <span className="min-w-0 truncate text-text-strong-950">
                   {attempt.username ? `@${attempt.username}${attempt.name ? ` · ${attempt.name}` : ""}` : (attempt.name ?? "Без имени")}
                 </span>
-                <span className="text-text-soft-400">{formatAgo(attempt.at, now)}</span>
+                <span className="shrink-0 text-text-soft-400">{formatAgo(attempt.at, now)}</span>
                 {attempt.username && (
                   <ButtonRoot
                     variant="neutral"

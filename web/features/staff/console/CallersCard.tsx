@@ -1,11 +1,12 @@
 import { ChevronRight } from "lucide-react";
+import { Fragment, memo, useCallback, useRef } from "react";
 import { Link, useNavigate } from "react-router";
 import { InfoHint } from "../../../frame/kit/DashboardCardKit";
 import { BadgeRoot } from "../../../frame/kit/Badge";
 import { ButtonRoot } from "../../../frame/kit/Button";
 import { Card, CardTitle } from "../../../frame/kit/Card";
 import { EmptyState } from "../../../frame/kit/EmptyState";
-import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../../frame/kit/Table";
+import { Table, TableBody, TableCell, TableGap, TableHead, TableHeader, TableRow } from "../../../frame/kit/Table";
 import { Tooltip } from "../../../frame/kit/Tooltip";
 import { cn } from "../../../frame/kit/utils";
 import { QueryFailure, useKnownFailure } from "../../../frame/kit/QueryFailure";
@@ -17,9 +18,9 @@ import { missMark, talkMark } from "../touchMarks";
 import { formatCount, formatNumber } from "../../../lib/format";
 import type { Caller } from "../../../lib/records";
 import { queryKeys } from "../../../lib/queries/keys";
+import { useVirtualRows } from "../../../frame/kit/VirtualRows";
 
 export function CallersCard({ callers, now, onAdd }: { callers: ReturnType<typeof useStaffCallers>; now: Date; onAdd: () => void }) {
-  const navigate = useNavigate();
   const items = callers.data?.items;
   const failure = useKnownFailure(callers, queryKeys.staffCallers());
   let body;
@@ -50,34 +51,7 @@ export function CallersCard({ callers, now, onAdd }: { callers: ReturnType<typeo
       />
     );
   } else {
-    body = (
-      <Table aria-label="Сотрудники">
-        <TableHeader>
-          <tr>
-            <TableHead>Сотрудник</TableHead>
-            <TableHead>Состояние</TableHead>
-            <TableHead>
-              <span className="inline-flex items-center gap-1">
-                Сегодня
-                <InfoHint
-                  label="Что в колонке «Сегодня»"
-                  content={`Звонков за сегодня, из них ${missMark} — без разговора (сбросил или занят) и ${talkMark} — разговоров с комментарием.`}
-                />
-              </span>
-            </TableHead>
-            <TableHead>В работе</TableHead>
-            <TableHead className="w-8">
-              <span className="sr-only">Открыть</span>
-            </TableHead>
-          </tr>
-        </TableHeader>
-        <TableBody>
-          {items.map((caller) => (
-            <CallerRow key={caller.id} caller={caller} now={now} onOpen={() => void navigate(staffHref.caller(caller.id))} />
-          ))}
-        </TableBody>
-      </Table>
-    );
+    body = <CallersTable callers={items} now={now} />;
   }
   return (
     <Card className="flex flex-col gap-2 p-4" data-slot="callers-card">
@@ -87,35 +61,90 @@ export function CallersCard({ callers, now, onAdd }: { callers: ReturnType<typeo
   );
 }
 
-function CallerRow({ caller, now, onOpen }: { caller: Caller; now: Date; onOpen: () => void }) {
+// A long list scrolls inside its own box, drawn a window at a time; the header stays on top.
+function CallersTable({ callers, now }: { callers: Caller[]; now: Date }) {
+  const navigate = useNavigate();
+  const box = useRef<HTMLDivElement>(null);
+  const keyOf = useCallback((index: number) => callers[index]?.id ?? index, [callers]);
+  const rows = useVirtualRows({ count: callers.length, scroller: box, estimate: 64, keyOf });
+  const onOpen = useCallback((id: number) => void navigate(staffHref.caller(id)), [navigate]);
+  return (
+    <Table aria-label="Сотрудники" containerRef={box} containerClassName="max-h-[min(720px,75vh)] overflow-y-auto">
+      <TableHeader className="sticky top-0 z-10">
+        <tr>
+          <TableHead>Сотрудник</TableHead>
+          <TableHead>Состояние</TableHead>
+          <TableHead>
+            <span className="inline-flex items-center gap-1">
+              Сегодня
+              <InfoHint
+                label="Что в колонке «Сегодня»"
+                content={`Звонков за сегодня, из них ${missMark} — без разговора (сбросил или занят) и ${talkMark} — разговоров с комментарием.`}
+              />
+            </span>
+          </TableHead>
+          <TableHead>В работе</TableHead>
+          <TableHead className="w-8">
+            <span className="sr-only">Открыть</span>
+          </TableHead>
+        </tr>
+      </TableHeader>
+      <TableBody {...rows.focusHandlers}>
+        {rows.slots.map((slot) => {
+          const caller = callers[slot.index] as Caller;
+          return (
+            <Fragment key={slot.key}>
+              <TableGap height={slot.gapBefore} />
+              <CallerRow caller={caller} index={slot.index} measure={rows.measure} now={now} onOpen={onOpen} />
+            </Fragment>
+          );
+        })}
+        <TableGap height={rows.gapAfter} />
+      </TableBody>
+    </Table>
+  );
+}
+
+interface CallerRowProps {
+  caller: Caller;
+  index: number;
+  measure: ((element: Element | null) => void) | undefined;
+  now: Date;
+  onOpen: (id: number) => void;
+}
+
+// A refresh that leaves a caller as it was leaves the row undrawn: the cache keeps the caller's record.
+const CallerRow = memo(function CallerRow({ caller, index, measure, now, onOpen }: CallerRowProps) {
   const display = callerDisplay(caller);
   const counts = todayCounts(caller.today);
   const queue = queueText(caller.queue);
   const quiet = caller.state === "invited" && caller.today.calls === 0;
   return (
     <TableRow
+      ref={measure}
+      data-index={index}
       data-slot="caller-row"
       className={cn("cursor-pointer hover:bg-bg-weak-50", caller.state === "blocked" && "opacity-60")}
       onClick={(event) => {
         if ((event.target as Element).closest("a, button")) return;
-        onOpen();
+        onOpen(caller.id);
       }}
     >
-      <TableCell>
-        <div className="flex items-center gap-2">
-          <Link to={staffHref.caller(caller.id)} className="text-label-sm text-text-strong-950 hover:underline">
+      <TableCell className="w-full max-w-0">
+        <div className="flex min-w-32 items-center gap-2">
+          <Link to={staffHref.caller(caller.id)} className="min-w-0 truncate text-label-sm text-text-strong-950 hover:underline">
             {display.name}
           </Link>
           {caller.open_alerts > 0 && (
             <Tooltip content={`Предупреждений: ${caller.open_alerts}`}>
-              <BadgeRoot color="red" size="medium" square>
+              <BadgeRoot color="red" size="medium" square className="shrink-0">
                 <span aria-hidden="true">{formatNumber(caller.open_alerts)}</span>
                 <span className="sr-only">{`Предупреждений: ${caller.open_alerts}`}</span>
               </BadgeRoot>
             </Tooltip>
           )}
         </div>
-        {display.handle && <div className="text-paragraph-xs text-text-sub-600">{display.handle}</div>}
+        {display.handle && <div className="truncate text-paragraph-xs text-text-sub-600">{display.handle}</div>}
       </TableCell>
       <TableCell>
         <CallerStatusBadge caller={caller} now={now} />
@@ -148,4 +177,4 @@ function CallerRow({ caller, now, onOpen }: { caller: Caller; now: Date; onOpen:
       </TableCell>
     </TableRow>
   );
-}
+});

@@ -99,11 +99,11 @@ function SearchHit({ hit, callers, now }: { hit: StaffSearchHit; callers: Caller
   return (
     <li className="flex items-start gap-3 py-2">
       <div className="flex min-w-0 flex-1 flex-col gap-0.5">
-        <span className="text-label-sm text-text-strong-950">
+        <span className="text-label-sm wrap-anywhere text-text-strong-950">
           {hit.company ?? "—"}
           {hit.person_name && <span className="text-text-sub-600">{` · ${hit.person_name}`}</span>}
         </span>
-        <span className="text-paragraph-xs text-text-sub-600">{hitLine(hit, now)}</span>
+        <span className="text-paragraph-xs wrap-anywhere text-text-sub-600">{hitLine(hit, now)}</span>
       </div>
       {only && (
         <ButtonRoot asChild variant="neutral" mode="stroke" size="xxsmall">
