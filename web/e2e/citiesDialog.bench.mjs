@@ -14,7 +14,7 @@ import { key } from "./session.mjs";
 const sizes = (process.env.BENCH_CITIES ?? "1100,5000").split(",").map(Number);
 const runs = Number(process.env.BENCH_RUNS ?? 3);
 
-/** @typedef {{ ms: number, longest: number }} Timing */
+/** @typedef {{ ms: number, longest: number, shows: string }} Timing */
 
 /**
  * Runs `act` and answers the time from just before it to the first frame in which `ready`
@@ -46,8 +46,9 @@ async function timed(page, ready, act, far = "") {
         };
         const tick = () => {
           const ms = performance.now() - bench.start;
-          if (holds[ready]()) resolve({ ms, longest: bench.longest });
-          else if (ms > 120_000) resolve({ ms: Number.NaN, longest: bench.longest });
+          const shows = field()?.textContent ?? "";
+          if (holds[ready]()) resolve({ ms, longest: bench.longest, shows });
+          else if (ms > 120_000) resolve({ ms: Number.NaN, longest: bench.longest, shows });
           else requestAnimationFrame(tick);
         };
         requestAnimationFrame(tick);
@@ -56,7 +57,10 @@ async function timed(page, ready, act, far = "") {
   );
 }
 
-const shown = (/** @type {Timing} */ t) => `${t.ms.toFixed(0)} ms (longest task ${t.longest.toFixed(0)} ms)`;
+const shown = (/** @type {Timing} */ t) =>
+  Number.isNaN(t.ms)
+    ? `not within 2 minutes, the field shows «${t.shows}»`
+    : `${t.ms.toFixed(0)} ms (longest task ${t.longest.toFixed(0)} ms)`;
 
 await setUp();
 try {

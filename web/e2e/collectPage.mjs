@@ -64,7 +64,10 @@ const cityStems = ["Александров", "Берёзов", "Воскресе
  * @param {number} count
  */
 export const manyCities = (count) =>
-  Array.from({ length: count }, (_, i) => ({ code: `c${i}`, name: `${cityStems[i % cityStems.length]}-${String(i).padStart(4, "0")}` }));
+  Array.from({ length: count }, (_, i) => ({
+    code: `c${i}`,
+    name: `${cityStems[i % cityStems.length] ?? ""}-${String(i).padStart(4, "0")}`,
+  }));
 
 /** A places dashboard with an idle robot and no targets yet. */
 const emptyOverview = {
