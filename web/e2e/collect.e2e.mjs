@@ -132,12 +132,23 @@ export function collectTests() {
         return id ? page.locator(`[id="${id}"]`).innerText() : null;
       };
 
+      // The most rows drawn at once while the list opens: a list not yet placed must not
+      // draw them all for a moment either.
+      await page.evaluate(() => {
+        const watch = { most: 0 };
+        new MutationObserver(() => {
+          watch.most = Math.max(watch.most, document.querySelectorAll("[role=option]").length);
+        }).observe(document.body, { childList: true, subtree: true });
+        Object.assign(window, { watch });
+      });
+      const mostDrawn = () => page.evaluate(() => /** @type {{ watch: { most: number } }} */ (/** @type {unknown} */ (window)).watch.most);
+
       // Down the whole list and back up a few rows; Enter takes the city.
       await field.focus();
       await page.keyboard.press("ArrowDown");
       await list.getByRole("option").first().waitFor(promptly);
       assert.equal(await announced(), cities[0]?.name);
-      const drawn = await list.getByRole("option").count();
+      const drawn = await mostDrawn();
       assert.ok(drawn > 0 && drawn < 100, `only the rows in view are drawn, not ${drawn}`);
       await page.keyboard.press("End");
       await eventually(announced, cities[4999]?.name, "the last city", promptly.timeout);

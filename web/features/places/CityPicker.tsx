@@ -191,7 +191,9 @@ function CityList({ listId, cities, value, firstTyped, pick, close }: CityListPr
         aria-label="Город"
         data-slot="city-list"
         className="relative overflow-y-auto overscroll-contain"
-        style={{ maxHeight: `min(${listHeight}px, calc(var(--radix-popover-content-available-height) - 52px))` }}
+        // Until the popover is placed the space below is not known; the list must not grow to
+        // its full length meanwhile, or every row would be drawn once.
+        style={{ maxHeight: `min(${listHeight}px, calc(var(--radix-popover-content-available-height, ${listHeight}px) - 52px))` }}
       >
         {shown.length === 0 ? (
           <p className="px-2 py-4 text-center text-paragraph-sm text-text-sub-600">Ничего не нашлось</p>
