@@ -3,7 +3,9 @@
 import assert from "node:assert/strict";
 import { it } from "node:test";
 import { eventually, withPage } from "./harness.mjs";
-import { firstLoad, robotCaption, robotStatus, sourceTexts } from "./collectPage.mjs";
+import { standIn } from "./bench.mjs";
+import { firstLoad, manyCities, newTargetServer, robotCaption, robotStatus, sourceTexts } from "./collectPage.mjs";
+import { key } from "./session.mjs";
 
 export function collectTests() {
   it("shows the robot, spend and sources on the dashboard and switches the robot off and on", async () => {
@@ -102,6 +104,84 @@ export function collectTests() {
       await dialog.getByRole("button", { name: "Открыть" }).click();
       await page.waitForURL(/\/collect\/detail\?id=1/);
       await page.getByRole("heading", { name: /Частные школы · Москва/ }).waitFor();
+    });
+  });
+
+  // Thousands of cities once froze the tab while the dialog opened; each wait below is a guard
+  // against such a hang, far longer than the page needs.
+  it("picks a city far down a list of thousands by keyboard, and filters it as typed", async () => {
+    const cities = manyCities(5000);
+    const promptly = { timeout: 15_000 };
+    await withPage("/", { allowConsoleErrors: true, session: { "arkvel.fixture.key": key } }, async ({ page, context, url }) => {
+      const origin = new URL(url("/")).origin;
+      await standIn(context, origin, newTargetServer(cities));
+      await page.goto(url(`/collect?fixture=off&api=${encodeURIComponent(origin)}`));
+      const add = page.getByRole("button", { name: "Добавить сбор" });
+      await add.waitFor(firstLoad);
+      await add.click();
+      const dialog = page.getByRole("dialog", { name: "Новый сбор" });
+      const field = dialog.getByRole("combobox", { name: "Город" });
+      await dialog.locator("#new-target-city:not([disabled])").waitFor(promptly);
+      assert.equal(await field.innerText(), "Выберите город");
+
+      const list = page.getByRole("listbox", { name: "Город" });
+      const filter = page.getByRole("combobox", { name: "Найти по названию" });
+      /** The option the filter field points the reader at. */
+      const announced = async () => {
+        const id = await filter.getAttribute("aria-activedescendant");
+        return id ? page.locator(`[id="${id}"]`).innerText() : null;
+      };
+
+      // The most rows drawn at once while the list opens: a list not yet placed must not
+      // draw them all for a moment either.
+      await page.evaluate(() => {
+        const watch = { most: 0 };
+        new MutationObserver(() => {
+          watch.most = Math.max(watch.most, document.querySelectorAll("[role=option]").length);
+        }).observe(document.body, { childList: true, subtree: true });
+        Object.assign(window, { watch });
+      });
+      const mostDrawn = () => page.evaluate(() => /** @type {{ watch: { most: number } }} */ (/** @type {unknown} */ (window)).watch.most);
+
+      // Down the whole list and back up a few rows; Enter takes the city.
+      await field.focus();
+      await page.keyboard.press("ArrowDown");
+      await list.getByRole("option").first().waitFor(promptly);
+      assert.equal(await announced(), cities[0]?.name);
+      const drawn = await mostDrawn();
+      assert.ok(drawn > 0 && drawn < 100, `only the rows in view are drawn, not ${drawn}`);
+      await page.keyboard.press("End");
+      await eventually(announced, cities[4999]?.name, "the last city", promptly.timeout);
+      for (let step = 0; step < 3; step++) await page.keyboard.press("ArrowUp");
+      await eventually(announced, cities[4996]?.name, "three cities up", promptly.timeout);
+      await page.keyboard.press("Enter");
+      await list.waitFor({ state: "detached", ...promptly });
+      assert.equal(await field.innerText(), cities[4996]?.name);
+      assert.equal(await field.evaluate((element) => element === document.activeElement), true, "the keyboard is back on the field");
+      // The only business type is taken at once, so the pair can be added.
+      assert.equal(await dialog.getByRole("button", { name: "Добавить" }).isDisabled(), false);
+
+      // A letter on the field opens the list filtered by it; the chosen city stays until another is taken.
+      await page.keyboard.press("Shift+KeyZ");
+      await eventually(() => filter.inputValue(), "Z", "the letter typed on the field", promptly.timeout);
+      await list.getByText("Ничего не нашлось").waitFor(promptly);
+      await filter.fill("");
+      await filter.pressSequentially("жуков-42");
+      const named = cities.map((city) => city.name).filter((name) => name.startsWith("Жуков-42"));
+      assert.equal(named.length, 12);
+      await eventually(() => list.getByRole("option").allInnerTexts(), named, "the cities named so", promptly.timeout);
+      await page.keyboard.press("ArrowDown");
+      await eventually(announced, "Жуков-4214", "the second match", promptly.timeout);
+      await page.keyboard.press("Escape");
+      await list.waitFor({ state: "detached", ...promptly });
+      await dialog.waitFor();
+      assert.equal(await field.innerText(), cities[4996]?.name, "Escape leaves the choice as it was");
+      await field.focus();
+      await page.keyboard.press("Enter");
+      await filter.pressSequentially("жуков-4214");
+      await page.keyboard.press("Enter");
+      await list.waitFor({ state: "detached", ...promptly });
+      assert.equal(await field.innerText(), "Жуков-4214");
     });
   });
 

@@ -55,3 +55,52 @@ export function zipEntries(file) {
   }
   return entries;
 }
+
+const cityStems = ["Александров", "Берёзов", "Воскресенск", "Гаврилов", "Дмитров", "Ельнин", "Жуков", "Зарайск"];
+
+/**
+ * `count` cities with names of their own, as GET /lookups/cities answers: Александров-0000,
+ * Берёзов-0001 and so on.
+ * @param {number} count
+ */
+export const manyCities = (count) =>
+  Array.from({ length: count }, (_, i) => ({
+    code: `c${i}`,
+    name: `${cityStems[i % cityStems.length] ?? ""}-${String(i).padStart(4, "0")}`,
+  }));
+
+/** A places dashboard with an idle robot and no targets yet. */
+const emptyOverview = {
+  robot: {
+    enabled: true,
+    continuous: true,
+    state: "idle",
+    pause_reason: null,
+    paused_until: null,
+    last_success_at: null,
+    worker_stale: false,
+    last_heartbeat_at: null,
+  },
+  today: { date: "2026-12-18", places_started: 0, daily_quota: 400, spent_usd: 0, daily_usd_limit: 2 },
+  month: { spent_usd: 0, monthly_usd_limit: 50 },
+  key: { limit_usd: null, remaining_usd: null, checked_at: null },
+  resources: [],
+  models: { extract: null, search: null },
+  targets: [],
+  background: null,
+};
+
+/**
+ * A stand-in server's answers (see standIn in bench.mjs) for the places dashboard with no
+ * targets, one business type and the given cities.
+ * @param {{ code: string, name: string }[]} cities
+ * @returns {(url: URL) => unknown}
+ */
+export const newTargetServer = (cities) => (url) => {
+  const path = url.pathname.replace(/^\/v1/, "");
+  if (path === "/me") return { name: "Владелец", role: "owner", key_id: 1, legacy: false };
+  if (path === "/places/overview") return emptyOverview;
+  if (path === "/lookups/cities") return cities;
+  if (path === "/lookups/business-types") return [{ code: "school", label: "Частные школы", group: "Образование" }];
+  return null;
+};

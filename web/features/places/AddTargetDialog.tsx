@@ -12,6 +12,7 @@ import { LabelRoot } from "../../frame/kit/Label";
 import { ModalBody, ModalContent, ModalFooter, ModalHeader, ModalRoot } from "../../frame/kit/Modal";
 import { SelectContent, SelectGroup, SelectGroupLabel, SelectItem, SelectRoot, SelectTrigger, SelectValue } from "../../frame/kit/Select";
 import { Skeleton } from "../../frame/kit/Skeleton";
+import { CityPicker } from "./CityPicker";
 import { detailPath } from "./targetPaths";
 
 const existsText = "Такой сбор уже есть";
@@ -79,18 +80,13 @@ function AddTargetForm({
           {cities.isPending && !citiesFailure ? (
             <Skeleton className="h-10" />
           ) : (
-            <SelectRoot value={city} onValueChange={choose(setCity)} disabled={loadFailed || sending}>
-              <SelectTrigger id="new-target-city">
-                <SelectValue placeholder="Выберите город" />
-              </SelectTrigger>
-              <SelectContent maxHeight={listHeight}>
-                {(cities.data ?? []).map((c) => (
-                  <SelectItem key={c.code} value={c.code}>
-                    {c.name}
-                  </SelectItem>
-                ))}
-              </SelectContent>
-            </SelectRoot>
+            <CityPicker
+              id="new-target-city"
+              cities={cities.data ?? []}
+              value={city}
+              onValueChange={choose(setCity)}
+              disabled={loadFailed || sending}
+            />
           )}
         </div>
         <div className="flex flex-col gap-1">
