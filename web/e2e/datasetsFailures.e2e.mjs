@@ -324,6 +324,50 @@ export function datasetsFailureTests() {
     });
   }
 
+  it("/bases: a first page of 51 datasets for 50 asked is drawn whole, and the next page's repeat of it once", async () => {
+    const upstream = /** @type {NonNullable<typeof demo>} */ (demo).origin;
+    const [sample] = /** @type {{ items: Record<string, unknown>[] }} */ (await demoGet(upstream, "/datasets")).items;
+    /** @param {number} n */
+    const datasetRow = (n) => ({ ...sample, id: 90_000 + n, name: `Длинная страница ${n}` });
+    /** @param {number} from @param {number} to */
+    const rowsOf = (from, to) => Array.from({ length: to - from + 1 }, (_, i) => datasetRow(from + i));
+    await withPage("/", { allowConsoleErrors: true }, async ({ page, context, url }) => {
+      const origin = new URL(url("/")).origin;
+      const route = await routeDemo(context, origin, upstream, () => null);
+      /** @type {string[]} */
+      const asked = [];
+      // A server paging at its own size: 51 datasets where 50 were asked, and a next cursor
+      // that continues after the 50th, so the second page brings the 51st again.
+      await context.route(`${origin}/v1/datasets?**`, async (request) => {
+        const address = new URL(request.request().url());
+        asked.push(`${address.searchParams.get("limit") ?? "no limit"} ${address.searchParams.get("cursor") ?? "first"}`);
+        const second = address.searchParams.get("cursor") === "after-50";
+        const body = second ? { items: rowsOf(51, 60), next_cursor: null } : { items: rowsOf(1, 51), next_cursor: "after-50" };
+        await request.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify(body) });
+      });
+      try {
+        await page.goto(url(`/bases?${apiQuery(origin)}`));
+        const rows = page
+          .getByRole("table", { name: "Базы" })
+          .locator("tbody tr")
+          .filter({ has: page.getByRole("link") });
+        await eventually(() => rows.count(), 60, "every dataset drawn", slow);
+        assert.deepEqual(asked.slice(0, 2), ["50 first", "50 after-50"]);
+        const names = (await rows.locator("a").allInnerTexts()).map((name) => name.trim());
+        assert.deepEqual(
+          names,
+          rowsOf(1, 60).map((row) => row.name),
+          "each dataset once, in the server's order",
+        );
+        const count = page.locator("[data-slot=stat-cell]").filter({ hasText: "Базы" });
+        assert.match((await count.innerText()).replace(/\s+/g, " "), /\b60\b/);
+        assert.equal(await page.getByText(badAnswer, { exact: true }).count(), 0, "the longer page is not refused");
+      } finally {
+        await route.stop();
+      }
+    });
+  });
+
   it("bases detail: «Выгрузить» keeps the focus while its export runs", async () => {
     await withPage("/bases/detail?id=301&fixture=demo", {}, async ({ page }) => {
       const button = page.getByRole("button", { name: "Выгрузить" });

@@ -219,30 +219,37 @@ export function placesFailuresTests() {
     });
   });
 
-  it("a first page longer than asked for is refused with the list's failure, and the page comes once healed", async () => {
+  it("a first page longer than asked for is drawn a page at a time, and its extra rows come with «Показать ещё» unasked", async () => {
     const upstream = /** @type {NonNullable<typeof demo>} */ (demo).origin;
     await withPage("/", { allowConsoleErrors: true }, async ({ page, context, url }) => {
       const origin = new URL(url("/")).origin;
-      let healthy = false;
+      // Later pages asked for; the first page is the one that carries the counts.
+      let laterPages = 0;
       // The first page comes twice as long as its limit, the copies under ids of their own.
-      const route = await routeDemo(context, origin, upstream, (path) =>
-        path === "/places" && !healthy
-          ? (body) => {
-              const answer = /** @type {{ items: { id: number }[], next_cursor: string | null }} */ (body);
-              return { ...answer, items: [...answer.items, ...answer.items.map((row) => ({ ...row, id: row.id + 1_000_000 }))] };
-            }
-          : null,
-      );
+      const route = await routeDemo(context, origin, upstream, (path) => {
+        if (path !== "/places") return null;
+        return (body) => {
+          const answer = /** @type {{ items: { id: number }[], counts?: unknown }} */ (body);
+          if (!answer.counts) {
+            laterPages += 1;
+            return answer;
+          }
+          return { ...answer, items: [...answer.items, ...answer.items.map((row) => ({ ...row, id: row.id + 1_000_000 }))] };
+        };
+      });
       try {
         await page.goto(url(`/collect/detail?id=${ids.target}&${apiQuery(origin)}`));
         const list = main(page);
-        await list.getByText("Сервер ответил непонятно — попробуйте ещё раз", { exact: true }).first().waitFor(slow);
         const rows = page.locator("[data-slot=place-row]");
-        assert.equal(await rows.count(), 0, "no row of the refused page is drawn");
-        healthy = true;
-        await list.getByRole("button", { name: "Повторить" }).first().click();
         await rows.first().waitFor(slow);
-        assert.equal(await rows.count(), 50);
+        assert.equal(await rows.count(), 50, "the page asked for is drawn");
+        assert.equal(await list.getByText(badAnswer, { exact: true }).count(), 0, "the longer page is not refused");
+        await list.getByRole("button", { name: "Показать ещё" }).click();
+        await eventually(() => rows.count(), 100, "the page's extra rows drawn", slow.timeout);
+        assert.equal(laterPages, 0, "the extra rows came without asking the server for another page");
+        const drawn = await rows.evaluateAll((found) => found.map((row) => Number(row.getAttribute("data-place-id"))));
+        assert.equal(new Set(drawn).size, 100, "no row drawn twice");
+        assert.equal(drawn.filter((id) => id > 1_000_000).length, 50, "every row beyond the limit drawn");
       } finally {
         await route.stop();
       }

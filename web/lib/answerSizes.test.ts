@@ -1,15 +1,16 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { createFixtureServer } from "../demo/fixtureServer";
 import { encodeQuery, installDemoServer, type ApiCall } from "./apiClient";
-import { ApiError } from "./apiError";
+import { ApiError, isTooLargeAnswer } from "./apiError";
 import { placesApi } from "../features/places";
 import * as imports from "../features/import";
 import { staffApi } from "../features/staff";
 import * as registerApi from "../features/register";
-import { getPipeline, listCampaigns, pageSizeOf } from "./apiEndpoints";
+import { listDatasets } from "../features/datasets";
+import { getPipeline, listCampaigns, listReviews } from "./apiEndpoints";
 import { listBound } from "./schemas/base";
-import { answerOf, longestPageList } from "./schemas";
-import { placesPage } from "./schemas";
+import { answerOf } from "./schemas";
+import { placesPage, reviewPage } from "./schemas";
 
 // Answers hostile in size: a page far longer than the request asked for, an
 // unpaged list beyond any real one, texts of a megabyte.
@@ -77,30 +78,69 @@ describe("a long text", () => {
   });
 });
 
-describe("the longest list of a paged answer", () => {
-  it.each<[string, unknown, number]>([
-    ["a list", [1, 2, 3], 3],
-    ["its items", { items: [1, 2], next_cursor: null }, 2],
-    ["a column's items", { queued: { items: [1] }, working: { items: [1, 2, 3, 4] }, done: { total: 0, items: [] } }, 4],
-    ["lists inside rows are not entered", { items: [{ phones: [1, 2, 3, 4, 5] }] }, 1],
-    ["no list", { total: 5 }, 0],
-    ["no object", null, 0],
-  ])("%s", (_, answer, longest) => {
-    expect(longestPageList(answer)).toBe(longest);
-  });
+// Whether an answer is read: any list up to the bound is, however many rows
+// the request asked for; a longer one is refused as too large to ask for again.
+describe("the accept or refuse rule", () => {
+  const rows = (length: number) => Array.from({ length }, (_, i) => ({ ...sampleReview, id: i + 1 }));
+  const sampleReview = {
+    id: 1,
+    reason_code: "delivery_unknown",
+    organization_name: "ООО «Ромашка»",
+    organization_inn: "7701234567",
+    method_code: "telegram",
+    created_at: "2026-03-01T10:00:00Z",
+  };
 
-  it("is refused before a row is read", () => {
-    const rows = Array.from({ length: 100_000 }, () => null);
+  it.each<[string, number, "read" | "too large"]>([
+    ["an empty page", 0, "read"],
+    ["the page asked for", 50, "read"],
+    ["one row longer than asked", 51, "read"],
+    ["a server's own page of 200", 200, "read"],
+    ["a page at the bound", listBound, "read"],
+    ["one row past the bound", listBound + 1, "too large"],
+    ["100,000 rows", 100_000, "too large"],
+  ])("%s (%i rows for 50 asked): %s", (_, length, verdict) => {
+    const page = { items: rows(length), next_cursor: "n" };
+    if (verdict === "read") {
+      expect(answerOf(reviewPage, page, "GET /reviews").items).toHaveLength(length);
+      return;
+    }
     const failure = (() => {
       try {
-        answerOf(placesPage, { items: rows, next_cursor: null }, "GET /places", 50);
+        answerOf(reviewPage, page, "GET /reviews");
+      } catch (error) {
+        return error;
+      }
+    })();
+    expect(failure).toBeInstanceOf(ApiError);
+    expect(failure).toMatchObject({ badAnswer: true, detail: `GET /reviews: items: a list of at most ${listBound} rows` });
+    expect(isTooLargeAnswer(failure)).toBe(true);
+  });
+
+  it("refuses a row of the wrong shape as a wrong answer, not as a large one", () => {
+    const failure = (() => {
+      try {
+        answerOf(reviewPage, { items: [{ ...sampleReview, id: "x" }], next_cursor: null }, "GET /reviews");
+      } catch (error) {
+        return error;
+      }
+    })();
+    expect(failure).toMatchObject({ badAnswer: true });
+    expect(isTooLargeAnswer(failure)).toBe(false);
+  });
+
+  it("refuses a list past the bound before a row is read", () => {
+    const nulls = Array.from({ length: 100_000 }, () => null);
+    const failure = (() => {
+      try {
+        answerOf(placesPage, { items: nulls, next_cursor: null }, "GET /places");
       } catch (error) {
         return error;
       }
     })();
     expect(failure).toBeInstanceOf(ApiError);
     // The rows are nulls: a check that read them would name the first.
-    expect((failure as ApiError).detail).toBe("GET /places: 100000 rows where at most 50 were asked");
+    expect((failure as ApiError).detail).toBe(`GET /places: items: a list of at most ${listBound} rows`);
   });
 });
 
@@ -112,19 +152,32 @@ describe("a page longer than the request asked for", () => {
     ["GET /imports", () => imports.listImports(), "", 50],
     ["GET /pipeline", () => getPipeline(), "done.items", 50],
     ["GET /campaigns", () => listCampaigns(), "items", 50],
+    ["GET /datasets", () => listDatasets(), "items", 50],
+    ["GET /reviews", () => listReviews(null), "items", 50],
   ];
 
-  it.each(paged)("%s: one row over fails as an unclear answer", async (call, ask, list, asked) => {
+  // The list at `path` of an answer ("" for the answer itself).
+  const listAt = (answer: unknown, path: string): unknown[] =>
+    path === ""
+      ? (answer as unknown[])
+      : (path.split(".").reduce<unknown>((node, key) => (node as Record<string, unknown>)[key], answer) as unknown[]);
+
+  it.each(paged)("%s: one row over is read whole", async (call, ask, list, asked) => {
     installDemo(call, grown(list, asked + 1));
-    const failure = await failureOf(ask());
-    expect(failure.badAnswer).toBe(true);
-    expect(failure.message).toBe("Сервер ответил непонятно — попробуйте ещё раз");
-    expect(failure.detail).toBe(`${call}: ${asked + 1} rows where at most ${asked} were asked`);
+    expect(listAt(await ask(), list)).toHaveLength(asked + 1);
   });
 
   it.each(paged)("%s: a full page passes", async (call, ask, list, asked) => {
     installDemo(call, grown(list, asked));
     await expect(ask()).resolves.toBeTruthy();
+  });
+
+  it.each(paged)("%s: one row past the bound fails as an unclear answer", async (call, ask, list) => {
+    installDemo(call, grown(list, listBound + 1));
+    const failure = await failureOf(ask());
+    expect(failure.badAnswer).toBe(true);
+    expect(failure.message).toBe("Сервер ответил непонятно — попробуйте ещё раз");
+    expect(failure.detail).toBe(`${call}: ${list === "" ? "the answer" : list}: a list of at most ${listBound} rows`);
   });
 });
 
@@ -146,18 +199,5 @@ describe("an unpaged list beyond any real one", () => {
   it.each(unpaged)("%s: a list at the bound passes", async (call, ask, list) => {
     installDemo(call, grown(list, listBound));
     await expect(ask()).resolves.toBeTruthy();
-  });
-});
-
-describe("the page size a request asks for", () => {
-  it.each<[string, Parameters<typeof pageSizeOf>[0], number | null]>([
-    ["none", undefined, null],
-    ["no limit", { cursor: "x" }, null],
-    ["a limit", { limit: 50 }, 50],
-    ["a limit of 0", { limit: 0 }, null],
-    ["a text", { limit: "50" }, null],
-    ["a fraction", { limit: 2.5 }, null],
-  ])("%s", (_, query, size) => {
-    expect(pageSizeOf(query)).toBe(size);
   });
 });

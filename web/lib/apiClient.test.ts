@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { ApiError } from "./apiError";
+import { ApiError, isTooLargeAnswer } from "./apiError";
 import { apiErrorFromBody, apiGet, bodyByteBound, apiPost, apiRequest, encodeQuery, installDemoServer, proxyBase } from "./apiClient";
 
 afterEach(() => {
@@ -140,6 +140,7 @@ describe("shell transport", () => {
       return;
     }
     await expect(call).rejects.toMatchObject({ badAnswer: true, detail: `GET /places: a body over ${bodyByteBound} bytes` });
+    await expect(call.catch(isTooLargeAnswer)).resolves.toBe(true);
   });
 
   it("sends null for a missing body and key, with the default limits", async () => {
@@ -307,6 +308,7 @@ describe("a body hostile in size", () => {
     expect(failure).toBeInstanceOf(ApiError);
     expect((failure as ApiError).badAnswer).toBe(true);
     expect((failure as ApiError).detail).toBe(`GET /places: a body over ${bodyByteBound} bytes`);
+    expect(isTooLargeAnswer(failure)).toBe(true);
   });
 
   it("reads a letter split between two chunks whole", async () => {

@@ -1,4 +1,4 @@
-import { ApiError, badAnswerError } from "./apiError";
+import { ApiError, tooLargeAnswerError } from "./apiError";
 import { invokeNative, isNativeShell } from "./bridge";
 
 export type HttpMethod = "GET" | "POST";
@@ -165,12 +165,15 @@ export const shellTransport: Transport = async ({ method, path, options, timeout
   }
   if (response.status >= 400) throw apiErrorFromBody(response.status, response.body);
   // A character takes at least a byte, so this refuses no body the browser would read.
-  if (response.body.length > bodyByteBound) throw badAnswerError(`${method} ${path}: a body over ${bodyByteBound} bytes`);
+  if (response.body.length > bodyByteBound) throw tooLargeAnswerError(`${method} ${path}: a body over ${bodyByteBound} bytes`);
   return parseBody(response.body);
 };
 
 // The body as text, or null when it is longer than the bound: a body that
 // says so up front is not read at all, any other stops being read there.
+// The bytes are kept as they come and decoded once at the end: decoding chunk
+// by chunk and joining the pieces cost several times the parse of the text,
+// and a body over the bound is never decoded at all.
 async function boundedText(response: Response): Promise<string | null> {
   const declared = Number(response.headers.get("Content-Length") ?? "");
   const reader = response.body?.getReader();
@@ -179,8 +182,7 @@ async function boundedText(response: Response): Promise<string | null> {
     return null;
   }
   if (!reader) return response.text();
-  const decoder = new TextDecoder();
-  const parts: string[] = [];
+  const chunks: Uint8Array[] = [];
   let bytes = 0;
   for (;;) {
     const { done, value } = await reader.read();
@@ -190,10 +192,17 @@ async function boundedText(response: Response): Promise<string | null> {
       await reader.cancel().catch(() => {});
       return null;
     }
-    parts.push(decoder.decode(value, { stream: true }));
+    chunks.push(value);
   }
-  parts.push(decoder.decode());
-  return parts.join("");
+  const [only] = chunks;
+  if (chunks.length === 1 && only) return new TextDecoder().decode(only);
+  const whole = new Uint8Array(bytes);
+  let at = 0;
+  for (const chunk of chunks) {
+    whole.set(chunk, at);
+    at += chunk.byteLength;
+  }
+  return new TextDecoder().decode(whole);
 }
 
 // In an ordinary browser: the page asks the server itself. The time limit
@@ -246,7 +255,7 @@ export const browserTransport: Transport = async ({ method, path, options, timeo
   }
   const failed = response.status < 200 || response.status > 299;
   if (failed) throw apiErrorFromBody(response.status, text ?? "");
-  if (text === null) throw badAnswerError(`${method} ${path}: a body over ${bodyByteBound} bytes`);
+  if (text === null) throw tooLargeAnswerError(`${method} ${path}: a body over ${bodyByteBound} bytes`);
   return parseBody(text);
 };
 

@@ -49,20 +49,9 @@ function loadSchemas(): Promise<Schemas> {
 
 loadSchemas().catch(() => {});
 
-async function checked<K extends RecordName>(
-  name: K,
-  call: string,
-  request: Promise<unknown>,
-  rowLimit: number | null = null,
-): Promise<RecordOf<K>> {
+async function checked<K extends RecordName>(name: K, call: string, request: Promise<unknown>): Promise<RecordOf<K>> {
   const [answer, schemas] = await Promise.all([request, loadSchemas()]);
-  return schemas.answerOf<RecordOf<K>>(schemas[name], answer, call, rowLimit);
-}
-
-// The page size a request asks for: no answer of it holds a longer list.
-export function pageSizeOf(query: QueryObject | undefined): number | null {
-  const limit = query?.limit;
-  return typeof limit === "number" && Number.isInteger(limit) && limit > 0 ? limit : null;
+  return schemas.answerOf<RecordOf<K>>(schemas[name], answer, call);
 }
 
 export function getAs<K extends RecordName>(
@@ -72,7 +61,7 @@ export function getAs<K extends RecordName>(
   timeoutMs?: number,
   signal?: AbortSignal,
 ): Promise<RecordOf<K>> {
-  return checked(name, `GET ${path}`, apiGet<unknown>(path, query, timeoutMs, signal), pageSizeOf(query));
+  return checked(name, `GET ${path}`, apiGet<unknown>(path, query, timeoutMs, signal));
 }
 
 export function postAs<K extends RecordName>(

@@ -85,6 +85,17 @@ export function badAnswerError(detail: string): ApiError {
   return new ApiError(200, detail, badAnswerCode);
 }
 
+// An answer refused for its size alone: a body or a list longer than any the
+// interface reads. It reads as any answer of the wrong shape, but asking again
+// would cost the same megabytes again for the same refusal.
+class TooLargeAnswerError extends ApiError {}
+
+export function tooLargeAnswerError(detail: string): ApiError {
+  return new TooLargeAnswerError(200, detail, badAnswerCode);
+}
+
+export const isTooLargeAnswer = (error: unknown): boolean => error instanceof TooLargeAnswerError;
+
 // A failure found on this side whose message is already the sentence to show.
 export class HumanError extends Error {
   override name = "HumanError";

@@ -1,6 +1,7 @@
 import { infiniteQueryOptions, queryOptions, useInfiniteQuery, useQuery } from "@tanstack/react-query";
 import { getDataset, getDatasetMethods, listDatasets } from "./api";
 import { pageSize, queryKeys, refreshMs } from "../../lib/queries/keys";
+import { distinctPages } from "../../lib/queries/pages";
 
 export const datasetsQuery = () =>
   infiniteQueryOptions({
@@ -8,6 +9,7 @@ export const datasetsQuery = () =>
     queryFn: ({ pageParam }) => listDatasets(pageParam, pageSize.datasets),
     initialPageParam: null as string | null,
     getNextPageParam: (last) => last.next_cursor ?? null,
+    select: distinctPages,
     refetchInterval: refreshMs.datasets,
   });
 

@@ -45,13 +45,19 @@ export const placesPageLimit = 250;
 export const tooManyPlacesText = "Слишком много мест для одной выгрузки";
 
 // Every place of the filter, page by page; more than the page limit allows
-// fails with a sentence for the user.
+// fails with a sentence for the user. A page longer than asked for is taken
+// whole, and a place that a later page brings again is kept once.
 export async function fetchAllPlaces(filter: PlacesFilter, signal?: AbortSignal): Promise<PlaceRow[]> {
   const rows: PlaceRow[] = [];
+  const seen = new Set<number>();
   let cursor: string | null = null;
   for (let page = 1; page <= placesPageLimit; page++) {
     const answer: PlacesPage = await listPlaces(filter, cursor, signal, placesPageSize);
-    rows.push(...answer.items);
+    for (const row of answer.items) {
+      if (seen.has(row.id)) continue;
+      seen.add(row.id);
+      rows.push(row);
+    }
     cursor = answer.next_cursor ?? null;
     if (cursor === null) return rows;
   }

@@ -1,6 +1,6 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { describe, expect, it } from "vitest";
-import { ApiError } from "../../lib/apiError";
+import { ApiError, tooLargeAnswerError } from "../../lib/apiError";
 import type { PlaceEnrichment, PlaceEnrichmentMethod } from "../../lib/records";
 import { failingWith, invalidatedBy, recordEndpointCalls, run, runState, settledFetch } from "../../lib/__tests__/queryHarness";
 import { samplePlaceEnrichment } from "../../lib/__tests__/recordSamples";
@@ -27,6 +27,18 @@ describe("retries", () => {
     expect(failure).toBeInstanceOf(ApiError);
     expect(failure).toMatchObject({ code: "bad_answer", message: "Сервер ответил непонятно — попробуйте ещё раз" });
     expect(server.callsTo(path)).toBe(tries);
+  });
+
+  it("an answer of the place lookup state too large to read is not asked again", async () => {
+    const failure = await settledFetch(
+      server,
+      (c) => c.query(placeEnrichmentQuery(7)),
+      () => {
+        throw tooLargeAnswerError("GET /places/7/enrichment: a body over 33554432 bytes");
+      },
+    );
+    expect(failure).toMatchObject({ badAnswer: true });
+    expect(server.callsTo("/places/7/enrichment")).toBe(1);
   });
 });
 

@@ -27,6 +27,7 @@ import {
 import type { MethodCode, PilotRun, PlaceEnrichment, PlacesFilter } from "../../lib/records";
 import { placeLookupRetry } from "../../lib/queries/client";
 import { freshMs, pageSize, queryKeys, refreshMs } from "../../lib/queries/keys";
+import { distinctPages } from "../../lib/queries/pages";
 import { useRunStateMutation } from "../../lib/queries/runState";
 
 // How often a place's lookups are asked about: often while one runs or is
@@ -87,6 +88,7 @@ export const placesQuery = (filter: PlacesFilter | null | undefined, live = fals
     queryFn: ({ pageParam, signal }) => listPlaces(filter ?? { target_id: 0 }, pageParam, signal, pageSize.places),
     initialPageParam: null as string | null,
     getNextPageParam: (last) => last.next_cursor ?? null,
+    select: distinctPages,
     enabled: Boolean(filter),
     refetchInterval: live ? refreshMs.placesLive : false,
     staleTime: live ? freshMs.placesLive : freshMs.places,

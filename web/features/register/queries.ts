@@ -2,6 +2,7 @@ import { infiniteQueryOptions, keepPreviousData, queryOptions, useInfiniteQuery,
 import { getOrganization, getRegistryPage, getRegistrySummary, lookupOkved, lookupRegions } from "./api";
 import type { RegistryQuery } from "../../lib/records";
 import { freshMs, pageSize, queryKeys } from "../../lib/queries/keys";
+import { distinctPages } from "../../lib/queries/pages";
 
 // The register list starts over for a new filter; only its summary keeps the
 // previous numbers while the new ones load.
@@ -11,6 +12,7 @@ export const registryQuery = (query: RegistryQuery) =>
     queryFn: ({ pageParam, signal }) => getRegistryPage(query, pageParam, signal, pageSize.registry),
     initialPageParam: null as string | null,
     getNextPageParam: (last) => last.next_cursor ?? null,
+    select: distinctPages,
     staleTime: freshMs.registry,
     refetchOnWindowFocus: false,
   });

@@ -1,5 +1,5 @@
 import { MutationCache, QueryCache, QueryClient, type Query, type QueryKey } from "@tanstack/react-query";
-import { ApiError } from "../apiError";
+import { ApiError, isTooLargeAnswer } from "../apiError";
 import { freshMs, queryKeys } from "./keys";
 
 const isUnauthorized = (error: unknown) => error instanceof ApiError && error.status === 401;
@@ -7,15 +7,22 @@ const isUnauthorized = (error: unknown) => error instanceof ApiError && error.st
 const isClientError = (error: unknown) => error instanceof ApiError && error.status >= 400 && error.status <= 499;
 
 // Retry rules: a count of failures so far (0 at the first) and the failure.
+// An answer refused for its size is never asked again: the refusal already
+// cost a parse of megabytes, and the same answer would cost it again.
+
+// Every query unless it says otherwise: one more try.
+export function retryOnce(failureCount: number, error: unknown): boolean {
+  return !isTooLargeAnswer(error) && failureCount < 1;
+}
 
 // Identity, access keys and staff: a refusal stays a refusal.
 export function noRetryOnClientError(failureCount: number, error: unknown): boolean {
-  return !isClientError(error) && failureCount < 1;
+  return !isClientError(error) && retryOnce(failureCount, error);
 }
 
 // A place's lookup state: a missing place is final, anything else gets two more tries.
 export function placeLookupRetry(failureCount: number, error: unknown): boolean {
-  return !(error instanceof ApiError && error.status === 404) && failureCount < 2;
+  return !(error instanceof ApiError && error.status === 404) && !isTooLargeAnswer(error) && failureCount < 2;
 }
 
 // The one query cache of a page load. A rejected key anywhere sends the
@@ -35,7 +42,7 @@ export function createQueryClient(): QueryClient {
       },
     }),
     defaultOptions: {
-      queries: { retry: 1, refetchOnWindowFocus: true, staleTime: freshMs.default },
+      queries: { retry: retryOnce, refetchOnWindowFocus: true, staleTime: freshMs.default },
       mutations: { retry: false },
     },
   });

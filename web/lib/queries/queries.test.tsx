@@ -1,7 +1,8 @@
 import { QueryObserver, type QueryClient } from "@tanstack/react-query";
 import { renderHook } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { ApiError } from "../apiError";
+import { ApiError, isTooLargeAnswer, tooLargeAnswerError } from "../apiError";
+import { listBound } from "../schemas/base";
 import {
   failingWith,
   hang,
@@ -16,6 +17,7 @@ import {
 import { createQueryClient } from "./client";
 import { meQuery } from "./identity";
 import { queryKeys } from "./keys";
+import { reviewsQuery } from "./reviews";
 import { methodsQuery, overviewQuery, systemQuery, useCancelCampaign, useTelegramSchedule } from "./runState";
 
 const server = recordEndpointCalls();
@@ -82,6 +84,29 @@ describe("retries", () => {
     expect(failure).toBeInstanceOf(ApiError);
     expect(failure).toMatchObject({ code: "bad_answer", message: "Сервер ответил непонятно — попробуйте ещё раз" });
     expect(server.callsTo(path)).toBe(tries);
+  });
+
+  // The rows of a list `length` long, each of the wrong shape: a check that read one would fail on it.
+  const unreadRows = (length: number) => Array.from({ length }, () => null);
+  const bodyTooLarge = () => {
+    throw tooLargeAnswerError("GET /x: a body over 33554432 bytes");
+  };
+
+  it.each<[string, (client: QueryClient) => Promise<unknown>, string, () => unknown]>([
+    ["overview, a body over the bound", (c) => c.query(overviewQuery()), "/overview", bodyTooLarge],
+    ["me, a body over the bound", (c) => c.query(meQuery()), "/me", bodyTooLarge],
+    ["methods, a list past the bound", (c) => c.query(methodsQuery()), "/methods", () => unreadRows(listBound + 1)],
+    [
+      "reviews, a page past the bound",
+      (c) => c.infiniteQuery(reviewsQuery()),
+      "/reviews",
+      () => ({ items: unreadRows(100_000), next_cursor: null }),
+    ],
+  ])("an answer too large is not asked again: %s", async (_, fetchIt, path, answer) => {
+    const failure = await settledFetch(server, fetchIt, answer);
+    expect(failure).toMatchObject({ badAnswer: true, message: "Сервер ответил непонятно — попробуйте ещё раз" });
+    expect(isTooLargeAnswer(failure)).toBe(true);
+    expect(server.callsTo(path)).toBe(1);
   });
 
   it("never retries a mutation", async () => {

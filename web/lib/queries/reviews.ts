@@ -1,6 +1,7 @@
 import { infiniteQueryOptions, queryOptions, useInfiniteQuery, useQuery } from "@tanstack/react-query";
 import { getReviewsSummary, listReviews } from "../apiEndpoints";
 import { queryKeys, refreshMs } from "./keys";
+import { distinctPages } from "./pages";
 
 export const reviewsSummaryQuery = () =>
   queryOptions({
@@ -15,6 +16,7 @@ export const reviewsQuery = (reasonCode: string | null = null) =>
     queryFn: ({ pageParam }) => listReviews(reasonCode, pageParam),
     initialPageParam: null as string | null,
     getNextPageParam: (last) => last.next_cursor ?? null,
+    select: distinctPages,
   });
 
 export const useReviewsSummary = () => useQuery(reviewsSummaryQuery());

@@ -9,8 +9,9 @@ import type { Campaign, CursorPage, LookupMethod, MethodCounters } from "../reco
 
 export type Schema<T> = v.GenericSchema<unknown, T>;
 
-// A list the server sends unpaged (or paged at its own size) holds at most
-// this many rows; a longer one is refused before a single row is read. The
+// Any list of an answer, unpaged or a page (even one longer than the request
+// asked for), holds at most this many rows; a longer one is refused before a
+// single row is read. The
 // longest such lists are a dataset's pack of at most 5000 leads, the cities
 // (about 1100) and the places targets (cities by business types the owner adds
 // one by one); the server's own pages are of 50 to 200.
@@ -41,9 +42,21 @@ export const money = decimalOrNumber;
 export const moneyOrNull = orNull(money);
 export const countsByName = v.record(text, count);
 
-const isShortList = (most: number) => (value: unknown) => !Array.isArray(value) || value.length <= most;
+// The length checks of lists, so that a list refused for its length alone is told apart.
+const lengthChecks = new WeakSet<object>();
 
-// A list of rows, its length checked before its rows are.
+function isShortList(most: number): (value: unknown) => boolean {
+  const check = (value: unknown) => !Array.isArray(value) || value.length <= most;
+  lengthChecks.add(check);
+  return check;
+}
+
+// The issue of a list longer than its bound.
+export const isListBoundIssue = (issue: v.BaseIssue<unknown>): boolean =>
+  issue.type === "check" && typeof issue.requirement === "function" && lengthChecks.has(issue.requirement);
+
+// A list of rows, its length checked before its rows are. A page longer than
+// the request asked for is read all the same: only the bound refuses a list.
 export const listOf = <T>(row: Schema<T>, most = listBound): Schema<T[]> =>
   v.pipe(v.unknown(), v.check(isShortList(most), `a list of at most ${most} rows`), v.array(row));
 
