@@ -1,16 +1,19 @@
 import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
-import { useCallback, useRef, type FocusEvent, type Key, type ReactNode, type RefObject } from "react";
+import { useCallback, useRef, useState, type FocusEvent, type Key, type ReactNode, type RefObject } from "react";
 import { cn } from "./utils";
 
 // Up to this many rows a list is drawn whole; a longer one only around what its box shows.
 export const drawnWhole = 60;
 
 // The rows drawn: the window the box shows (with some rows either side), plus the row holding
-// the keyboard's focus, so that scrolling it away does not drop the focus to the page.
+// the keyboard's focus and its two neighbours. Scrolling the focused row away does not drop the
+// focus to the page, and Tab or Shift+Tab always finds the next row drawn, however soon it is
+// pressed after the last (the window follows a scroll only a frame later).
 export function rowsToDraw(range: Range, focused: number | null): number[] {
   const rows = defaultRangeExtractor(range);
-  if (focused === null || focused >= range.count || rows.includes(focused)) return rows;
-  return [...rows, focused].sort((a, b) => a - b);
+  if (focused === null || focused >= range.count) return rows;
+  const near = [focused - 1, focused, focused + 1].filter((row) => row >= 0 && row < range.count && !rows.includes(row));
+  return near.length === 0 ? rows : [...rows, ...near].sort((a, b) => a - b);
 }
 
 export interface VirtualRowsOptions {
@@ -47,22 +50,24 @@ const rowOf = (target: EventTarget | null) => (target instanceof Element ? targe
 // Short lists are drawn whole, as they are.
 export function useVirtualRows({ count, scroller, estimate, keyOf, overscan = 8 }: VirtualRowsOptions): VirtualRows {
   const whole = count <= drawnWhole;
-  const focused = useRef<number | null>(null);
+  // State, not a ref: a focus event's update is drawn before the next key is handled, so the
+  // focused row's neighbours are there for it.
+  const [focused, setFocused] = useState<number | null>(null);
   const virtualizer = useVirtualizer({
     count: whole ? 0 : count,
     getScrollElement: () => scroller.current,
     estimateSize: () => estimate,
     getItemKey: keyOf,
     overscan,
-    rangeExtractor: (range) => rowsToDraw(range, focused.current),
+    rangeExtractor: (range) => rowsToDraw(range, focused),
   });
 
   const onFocus = useCallback((event: FocusEvent) => {
     const row = rowOf(event.target);
-    focused.current = row ? Number(row.getAttribute("data-index")) : null;
+    setFocused(row ? Number(row.getAttribute("data-index")) : null);
   }, []);
   const onBlur = useCallback((event: FocusEvent) => {
-    if (!rowOf(event.relatedTarget)) focused.current = null;
+    if (!rowOf(event.relatedTarget)) setFocused(null);
   }, []);
   const focusHandlers = { onFocus, onBlur };
 
