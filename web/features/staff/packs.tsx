@@ -1,4 +1,4 @@
-import { memo, useCallback, useState, type ReactNode } from "react";
+import { memo, useCallback, useMemo, useRef, useState, type ReactNode } from "react";
 import { QueryFailure } from "../../frame/kit/QueryFailure";
 import { ButtonRoot, busyLabel } from "../../frame/kit/Button";
 import { ConfirmDialog } from "../../frame/kit/ConfirmDialog";
@@ -14,6 +14,8 @@ import { useClosePack, useStaffCallers, useTransferPack } from "./queries";
 import type { StaffPack } from "../../lib/records";
 import { callerDisplay } from "./callerText";
 import { packLeft, packSegments } from "./packText";
+import { passReceivers, shortListLimit } from "./receivers";
+import { ReceiverList } from "./ReceiverList";
 import { CallerStatusBadge, StaffListSkeleton } from "./StaffBits";
 import { staffErrorText } from "./staffErrors";
 
@@ -234,17 +236,36 @@ interface PassOnDialogProps {
 }
 
 const poolValue = "pool";
+const focusOnShow = (element: HTMLElement | null) => element?.focus();
 
 // While the move runs the dialog stays: no Escape, no outside click, no cancel.
 function PassOnDialog({ pack, give, error, running, onCancel, onPass }: PassOnDialogProps) {
   const callers = useStaffCallers();
   const [choice, setChoice] = useState<string>("");
+  const submitButton = useRef<HTMLButtonElement>(null);
+  // Set at once on submit: the move's own pending state comes a moment later, and a second
+  // Enter in between must not send it twice.
+  const submitting = useRef(false);
   const now = new Date();
-  const options = (callers.data?.items ?? []).filter((c) => c.state !== "blocked" && c.id !== pack.caller_id);
+  const items = callers.data?.items;
+  const options = useMemo(() => passReceivers(items ?? [], pack), [items, pack]);
   const stay = (event: Event) => {
     if (running) event.preventDefault();
   };
   const chosen = options.find((c) => String(c.id) === choice);
+  // A receiver that a refresh took away (blocked meanwhile) is no choice any more.
+  const canPass = choice === poolValue ? !give : chosen !== undefined;
+  const pass = async () => {
+    if (running || !canPass || submitting.current) return;
+    submitting.current = true;
+    // The busy button keeps the keyboard's place while the options are locked.
+    submitButton.current?.focus();
+    try {
+      await onPass(choice === poolValue ? null : Number(choice), chosen ? callerDisplay(chosen).name : "");
+    } finally {
+      submitting.current = false;
+    }
+  };
   let body: ReactNode;
   if (callers.isPending) body = <StaffListSkeleton rows={3} />;
   else if (callers.isError && !callers.data) {
@@ -259,7 +280,18 @@ function PassOnDialog({ pack, give, error, running, onCancel, onPass }: PassOnDi
     );
   } else if (give && options.length === 0)
     body = <p className="text-paragraph-sm text-text-sub-600">Выдать некому — добавьте сотрудника</p>;
-  else {
+  else if (options.length > shortListLimit) {
+    body = (
+      <ReceiverList
+        receivers={options}
+        poolValue={give ? null : poolValue}
+        value={choice}
+        onValueChange={setChoice}
+        disabled={running}
+        now={now}
+      />
+    );
+  } else {
     body = (
       <RadioGroup aria-label="Кому" value={choice} onValueChange={setChoice} disabled={running}>
         {options.map((caller) => (
@@ -285,19 +317,25 @@ function PassOnDialog({ pack, give, error, running, onCancel, onPass }: PassOnDi
         <ModalHeader title={give ? "Выдать базу" : "Передать базу"} description={`${pack.name} · ${clients(packLeft(pack))} в работе`} />
         <ModalBody className="flex flex-col gap-3">
           {body}
-          {error && <ModalError>{error}</ModalError>}
+          {error && (
+            <ModalError ref={focusOnShow} tabIndex={-1} className="outline-none">
+              {error}
+            </ModalError>
+          )}
         </ModalBody>
         <ModalFooter>
           <ButtonRoot variant="neutral" mode="stroke" size="small" className="flex-1" disabled={running} onClick={onCancel}>
             Отмена
           </ButtonRoot>
           <ButtonRoot
+            ref={submitButton}
             variant="primary"
             mode="filled"
             size="small"
             className="flex-1"
-            disabled={running || choice === ""}
-            onClick={() => void onPass(choice === poolValue ? null : Number(choice), chosen ? callerDisplay(chosen).name : "")}
+            busy={running}
+            disabled={!running && !canPass}
+            onClick={() => void pass()}
           >
             {running ? busyLabel : give ? "Выдать" : "Передать"}
           </ButtonRoot>

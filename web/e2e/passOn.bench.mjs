@@ -1,0 +1,52 @@
+// @ts-check
+// How soon the pass-on dialog of a pool pack is usable with many callers, in Chromium:
+// `node e2e/passOn.bench.mjs` (BENCH_CALLERS=100,1100,5000 and BENCH_RUNS=3 unless set).
+// A stand-in server answers /staff with that many callers (every fourth blocked) and one pool
+// pack. Each run reports the time from the click on the pack's «Выдать» to the first frame in
+// which the dialog shows a receiver to choose, and the longest task meanwhile.
+import { withStandIn } from "./bench.mjs";
+import { passOnServer, poolPackName } from "./passOnPage.mjs";
+
+const sizes = (process.env.BENCH_CALLERS ?? "100,1100,5000").split(",").map(Number);
+const runs = Number(process.env.BENCH_RUNS ?? 3);
+
+for (const count of sizes) {
+  for (let run = 1; run <= runs; run++) {
+    await withStandIn(passOnServer(count), async ({ page, url, api }) => {
+      await page.goto(url(`/staff?fixture=off&api=${api}`));
+      // The callers are on the page before the dialog asks for them, as a user finds them.
+      await page.locator("[data-slot=caller-row]").first().waitFor({ timeout: 120_000 });
+      const give = page.getByRole("button", { name: `Выдать «${poolPackName}»` });
+      await give.waitFor({ timeout: 120_000 });
+      await page.evaluate(() => {
+        const bench = { start: 0, longest: 0 };
+        new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) bench.longest = Math.max(bench.longest, entry.duration);
+        }).observe({ type: "longtask" });
+        document.addEventListener("pointerdown", () => (bench.start = performance.now()), { capture: true, once: true });
+        Object.assign(window, { bench });
+      });
+      await give.click();
+      const { ms, longest } = await page.evaluate(
+        () =>
+          /** @type {Promise<{ ms: number, longest: number }>} */ (
+            new Promise((resolve) => {
+              const { bench } = /** @type {{ bench: { start: number, longest: number } }} */ (/** @type {unknown} */ (window));
+              const tick = () => {
+                const ms = performance.now() - bench.start;
+                if (document.querySelector("[role=dialog] [role=radio], [role=dialog] [role=option]"))
+                  resolve({ ms, longest: bench.longest });
+                else if (ms > 120_000) resolve({ ms: Number.NaN, longest: bench.longest });
+                else requestAnimationFrame(tick);
+              };
+              requestAnimationFrame(tick);
+            })
+          ),
+      );
+      const options = await page.locator("[role=dialog] [role=radio], [role=dialog] [role=option]").count();
+      console.log(
+        `${count} callers, run ${run}: dialog usable ${Number.isNaN(ms) ? "not within 2 minutes" : `${ms.toFixed(0)} ms`} (longest task ${longest.toFixed(0)} ms, ${options} options drawn)`,
+      );
+    });
+  }
+}
