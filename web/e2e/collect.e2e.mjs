@@ -178,7 +178,9 @@ export function collectTests() {
       assert.equal(await field.innerText(), cities[4996]?.name, "Escape leaves the choice as it was");
       await field.focus();
       await page.keyboard.press("Enter");
+      await eventually(() => filter.evaluate((element) => element === document.activeElement), true, "the filter has the keyboard");
       await filter.pressSequentially("жуков-4214");
+      await eventually(announced, "Жуков-4214", "the one match", promptly.timeout);
       await page.keyboard.press("Enter");
       await list.waitFor({ state: "detached", ...promptly });
       assert.equal(await field.innerText(), "Жуков-4214");
