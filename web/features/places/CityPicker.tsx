@@ -164,8 +164,9 @@ function CityList({ listId, cities, value, firstTyped, pick, close }: CityListPr
         <InputRoot size="xsmall">
           <InputWrapper>
             <InputIcon as={Search} />
+            {/* The popover's own focus scope puts the keyboard here once it stands: focused as it
+                mounts, the field would be outside the dialog's scope, which takes the focus back. */}
             <InputEl
-              autoFocus
               value={typed}
               placeholder="Найти"
               aria-label="Найти по названию"
