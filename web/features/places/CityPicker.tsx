@@ -6,7 +6,8 @@ import { InputEl, InputIcon, InputRoot, InputWrapper } from "../../frame/kit/Inp
 import { Popover, PopoverContent, PopoverTrigger } from "../../frame/kit/Popover";
 import { selectTriggerVariants } from "../../frame/kit/Select";
 import { cn } from "../../frame/kit/utils";
-import { matchingCities, movedRow } from "./model/cityList";
+import { movedRow } from "../../frame/kit/listKeys";
+import { matchingCities } from "./model/cityList";
 
 // The city list runs to thousands of names, more than a select can draw at once: the field
 // opens a list filtered as typed, and only the rows in view are drawn.

@@ -5,7 +5,8 @@ import { InputEl, InputIcon, InputRoot, InputWrapper } from "../../frame/kit/Inp
 import { cn } from "../../frame/kit/utils";
 import type { Caller } from "../../lib/records";
 import { callerDisplay } from "./callerText";
-import { matchingReceivers, movedRow } from "./receivers";
+import { movedRow } from "../../frame/kit/listKeys";
+import { matchingReceivers } from "./receivers";
 import { CallerStatusBadge } from "./StaffBits";
 
 // A staff list runs to thousands of callers, more than radio options can draw at once: the

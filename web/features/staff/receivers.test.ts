@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { sampleCaller } from "../../lib/__tests__/recordSamples";
-import { matchingReceivers, movedRow, passReceivers } from "./receivers";
+import { matchingReceivers, passReceivers } from "./receivers";
 
 const callers = [
   sampleCaller({ id: 1, name: "Олег Петров", username: "oleg" }),
@@ -31,23 +31,5 @@ describe("matchingReceivers", () => {
     ["nothing matching leaves nothing", "зоя", []],
   ])("%s", (_, typed, expected) => {
     expect(ids(matchingReceivers(callers, typed))).toEqual(expected);
-  });
-});
-
-describe("movedRow", () => {
-  it.each([
-    ["ArrowDown", 3, 4],
-    ["ArrowDown", 9, 9],
-    ["ArrowUp", 0, 0],
-    ["PageDown", 2, 7],
-    ["PageUp", 2, 0],
-    ["Home", 6, 0],
-    ["End", 0, 9],
-    ["a", 4, null],
-  ])("%s from row %i of ten, five in view, goes to %s", (key, at, expected) => {
-    expect(movedRow(key, at, 10, 5)).toBe(expected);
-  });
-  it("moves nowhere in an empty list", () => {
-    expect(movedRow("ArrowDown", 0, 0, 5)).toBeNull();
   });
 });

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { matchingCities, movedRow } from "./cityList";
+import { matchingCities } from "./cityList";
 
 const cities = [
   { code: "nn", name: "Нижний Новгород" },
@@ -23,28 +23,5 @@ describe("city list", () => {
     ["москва", []],
   ])("typing %j leaves %j", (typed, codes) => {
     expect(matchingCities(cities, typed).map((city) => city.code)).toEqual(codes);
-  });
-
-  it.each([
-    ["ArrowDown", 4, 5],
-    ["ArrowDown", 4999, 4999],
-    ["ArrowUp", 3, 2],
-    ["ArrowUp", 0, 0],
-    ["PageDown", 3, 14],
-    ["PageDown", 4995, 4999],
-    ["PageUp", 14, 3],
-    ["PageUp", 5, 0],
-    ["Home", 2500, 0],
-    ["End", 0, 4999],
-    ["Enter", 3, null],
-    ["a", 3, null],
-  ] as const)("%s from row %i of 5000 goes to %j", (key, at, next) => {
-    expect(movedRow(key, at, 5000, 11)).toBe(next);
-  });
-
-  it("moves nowhere in an empty list and at least one row a page", () => {
-    expect(movedRow("ArrowDown", 0, 0, 11)).toBeNull();
-    expect(movedRow("End", 0, 0, 11)).toBeNull();
-    expect(movedRow("PageDown", 0, 10, 0)).toBe(1);
   });
 });
