@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kNameMax = 255;                // bytes in one file name (Linux)
-constexpr std::string_view kNumberedTail = " 9999";  // the longest numbered addition
 constexpr std::size_t kTitleChars = 120;
 constexpr std::string_view kPartSuffix = ".arkvel-part";
 
@@ -415,6 +413,32 @@ std::expected<fs::path, std::string> downloads_dir() {
 
 // ---- names --------------------------------------------------------------------------------
 
+namespace {
+
+// The longest prefix of `text` of at most `limit` bytes that ends at a character boundary.
+std::string_view cut_at_character(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+std::string fit_name(std::string_view name, std::size_t limit) {
+  if (name.size() <= limit) return std::string(name);
+  auto dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) {
+    std::string_view ext = name.substr(dot);  // with its "."
+    if (ext.size() < limit) {
+      std::string_view stem = cut_at_character(name.substr(0, dot), limit - ext.size());
+      while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+      if (!stem.empty()) return std::string(stem) + std::string(ext);
+    }
+  }
+  return std::string(cut_at_character(name, limit));
+}
+
 std::string numbered_name(std::string_view name, int n) {
   if (n <= 1) return std::string(name);
   std::string number = std::to_string(n);
@@ -423,7 +447,9 @@ std::string numbered_name(std::string_view name, int n) {
   return std::string(name.substr(0, dot)) + " " + number + "." + std::string(name.substr(dot + 1));
 }
 
-std::expected<fs::path, std::string> claim_name(const fs::path& part, const fs::path& folder, std::string_view name) {
+std::expected<fs::path, std::string> claim_name(const fs::path& part, const fs::path& folder, std::string_view wanted) {
+  // A name past the file system's limit would fail every candidate, so it is shortened first.
+  const std::string name = fit_final_name(wanted);
   for (int n = 1; n <= kMaxCandidates; ++n) {
     fs::path candidate = folder / numbered_name(name, n);
     if (::link(part.c_str(), candidate.c_str()) == 0) return candidate;
@@ -560,15 +586,7 @@ std::string download_status_message(int status) {
 
 std::string download_part_name(std::string_view saved_name) {
   std::string tail = "." + std::to_string(::getpid()) + "." + std::to_string(wall_nanos()) + std::string(kPartSuffix);
-  std::size_t room = kNameMax - 1 - tail.size();
-  std::string name;
-  for (std::size_t i = 0; i < saved_name.size();) {
-    const auto d = platform::text::decode_utf8(saved_name, i);
-    if (name.size() + d.length > room) break;
-    name.append(saved_name.substr(i, d.length));
-    i += d.length;
-  }
-  return "." + name + tail;
+  return "." + fit_name(saved_name, kNameMax - 1 - tail.size()) + tail;
 }
 
 std::string local_export_name(std::string_view file_name, std::optional<std::string_view> title) {
@@ -595,14 +613,10 @@ std::string local_export_name(std::string_view file_name, std::optional<std::str
   cleaned.erase(0, start);
   trim(cleaned);
   if (cleaned.size() > kTitleChars) cleaned.resize(kTitleChars);
-  // Every numbered form "{title} 9999.{ext}" must fit one file name.
-  std::size_t fixed = kNumberedTail.size() + 1 + ext.size();
-  std::size_t room = fixed < kNameMax ? kNameMax - fixed : 0;
-  while (!cleaned.empty() && platform::text::utf8_size(cleaned) > room) cleaned.pop_back();
   trim(cleaned);
 
   if (cleaned.empty() || ext.empty()) return std::string(file_name);
-  return platform::text::to_utf8(cleaned) + "." + std::string(ext);
+  return fit_final_name(platform::text::to_utf8(cleaned) + "." + std::string(ext));
 }
 
 std::expected<std::string, std::string> check_local_export(std::string_view file_name, std::uint64_t size,

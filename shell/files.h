@@ -30,6 +30,10 @@ namespace arkvel_lib::files {
 inline constexpr std::uint64_t kMaxLocalExport = 33554432;
 // The plain name and its numbered forms 2..9999.
 inline constexpr int kMaxCandidates = 9999;
+// Bytes one file name may take (Linux).
+inline constexpr std::size_t kNameMax = 255;
+// What the longest numbered form adds to a name (" 9999").
+inline constexpr std::size_t kNumberedRoom = 5;
 
 // $HOME joined with "Downloads", or the Downloads folder that the XDG user-dirs configuration
 // names (read only when it is a small regular file). Looked up on every call, never created
@@ -37,13 +41,23 @@ inline constexpr int kMaxCandidates = 9999;
 // commands call it on the blocking pool.
 std::expected<std::filesystem::path, std::string> downloads_dir();
 
+// `name` shortened to at most `limit` bytes of UTF-8, never inside a character: the text before
+// the extension (from the last "." that is not the first character) is cut and loses any blank
+// the cut leaves at its end, the extension staying whole; a name without an extension, or whose
+// extension leaves no room for a character before it, is cut at its end. A name that fits is
+// answered unchanged.
+std::string fit_name(std::string_view name, std::size_t limit);
+
+// A wanted name shortened so that it and each of its numbered forms fit one file name.
+inline std::string fit_final_name(std::string_view name) { return fit_name(name, kNameMax - kNumberedRoom); }
+
 // Candidate `n` (1..9999) of a wanted name: the name itself for 1, else "{stem} {n}.{ext}" or,
 // when the name has no "." past its first character, "{name} {n}".
 std::string numbered_name(std::string_view name, int n);
 
-// Gives the content of the existing `part` file the first free candidate name in `folder`
-// and answers that path. The part file keeps its own name after a hard link; the caller
-// removes it. Fails with "Не удалось сохранить файл: {error}" or
+// Gives the content of the existing `part` file the first free candidate of `name` (shortened by
+// fit_final_name) in `folder` and answers that path. The part file keeps its own name after a
+// hard link; the caller removes it. Fails with "Не удалось сохранить файл: {error}" or
 // "В «Загрузках» слишком много файлов с этим именем". Blocking.
 std::expected<std::filesystem::path, std::string> claim_name(const std::filesystem::path& part,
                                                              const std::filesystem::path& folder,
@@ -96,8 +110,8 @@ private:
 };
 
 // The part-file name of a download that wants `saved_name`:
-// ".{saved name}.{pid}.{nanos}.arkvel-part", the embedded name shortened at a character
-// boundary when the whole would pass the file system's 255-byte limit.
+// ".{saved name}.{pid}.{nanos}.arkvel-part", the embedded name shortened by fit_name when the
+// whole would pass one file name's limit.
 std::string download_part_name(std::string_view saved_name);
 
 // Streams the body of `response` into a new part file in `folder` (created with its parents
@@ -117,9 +131,9 @@ std::string download_status_message(int status);
 
 // A file name safe for the Downloads folder, made from the optional free-text `title` and the
 // extension of `file_name`: no control characters, no direction marks or overrides, no "/", ":"
-// or "\", single blanks, never hidden, at most 120 characters before the extension and short
-// enough in bytes that every numbered form fits the file system's limit. Answers `file_name`
-// unchanged when nothing of the title survives or `file_name` has no extension.
+// or "\", single blanks, never hidden, at most 120 characters before the extension, and
+// shortened by fit_final_name. Answers `file_name` unchanged when nothing of the title
+// survives or `file_name` has no extension.
 std::string local_export_name(std::string_view file_name, std::optional<std::string_view> title);
 
 // The workbook rule of a byte array the page hands over: an "xlsx" file name (any letter

@@ -96,16 +96,48 @@ TEST(Names, LocalExportNameCleansTheTitle) {
   }
 }
 
+TEST(Names, FitCutsByBytesAtACharacterKeepingTheExtension) {
+  struct Case {
+    std::string what;
+    std::string name;
+    std::string expected;
+  };
+  const std::string mib = repeat("ю", 1 << 19) + ".xlsx";
+  const std::vector<Case> cases = {
+      {"short", "Отчёт.xlsx", "Отчёт.xlsx"},
+      {"ASCII of exactly 255 bytes", repeat("a", 250) + ".xlsx", repeat("a", 250) + ".xlsx"},
+      {"ASCII of 256 bytes", repeat("a", 251) + ".xlsx", repeat("a", 250) + ".xlsx"},
+      {"two-byte letters of exactly 255 bytes", repeat("ж", 125) + ".xlsx", repeat("ж", 125) + ".xlsx"},
+      {"two-byte letters of 257 bytes", repeat("ж", 126) + ".xlsx", repeat("ж", 125) + ".xlsx"},
+      {"the cut falls inside a two-byte letter", "a" + repeat("ж", 125) + ".xlsx", "a" + repeat("ж", 124) + ".xlsx"},
+      {"four-byte characters", repeat("😀", 63) + ".xlsx", repeat("😀", 62) + ".xlsx"},
+      {"the cut falls inside a four-byte character", "ab" + repeat("😀", 63) + ".csv", "ab" + repeat("😀", 62) + ".csv"},
+      {"1 MiB", mib, repeat("ю", 125) + ".xlsx"},
+      {"no extension", repeat("ж", 200), repeat("ж", 127)},
+      {"only an extension", "." + repeat("x", 300), "." + repeat("x", 254)},
+      {"an extension that leaves no room", "a." + repeat("x", 300), "a." + repeat("x", 253)},
+      {"a blank left before the extension", repeat("a", 249) + " b.xlsx", repeat("a", 249) + ".xlsx"},
+      {"a last dot", repeat("a", 300) + ".", repeat("a", 254) + "."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(files::fit_name(c.name, 255), c.expected) << c.what;
+}
+
 TEST(Names, EveryNumberedFormAndDownloadPartNameFitsOneFileName) {
-  for (const std::string& title : {repeat("ж", 120), repeat("😀", 120), repeat("w", 300)}) {
+  const std::string mib = repeat("😀", 1 << 18);
+  for (const std::string& title : {repeat("ж", 120), repeat("😀", 120), repeat("w", 300), mib}) {
     std::string name = files::local_export_name("profiles.jsonl", title);
-    EXPECT_LE(files::numbered_name(name, 9999).size(), 255u) << title;
+    EXPECT_TRUE(name.ends_with(".jsonl")) << name;
+    EXPECT_LE(files::numbered_name(name, 9999).size(), 255u) << title.substr(0, 40);
     std::string part = files::download_part_name(name);
     EXPECT_LE(part.size(), 255u);
     EXPECT_TRUE(part.starts_with("." + name.substr(0, 10))) << part;
     EXPECT_TRUE(part.ends_with(".arkvel-part"));
     EXPECT_NE(part.find("." + std::to_string(::getpid()) + "."), std::string::npos);
   }
+  // A wanted name that fits while its numbered forms would not.
+  const std::string wanted = files::fit_final_name(repeat("a", 253) + ".xlsx");
+  EXPECT_EQ(wanted, repeat("a", 245) + ".xlsx");
+  EXPECT_EQ(files::numbered_name(wanted, 9999).size(), 255u);
 }
 
 TEST(Names, WorkbookRuleInOrder) {
@@ -283,6 +315,23 @@ TEST(Saving, TitlesThatCouldHideOrOverflowStillSaveVisibly) {
   }
   EXPECT_TRUE(names_in(dl).contains("x.xlsx"));
   EXPECT_TRUE(names_in(dl).contains(repeat("ж", 120) + ".xlsx"));
+  EXPECT_FALSE(has_part_file(dl));
+}
+
+TEST(Saving, ANameOfAMebibyteLandsShortenedAndNumbered) {
+  Home home;
+  const fs::path dl = home.downloads();
+  const std::string wanted = repeat("ю", 1 << 19) + ".xlsx";
+  std::vector<std::string> names;
+  for (std::string_view content : {"one", "two", "three"}) {
+    auto saved = files::save_bytes_to_downloads(bytes_of(content), dl, wanted);
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(read_file(*saved), content);
+    names.push_back(saved->filename().string());
+  }
+  const std::string stem = repeat("ю", 122);  // room left for " 9999"
+  EXPECT_EQ(names, (std::vector<std::string>{stem + ".xlsx", stem + " 2.xlsx", stem + " 3.xlsx"}));
+  for (const auto& name : names) EXPECT_LE(name.size(), 255u);
   EXPECT_FALSE(has_part_file(dl));
 }
 

@@ -128,8 +128,15 @@ TEST(ExportDownload, SavesUnderNumberedNamesByteForByte) {
   EXPECT_EQ(titled.text, json_text((home.downloads() / "Клиенты март.csv").string()));
   EXPECT_EQ(names_in(home.downloads()), (std::set<std::string>{"contacts.csv", "contacts 2.csv", "Клиенты март.csv"}));
 
+  // A title of a mebibyte: its first 120 characters, and room left for the numbered forms.
+  const json long_args = {{"exportId", "exp_1-A"}, {"fileName", "contacts.csv"}, {"saveAs", std::string(1 << 20, 'w')}};
+  auto long_first = f.call("export_download", long_args);
+  auto long_second = f.call("export_download", long_args);
+  EXPECT_EQ(long_first.text, json_text((home.downloads() / (std::string(120, 'w') + ".csv")).string()));
+  EXPECT_EQ(long_second.text, json_text((home.downloads() / (std::string(120, 'w') + " 2.csv")).string()));
+
   auto requests = f.server.requests();
-  ASSERT_EQ(requests.size(), 3u);
+  ASSERT_EQ(requests.size(), 5u);
   const auto& r = requests[0];
   EXPECT_EQ(r["method"], "GET");
   EXPECT_EQ(r["target"], "/v1/exports/exp_1-A/files/contacts.csv");
