@@ -121,6 +121,39 @@ export function longTextTests() {
     });
   });
 
+  it("an export of a dataset named with a mebibyte lands a file whose name fits, and says ready only then", async () => {
+    const upstream = /** @type {NonNullable<typeof demo>} */ (demo).origin;
+    const name = long("База ", 1 << 20);
+    const content = "inn,phone\n7700000000,+74950000000\n";
+    await withPage("/", { allowConsoleErrors: true }, async ({ page, context, url }) => {
+      const origin = new URL(url("/")).origin;
+      const route = await routeDemo(context, origin, upstream, (path) =>
+        path === "/datasets/301" ? (answer) => ({ .../** @type {object} */ (answer), name }) : null,
+      );
+      // The demo server builds export tasks but keeps no files: the file is answered here.
+      await context.route(`${origin}/v1/exports/*/files/*`, (file) =>
+        file.fulfill({ status: 200, contentType: "text/csv", body: content }),
+      );
+      try {
+        await page.goto(url(`/bases/detail?id=301&${apiQuery(origin)}`));
+        await page.getByRole("button", { name: "Выгрузить" }).click(firstLoad);
+        const download = page.waitForEvent("download");
+        await page.getByRole("menuitem", { name: "CSV — только контакты" }).click();
+        const file = await download;
+        const saved = file.suggestedFilename();
+        assert.ok(Buffer.byteLength(saved) <= 255, `a name of ${Buffer.byteLength(saved)} bytes`);
+        assert.ok(saved.startsWith("База юююю") && saved.endsWith(".csv"), saved);
+        assert.equal(await readFile(await file.path(), "utf8"), content);
+        const notice = page.locator("[data-slot=inline-notice]").filter({ hasText: "Файл готов" });
+        await notice.waitFor();
+        assert.equal((await notice.innerText()).replace(/\u00a0/g, " ").split(" · ")[0], `Файл готов: ${saved}`);
+        await drawsCutAndAnswers(page);
+      } finally {
+        await route.stop();
+      }
+    });
+  });
+
   it("a copy tile copies its whole text while the card draws it cut", async () => {
     const upstream = /** @type {NonNullable<typeof demo>} */ (demo).origin;
     // Each company card asked for gets the next length, in the order the cards are opened.

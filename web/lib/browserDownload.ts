@@ -1,10 +1,15 @@
-// Hands a file to the browser as a download through a temporary link. The
-// object address is released after `releaseAfterMs` (at once for 0).
-export function offerDownload(blob: Blob, fileName: string, releaseAfterMs: number): void {
+import { browserFileName } from "./fileName";
+
+// Hands a file to the browser as a download through a temporary link, under
+// its name shortened to what file systems take (a browser drops a download
+// whose name is too long), and answers that name. The object address is
+// released after `releaseAfterMs` (at once for 0).
+export function offerDownload(blob: Blob, fileName: string, releaseAfterMs: number): string {
+  const name = browserFileName(fileName);
   const url = URL.createObjectURL(blob);
   const link = document.createElement("a");
   link.href = url;
-  link.download = fileName;
+  link.download = name;
   link.rel = "noopener";
   link.style.display = "none";
   document.body.append(link);
@@ -15,6 +20,7 @@ export function offerDownload(blob: Blob, fileName: string, releaseAfterMs: numb
     if (releaseAfterMs <= 0) URL.revokeObjectURL(url);
     else setTimeout(() => URL.revokeObjectURL(url), releaseAfterMs);
   }
+  return name;
 }
 
 // The download name of an export given a title: the trimmed title followed by

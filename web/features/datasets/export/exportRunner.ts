@@ -1,5 +1,6 @@
 import { demoActive } from "../../../lib/apiClient";
 import { downloadExportFile } from "../../../lib/apiEndpoints";
+import { browserFileName } from "../../../lib/fileName";
 import { getExport } from "../api";
 import { errorText, HumanError, isServerTrouble } from "../../../lib/apiError";
 import { isNativeShell } from "../../../lib/bridge";
@@ -194,9 +195,11 @@ export function isTruncated(rowCounts: ExportTask["row_counts"] | null | undefin
   return format === "xlsx" && cut !== null && cut > 0;
 }
 
+// The name the file is saved under in a browser, short enough for any file
+// system; inside the shell the saved path tells.
 export function savedName(title: string | null, fetched: string): string {
   const ext = extensionOf(fetched);
-  return title && ext ? `${title}.${ext}` : fetched;
+  return browserFileName(title && ext ? `${title}.${ext}` : fetched);
 }
 
 // The format a retry asks for: CSV again after a failed CSV, else Excel.
