@@ -183,6 +183,27 @@ export function datasetsTests() {
     });
   });
 
+  it("export: inside the shell a save that names no file or is refused shows the failure, never ready", async () => {
+    const shell = {
+      ...signedIn,
+      export_download: [{ value: "" }, { error: "Не удалось сохранить файл: No space left on device" }],
+    };
+    await withPage("/bases/detail?id=301&fixture=demo", { shell }, async ({ page }) => {
+      const notice = page.locator("[data-slot=inline-notice]");
+      const said = async () => (await textOf(notice)).split("\n")[0];
+      await page.getByRole("button", { name: "Выгрузить" }).click();
+      await page.getByRole("menuitem", { name: "Excel" }).click();
+      await notice.filter({ hasText: "Не выгрузилось" }).waitFor();
+      assert.equal(await said(), "Не выгрузилось: Файл собран, но не скачался");
+      await notice.getByRole("button", { name: "Повторить" }).click();
+      await notice.filter({ hasText: "No space" }).waitFor();
+      assert.equal(await said(), "Не выгрузилось: Не удалось сохранить файл: No space left on device");
+      assert.equal(await page.getByText(/^(Файл готов|Сохранено)/).count(), 0);
+      const calls = (await shellCalls(page)).filter((c) => c.cmd === "export_download");
+      assert.equal(calls.length, 2);
+    });
+  });
+
   it("import: in a browser only the history is shown", async () => {
     await withPage("/import?fixture=demo", {}, async ({ page }) => {
       await page.getByText("Загрузка файлов — в приложении").waitFor();

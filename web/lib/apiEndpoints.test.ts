@@ -199,6 +199,16 @@ describe("shell command wrappers", () => {
     ]);
   });
 
+  it.each([
+    ["export_download", () => api.downloadExportFile("e1", "profiles.xlsx", null)],
+    ["export_save_local", () => api.saveWorkbookLocally("places.xlsx", new Uint8Array([80, 75, 3, 4]), "x")],
+  ])("a save through %s that answers no path is no save", async (cmd, call) => {
+    fakeShell({ [cmd]: "" });
+    const failure = await call().catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(Error);
+    expect(errorText(failure, "fallback")).toBe("fallback");
+  });
+
   it("pingInstall swallows failures and stays quiet while the demo server answers", async () => {
     const invoke = vi.fn(() => Promise.reject("no"));
     window.__ARKVEL__ = { invoke };

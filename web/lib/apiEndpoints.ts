@@ -106,10 +106,17 @@ export async function pingInstall(): Promise<void> {
   }
 }
 
+// A save inside the shell is done only when it answers where the file went.
+async function savedPathOf(command: string, args: Record<string, unknown>): Promise<string> {
+  const path = await shellAs("savedPath", command, args);
+  if (path === "") throw new Error(`${command} answered no path`);
+  return path;
+}
+
 // Answers the saved path inside the shell, null in a browser (the browser saves).
 export async function downloadExportFile(exportId: string, fileName: string, title: string | null): Promise<string | null> {
   if (isNativeShell()) {
-    return shellAs("savedPath", "export_download", { exportId, fileName, saveAs: title });
+    return savedPathOf("export_download", { exportId, fileName, saveAs: title });
   }
   const response = await fetch(`${proxyBase()}/v1/exports/${pathSegment(exportId)}/files/${pathSegment(fileName)}`);
   if (!response.ok) throw new Error(`export ${response.status}`);
@@ -125,7 +132,7 @@ export const workbookTooLargeText = "Файл получился слишком 
 export async function saveWorkbookLocally(fileName: string, bytes: Uint8Array<ArrayBuffer>, contentType: string): Promise<string | null> {
   if (isNativeShell()) {
     if (bytes.length > workbookByteLimit) throw workbookTooLargeText;
-    return shellAs("savedPath", "export_save_local", { fileName, bytes: Array.from(bytes) });
+    return savedPathOf("export_save_local", { fileName, bytes: Array.from(bytes) });
   }
   offerDownload(new Blob([bytes], { type: contentType }), fileName, 30000);
   return null;

@@ -187,6 +187,8 @@ describe("inside the shell", () => {
     ],
     [{ error: "Не удалось сохранить файл в «Загрузки»" }, "error", "Не выгрузилось: Не удалось сохранить файл в «Загрузки»"],
     [{ error: {} }, "error", "Не выгрузилось: Файл собран, но не скачался"],
+    // A save that says nothing of where the file went did not happen.
+    [{ value: "" }, "error", "Не выгрузилось: Файл собран, но не скачался"],
   ])("the shell saves the file under the title: %j", async (answer, ending, text) => {
     const invoked: [string, unknown][] = [];
     window.__ARKVEL__ = {
