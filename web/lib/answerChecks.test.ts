@@ -433,3 +433,73 @@ describe("the demo server", () => {
     expect(await refusedOf()).toEqual([]);
   });
 });
+
+describe("rows repeated in an answer", () => {
+  // The list at a dotted path of an answer ("" for the answer itself).
+  const listAt = (answer: unknown, path: string): unknown[] => {
+    if (path === "") return answer as unknown[];
+    const [parent, key] = parentOf(answer, path);
+    return parent[key] as unknown[];
+  };
+  // Every row of the list sent again after all of them.
+  const twice =
+    (path: string): Spoil =>
+    (answer) => {
+      const rows = listAt(answer, path);
+      if (path === "") return [...rows, ...rows];
+      const [parent, key] = parentOf(answer, path);
+      parent[key] = [...rows, ...rows];
+      return answer;
+    };
+  const idsAt = (answer: unknown, path: string, id: string) => listAt(answer, path).map((row) => (row as Record<string, unknown>)[id]);
+
+  const lists: [family: string, spoilt: string, list: string, id: string, call: () => Promise<unknown>][] = [
+    ["register", "GET /registry", "items", "id", () => api.getRegistryPage({}, null)],
+    ["register", "GET /organizations/1000", "enrichment", "job_id", () => api.getOrganization(1000)],
+    ["register", "GET /lookups/okved", "items", "code", () => api.lookupOkved("")],
+    ["register", "GET /lookups/regions", "items", "code", () => api.lookupRegions("")],
+    ["datasets", "GET /datasets", "items", "id", () => api.listDatasets()],
+    ["datasets", "GET /datasets/301/methods", "", "method_code", () => api.getDatasetMethods(301)],
+    ["launches", "GET /campaigns", "items", "id", () => api.listCampaigns()],
+    ["methods", "GET /methods", "", "id", () => api.listMethods()],
+    ["methods", "GET /telegram/runtime/logs", "items", "id", () => api.getTelegramLogs()],
+    ["overview", "GET /overview", "methods", "id", () => api.getOverview()],
+    ["overview", "GET /overview", "datasets", "id", () => api.getOverview()],
+    ["overview", "GET /overview", "launches", "id", () => api.getOverview()],
+    ["overview", "GET /overview", "collections", "id", () => api.getOverview()],
+    ["overview", "GET /pipeline", "queued.items", "job_id", () => api.getPipeline()],
+    ["overview", "GET /pipeline", "working.items", "job_id", () => api.getPipeline()],
+    ["overview", "GET /pipeline", "done.items", "job_id", () => api.getPipeline()],
+    ["import", "GET /imports", "", "id", () => imports.listImports()],
+    ["review", "GET /reviews/summary", "groups", "reason_code", () => api.getReviewsSummary()],
+    ["review", "GET /reviews", "items", "id", () => api.listReviews(null)],
+    ["places", "GET /places/overview", "targets", "id", () => api.getPlacesOverview()],
+    ["places", "GET /places/overview", "resources", "code", () => api.getPlacesOverview()],
+    ["places", "GET /places/targets", "items", "id", () => api.listPlacesTargets()],
+    ["places", "GET /places", "items", "id", () => api.listPlaces({ target_id: 1 }, null)],
+    ["places", "GET /places/summary", "okrugs.0.districts", "id", () => api.getPlacesSummary(1)],
+    ["places", "GET /places/10001/enrichment", "methods", "method_code", () => api.getPlaceEnrichment(10001)],
+    ["places", "GET /places/pilot", "runs", "id", () => api.getPlacesPilot()],
+    ["places", "GET /lookups/cities", "", "code", () => api.listCities()],
+    ["places", "GET /lookups/business-types", "", "code", () => api.listBusinessTypes()],
+    ["staff", "GET /staff/callers", "items", "id", () => api.listCallers()],
+    ["staff", "GET /staff/callers/10", "packs", "id", () => api.getCaller(10, "30d")],
+    ["staff", "GET /staff/callers/10", "alerts", "id", () => api.getCaller(10, "30d")],
+    ["staff", "GET /staff/callers/10/touches", "items", "id", () => api.listCallerTouches(10, "all")],
+    ["staff", "GET /staff/packs", "items", "id", () => api.listPacks()],
+    ["staff", "GET /staff/alerts", "items", "id", () => api.listAlerts({ state: "open" })],
+    ["staff", "GET /staff/archive", "items", "lead_id", () => api.getArchive()],
+    ["staff", "GET /staff/search", "items", "lead_id", async () => api.searchStaff((await api.getArchive()).items[0]?.phone ?? "")],
+    ["birthdays", "GET /birthdays/calendar", "days", "date", () => api.getBirthdayCalendar()],
+    ["birthdays", "GET /birthdays/calendar", "days.0.items", "person_id", () => api.getBirthdayCalendar()],
+    ["access", "GET /access-keys", "items", "id", () => access.listAccessKeys()],
+  ];
+
+  it.each(lists)("%s: %s reads each row of %s once, in the order sent", async (_, spoilt, list, id, call) => {
+    installDemo("demo");
+    const sent = idsAt(await call(), list, id);
+    expect(sent.length).toBeGreaterThan(0);
+    installDemo("demo", spoilt, twice(list));
+    expect(idsAt(await call(), list, id)).toEqual(sent);
+  });
+});

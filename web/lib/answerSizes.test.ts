@@ -41,7 +41,13 @@ function installDemo(changed: string, change: Change): void {
 
 afterEach(() => installDemoServer(null));
 
-const copies = (rows: unknown[], length: number) => Array.from({ length }, (_, i) => rows[i % rows.length]);
+// Copies of the rows, each with an id of its own: a repeated row is read once.
+const copies = (rows: unknown[], length: number) =>
+  Array.from({ length }, (_, i) => {
+    const copy = { ...(rows[i % rows.length] as Record<string, unknown>) };
+    for (const id of ["id", "job_id", "lead_id"]) if (id in copy) copy[id] = i + 1;
+    return copy;
+  });
 
 // The answer's list at `path` ("" for the answer itself) grown to `length` rows.
 const grown =

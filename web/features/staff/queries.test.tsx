@@ -6,7 +6,9 @@ import { sampleCallerDetail } from "../../lib/__tests__/recordSamples";
 import { createQueryClient } from "../../lib/queries/client";
 import { queryKeys } from "../../lib/queries/keys";
 import {
+  staffArchiveQuery,
   staffCallerQuery,
+  staffTouchesQuery,
   staffSearchQuery,
   staffPreviewQuery,
   useAddAdmin,
@@ -100,5 +102,29 @@ describe("cancellation", () => {
     expect(signal?.aborted).toBe(false);
     await client.cancelQueries({ queryKey: queryKeys.staffSearch("+79123456789") });
     expect(signal?.aborted).toBe(true);
+  });
+});
+
+describe("paged staff lists", () => {
+  // Pages as "id:copy" rows; a row a later page repeats stays where it first came, as its later copy says.
+  const pagesOf = (id: string, ...pages: string[]) => ({
+    pages: pages.map((text, k) => ({
+      items: text.split(" ").map((cell) => ({ [id]: Number(cell.split(":")[0]), copy: cell.split(":")[1] })),
+      next_cursor: k < pages.length - 1 ? `p${k + 2}` : null,
+    })),
+    pageParams: pages.map((_, k) => (k === 0 ? null : `p${k + 1}`)),
+  });
+  type Shown = { pages: { items: object[] }[] };
+  const shown = (data: Shown, id: string) =>
+    data.pages.map((page) =>
+      page.items.map((row) => `${String((row as Record<string, unknown>)[id])}:${String((row as { copy: unknown }).copy)}`).join(" "),
+    );
+
+  it.each<[string, string, (data: never) => Shown | undefined]>([
+    ["a caller's touches", "id", (data) => staffTouchesQuery(10, "all").select?.(data)],
+    ["the archive", "lead_id", (data) => staffArchiveQuery({}).select?.(data)],
+  ])("%s draw each row once across pages", (_, id, select) => {
+    const drawn = select(pagesOf(id, "1:a 2:a 3:a", "3:b 4:a") as never);
+    expect(drawn && shown(drawn, id)).toEqual(["1:a 2:a 3:b", "4:a"]);
   });
 });

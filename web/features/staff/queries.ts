@@ -8,6 +8,7 @@ import {
   useQueryClient,
 } from "@tanstack/react-query";
 import type { AlertsFilter, ArchiveFilter, PacksFilter, TouchKind } from "../../lib/apiEndpoints";
+import { distinctPages, distinctPagesBy } from "../../lib/queries/pages";
 import {
   addAdmin,
   addCaller,
@@ -33,7 +34,7 @@ import {
   updateCaller,
   type NewCaller,
 } from "./api";
-import type { PackCreateRequest, PackRequest, StaffPeriod } from "../../lib/records";
+import type { ArchiveLead, PackCreateRequest, PackRequest, StaffPeriod } from "../../lib/records";
 import { invalidateStaff, noRetryOnClientError } from "../../lib/queries/client";
 import { freshMs, queryKeys, refreshMs } from "../../lib/queries/keys";
 
@@ -67,6 +68,7 @@ export const staffTouchesQuery = (id: number | null | undefined, kind: TouchKind
     queryFn: ({ pageParam }) => listCallerTouches(id || 0, kind, pageParam),
     initialPageParam: null as string | null,
     getNextPageParam: (last) => last.next_cursor ?? null,
+    select: distinctPages,
     enabled: Boolean(id),
     refetchInterval: refreshMs.staffTouches,
     ...staffRetry,
@@ -82,12 +84,15 @@ export const staffPacksQuery = (filter: PacksFilter = {}, enabled = true) =>
     ...staffRetry,
   });
 
+const distinctLeads = distinctPagesBy((lead: ArchiveLead) => lead.lead_id);
+
 export const staffArchiveQuery = (filter: ArchiveFilter = {}) =>
   infiniteQueryOptions({
     queryKey: queryKeys.staffArchive(filter),
     queryFn: ({ pageParam }) => getArchive(filter, pageParam),
     initialPageParam: null as string | null,
     getNextPageParam: (last) => last.next_cursor ?? null,
+    select: distinctLeads,
     staleTime: freshMs.staffArchive,
     placeholderData: keepPreviousData,
     ...staffRetry,

@@ -1,4 +1,5 @@
 import * as v from "valibot";
+import { distinctRows, idMember } from "../distinctRows";
 import type { Campaign, CursorPage, LookupMethod, MethodCounters } from "../records";
 
 // The schema of every record the interface reads, each typed against its
@@ -57,8 +58,22 @@ export const isListBoundIssue = (issue: v.BaseIssue<unknown>): boolean =>
 
 // A list of rows, its length checked before its rows are. A page longer than
 // the request asked for is read all the same: only the bound refuses a list.
-export const listOf = <T>(row: Schema<T>, most = listBound): Schema<T[]> =>
-  v.pipe(v.unknown(), v.check(isShortList(most), `a list of at most ${most} rows`), v.array(row));
+// Rows that carry an id (`id`, or the member named in `distinctBy`) are read
+// once each: a repeated id keeps its first place and its last copy, so that
+// every list drawn and every count of its rows holds each row once.
+export const listOf = <T>(
+  row: Schema<T>,
+  options: { most?: number; distinctBy?: T extends object ? keyof T & string : never } = {},
+): Schema<T[]> => {
+  const { most = listBound } = options;
+  const idOf = idMember(options.distinctBy ?? "id");
+  return v.pipe(
+    v.unknown(),
+    v.check(isShortList(most), `a list of at most ${most} rows`),
+    v.array(row),
+    v.transform((rows) => distinctRows(rows, idOf)),
+  );
+};
 
 // A count that the pages read as a number or a numeric text, anything else,
 // a missing one included, as 0.
@@ -76,7 +91,8 @@ export const nextCursor = orNull(text);
 export const cursorPage = <T>(row: Schema<T>): Schema<CursorPage<T>> =>
   rec({ items: listOf(row), next_cursor: nextCursor, total: v.optional(v.nullable(count)) });
 
-export const itemsOf = <T>(row: Schema<T>): Schema<{ items: T[] }> => rec({ items: listOf(row) });
+export const itemsOf = <T>(row: Schema<T>, options?: Parameters<typeof listOf<T>>[1]): Schema<{ items: T[] }> =>
+  rec({ items: listOf(row, options) });
 
 // Codes and counters that several areas read.
 

@@ -57,6 +57,7 @@ export const datasetBuild: Schema<DatasetBuild> = rec({ dataset, task: taskAccep
 
 export const datasetMethods = listOf<DatasetMethodRow>(
   rec({ ...counterEntries, method_code: methodCode, display_name: v.optional(text), enabled: v.optional(flag) }),
+  { distinctBy: "method_code" },
 );
 
 export const lookupMethod: Schema<LookupMethod> = rec({

@@ -106,6 +106,7 @@ export const placesOverview: Schema<PlacesOverview> = rec({
       paused_until: textOrNull,
       requests_today: count,
     }),
+    { distinctBy: "code" },
   ),
   models: rec({ extract: textOrNull, search: textOrNull }),
   targets: listOf(placesTarget),
@@ -246,7 +247,7 @@ export const placeEnrichment: Schema<PlaceEnrichment> = rec({
   head: orNull(rec({ fio: text, post: textOrNull, matches_director: flag })),
   head_inn: code<PlaceEnrichment["head_inn"]>(),
   egrul_wait_until: textOrNull,
-  methods: listOf(placeEnrichmentMethod),
+  methods: listOf(placeEnrichmentMethod, { distinctBy: "method_code" }),
   contacts: listOf(rec({ kind: text, value: text, normalized: textOrNull, source: text, observed_at: textOrNull })),
 });
 
@@ -315,6 +316,6 @@ export const handoffResult: Schema<HandoffResult> = rec({
   closed: count,
 });
 
-export const cities = listOf<City>(rec({ code: text, name: text }));
+export const cities = listOf<City>(rec({ code: text, name: text }), { distinctBy: "code" });
 
-export const businessTypes = listOf<BusinessType>(rec({ code: text, label: text, group: text }));
+export const businessTypes = listOf<BusinessType>(rec({ code: text, label: text, group: text }), { distinctBy: "code" });

@@ -91,7 +91,7 @@ export const organizationCard: Schema<OrganizationCard> = rec({
   activities: listOf(rec({ code: text, name: text, is_primary: flag })),
   people: listOf(officer),
   contacts: listOf(organizationContact),
-  enrichment: listOf(enrichmentJob),
+  enrichment: listOf(enrichmentJob, { distinctBy: "job_id" }),
 });
 
 export const registrySummary: Schema<RegistrySummary> = rec({
@@ -108,6 +108,7 @@ export const registrySummary: Schema<RegistrySummary> = rec({
 
 export const okvedLookups = itemsOf<OkvedLookup>(
   rec({ code: text, name: text, parent_code: textOrNull, section: textOrNull, has_children: flag }),
+  { distinctBy: "code" },
 );
 
-export const regionLookups = itemsOf<RegionLookup>(rec({ code: text, name: text, federal_district: textOrNull }));
+export const regionLookups = itemsOf<RegionLookup>(rec({ code: text, name: text, federal_district: textOrNull }), { distinctBy: "code" });

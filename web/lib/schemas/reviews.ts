@@ -4,7 +4,9 @@ import { count, cursorPage, looseCount, methodCode, rec, type Schema, text, text
 // The review queue.
 
 export const reviewSummary: Schema<ReviewSummary> = rec({
-  groups: listOf(rec({ reason_code: text, open_count: count, oldest_at: textOrNull, newest_at: textOrNull })),
+  groups: listOf(rec({ reason_code: text, open_count: count, oldest_at: textOrNull, newest_at: textOrNull }), {
+    distinctBy: "reason_code",
+  }),
   open_items: looseCount,
   open_jobs: count,
 });

@@ -146,7 +146,7 @@ const pipelineJob: Schema<PipelineJob> = rec({
   result: orNull(code<NonNullable<PipelineJob["result"]>>()),
 });
 
-const pipelineColumn: Schema<PipelineColumn> = rec({ total: count, items: listOf(pipelineJob) });
+const pipelineColumn: Schema<PipelineColumn> = rec({ total: count, items: listOf(pipelineJob, { distinctBy: "job_id" }) });
 
 export const pipeline: Schema<Pipeline> = rec({
   queued: pipelineColumn,

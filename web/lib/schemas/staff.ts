@@ -202,7 +202,7 @@ const archiveLead: Schema<ArchiveLead> = rec({
 });
 
 export const archivePage: Schema<ArchivePage> = rec({
-  items: listOf(archiveLead),
+  items: listOf(archiveLead, { distinctBy: "lead_id" }),
   next_cursor: nextCursor,
   total: v.optional(v.nullable(count)),
   counts: v.optional(rec({ no_answer: count, not_target: count, not_exists: count, closed: count, due: count })),
@@ -221,6 +221,7 @@ export const staffSearch: Schema<{ phone: string; items: StaffSearchHit[] }> = r
       last_touch_at: textOrNull,
       touches: count,
     }),
+    { distinctBy: "lead_id" },
   ),
 });
 
@@ -250,5 +251,5 @@ export const birthdayCalendar: Schema<BirthdayCalendar> = rec({
   timezone: text,
   today: text,
   total_today: looseCount,
-  days: listOf(rec({ date: text, items: listOf(birthdayPerson) })),
+  days: listOf(rec({ date: text, items: listOf(birthdayPerson, { distinctBy: "person_id" }) }), { distinctBy: "date" }),
 });

@@ -107,7 +107,7 @@ export function BasesCard({ className }: { className?: string }) {
     <DashboardCard icon={Database} title={title} className={cn(cardLinkClass, className)} {...link}>
       <div ref={setList} data-slot="bases-list" className="flex min-h-0 flex-1 flex-col">
         <div className="flex items-center gap-2">
-          <span className="text-title-h5 text-text-strong-950">
+          <span data-slot="bases-count" className="text-title-h5 text-text-strong-950">
             {basesCountText(loaded, datasets.data !== undefined, hasMore, all.length)}
           </span>
           {totals.jobs > 0 && (
