@@ -26,6 +26,7 @@ import { statusContrastTests } from "./statusContrast.e2e.mjs";
 import { placesFailuresTests } from "./placesFailures.e2e.mjs";
 import { hostileSizesTests } from "./hostileSizes.e2e.mjs";
 import { longTextTests } from "./longTexts.e2e.mjs";
+import { focusKeptTests } from "./focusKept.e2e.mjs";
 
 before(setUp, { timeout: 60_000 });
 after(tearDown);
@@ -104,4 +105,8 @@ describe("every page against answers hostile in size", { concurrency: 2 }, () =>
 
 describe("long texts drawn cut and kept whole where they leave the program", { concurrency: 2 }, () => {
   longTextTests();
+});
+
+describe("the keyboard's place when the control holding it goes or changes", { concurrency: 2 }, () => {
+  focusKeptTests();
 });
