@@ -173,6 +173,16 @@ export function focusKeptTests() {
       const route = await routeDemo(context, origin, upstream, (path, method) =>
         !healthy && method === "GET" && /^\/(overview|methods)$/.test(path) ? "500" : null,
       );
+      /** @type {() => void} */
+      let release = () => {};
+      const held = new Promise((resolve) => {
+        release = () => resolve(undefined);
+      });
+      // The launches come last, once the page has drawn without them.
+      await page.route(/\/v1\/campaigns(\?|$)/, async (request) => {
+        await held;
+        await request.fallback();
+      });
       try {
         await page.goto(url(`/bothub?${apiQuery(origin)}`));
         const retry = page.locator("main [data-slot=empty-state]").getByRole("button", { name: "Повторить" });
@@ -180,20 +190,31 @@ export function focusKeptTests() {
         await retry.focus();
         healthy = true;
         await page.keyboard.press("Enter");
-        await page.locator("[data-slot=player-card]").waitFor({ timeout: slow });
+        // Without launches the page offers to choose companies; the focus goes there first.
+        const choose = page.locator("[data-slot=player-card]").getByRole("link", { name: "Выбрать компании" });
+        await choose.waitFor({ timeout: slow });
+        await eventually(() => focused(choose), true, "the focus on «Выбрать компании»");
+        release();
+        // The launches replace the offer with the player's button, which takes the focus.
         await page.locator("[data-slot=launch-row]").first().waitFor({ timeout: slow });
-        await page.locator("[data-slot=method-results] li").first().waitFor({ timeout: slow });
-        // The first control after the page's title, whatever the page draws there once it is whole.
-        const inPage = () =>
-          page.evaluate(() => {
-            const element = document.activeElement;
-            return element !== null && element !== document.body && element.closest("main") !== null;
-          });
-        await eventually(inPage, true, `the focus in the page, not ${await active(page)}`);
+        await choose.waitFor({ state: "detached" });
+        const player = page.locator("[data-slot=player-card]").getByRole("button").first();
+        await eventually(() => focused(player), true, `the focus on the player's button, not ${await active(page)}`);
         const from = await active(page);
         await page.keyboard.press("Tab");
-        assert.equal(await inPage(), true, `Tab from ${from} goes on in the page, not to ${await active(page)}`);
+        const onward = await page.evaluate(() => {
+          const element = document.activeElement;
+          const card = document.querySelector("[data-slot=player-card]");
+          return (
+            element !== null &&
+            card !== null &&
+            element.closest("main") !== null &&
+            (card.compareDocumentPosition(element) & Node.DOCUMENT_POSITION_PRECEDING) === 0
+          );
+        });
+        assert.equal(onward, true, `Tab from ${from} goes on in the page, not to ${await active(page)}`);
       } finally {
+        release();
         await route.stop();
       }
     });
