@@ -95,6 +95,9 @@ export function keepFocus(document: Document): () => void {
   // Set while the keeper moves the focus itself.
   let landing: Held | null = null;
   let deferred: ReturnType<typeof setTimeout> | undefined;
+  // A press outside the focused element since it took the focus: what goes then went by the
+  // user's own hand (a press on empty space, outside an overlay), and the focus stays put.
+  let pressedElsewhere = false;
 
   const lost = () => {
     const active = document.activeElement;
@@ -137,6 +140,10 @@ export function keepFocus(document: Document): () => void {
     const what = held;
     if (what === null || canHold(what.element)) return;
     if (!lost() && document.activeElement !== what.element) return;
+    if (pressedElsewhere) {
+      held = null;
+      return;
+    }
     if (stillThere(what.origin ?? what)) {
       rescue(what);
       return;
@@ -148,7 +155,12 @@ export function keepFocus(document: Document): () => void {
     }, 0);
   };
 
+  const onPointerDown = (event: PointerEvent) => {
+    pressedElsewhere = held !== null && !(event.target instanceof Node && held.element.contains(event.target));
+  };
+
   const onFocusIn = (event: FocusEvent) => {
+    pressedElsewhere = false;
     const element = event.target;
     if (!(element instanceof HTMLElement) || element === document.body) return;
     if (held?.element === element) return;
@@ -192,6 +204,7 @@ export function keepFocus(document: Document): () => void {
   observer.observe(document.body, { childList: true, subtree: true, attributes: true, attributeFilter: ["disabled", "hidden", "inert"] });
   document.addEventListener("focusin", onFocusIn);
   document.addEventListener("focusout", onFocusOut);
+  document.addEventListener("pointerdown", onPointerDown, true);
   if (document.activeElement instanceof HTMLElement && document.activeElement !== document.body) {
     const element = document.activeElement;
     held = { element, trail: trailOf(element), path: window?.location.pathname ?? "", opener: null, origin: null };
@@ -201,6 +214,7 @@ export function keepFocus(document: Document): () => void {
     clearTimeout(deferred);
     document.removeEventListener("focusin", onFocusIn);
     document.removeEventListener("focusout", onFocusOut);
+    document.removeEventListener("pointerdown", onPointerDown, true);
   };
 }
 

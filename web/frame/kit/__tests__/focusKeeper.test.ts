@@ -95,6 +95,26 @@ const cases: Case[] = [
     },
     lands: null,
   },
+  {
+    what: "a press elsewhere that takes it away: nothing",
+    page: rows,
+    focused: "ok1",
+    change: () => {
+      byId("title").dispatchEvent(new PointerEvent("pointerdown", { bubbles: true }));
+      byId("row1").remove();
+    },
+    lands: null,
+  },
+  {
+    what: "a press on the control itself that takes it away: the next row",
+    page: rows,
+    focused: "ok1",
+    change: () => {
+      byId("ok1").dispatchEvent(new PointerEvent("pointerdown", { bubbles: true }));
+      byId("row1").remove();
+    },
+    lands: "name2",
+  },
 ];
 
 describe("where the focus goes when what holds it goes away", () => {
