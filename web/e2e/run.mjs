@@ -27,6 +27,7 @@ import { placesFailuresTests } from "./placesFailures.e2e.mjs";
 import { hostileSizesTests } from "./hostileSizes.e2e.mjs";
 import { longTextTests } from "./longTexts.e2e.mjs";
 import { repeatedRowsTests } from "./repeatedRows.e2e.mjs";
+import { focusKeptTests } from "./focusKept.e2e.mjs";
 
 before(setUp, { timeout: 60_000 });
 after(tearDown);
@@ -109,4 +110,8 @@ describe("long texts drawn cut and kept whole where they leave the program", { c
 
 describe("rows a server sends twice drawn once", { concurrency: 2 }, () => {
   repeatedRowsTests();
+});
+
+describe("the keyboard's place when the control holding it goes or changes", { concurrency: 2 }, () => {
+  focusKeptTests();
 });

@@ -1,4 +1,5 @@
 import { Outlet } from "react-router";
+import { FocusKeeper } from "./kit/focusKeeper";
 import { TooltipProvider } from "./kit/TooltipProvider";
 import { NativeReady } from "./NativeReady";
 import { Providers } from "./Providers";
@@ -13,6 +14,7 @@ export function RootLayout() {
   return (
     <>
       <NativeReady />
+      <FocusKeeper />
       <ThemeProvider>
         <TooltipProvider>
           <Providers>

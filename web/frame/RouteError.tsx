@@ -25,7 +25,7 @@ export function refreshForRetry(client: QueryClient): void {
 }
 
 const action =
-  "inline-flex h-9 items-center justify-center rounded-lg px-3 text-label-sm text-text-sub-600 whitespace-nowrap outline-none transition duration-200 ease-out hover:bg-bg-weak-50 hover:text-text-strong-950 focus-visible:text-text-strong-950 focus-visible:shadow-focus-primary disabled:pointer-events-none disabled:text-text-disabled-300";
+  "inline-flex h-9 items-center justify-center rounded-lg px-3 text-label-sm text-text-sub-600 whitespace-nowrap outline-none transition duration-200 ease-out hover:bg-bg-weak-50 hover:text-text-strong-950 focus-visible:text-text-strong-950 focus-visible:shadow-focus-primary disabled:pointer-events-none disabled:text-text-disabled-300 aria-disabled:pointer-events-none aria-disabled:text-text-disabled-300";
 const strokeAction = `${action} bg-bg-white-0 shadow-regular-xs ring-1 ring-stroke-soft-200 ring-inset`;
 
 function Failure({ title, busy, onRetry, home }: { title: string; busy: boolean; onRetry: () => void; home: ReactNode }) {
@@ -36,7 +36,8 @@ function Failure({ title, busy, onRetry, home }: { title: string; busy: boolean;
         <p className="text-paragraph-sm text-text-sub-600">Попробуйте ещё раз или вернитесь на главную.</p>
       </div>
       <div className="flex items-center gap-2">
-        <button type="button" className={strokeAction} disabled={busy} onClick={onRetry}>
+        {/* Busy, it keeps the focus it has: a disabled button would drop it to the page. */}
+        <button type="button" className={strokeAction} aria-disabled={busy || undefined} onClick={busy ? undefined : onRetry}>
           {busy ? "Минутку…" : "Повторить"}
         </button>
         {home}

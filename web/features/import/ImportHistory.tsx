@@ -95,7 +95,7 @@ export function ImportHistory({
                   {inShell && (
                     <TableCell className="text-right">
                       {canApplyFromHistory(row) && row.run.id !== previewRunId && (
-                        <ButtonRoot size="xxsmall" mode="stroke" variant="neutral" disabled={busy} onClick={() => onApply(row.run)}>
+                        <ButtonRoot size="xxsmall" mode="stroke" variant="neutral" busy={busy} onClick={() => onApply(row.run)}>
                           Применить
                         </ButtonRoot>
                       )}

@@ -93,7 +93,7 @@ export function TargetPauseButton({ target, control, size = "xsmall" }: TargetPa
       size={size}
       type="button"
       data-slot="target-pause-button"
-      disabled={control.changingId === target.id}
+      busy={control.changingId === target.id}
       onClick={click}
     >
       <ButtonIcon as={paused ? Play : Pause} />

@@ -1,5 +1,4 @@
 import { ButtonRoot } from "../../frame/kit/Button";
-import { useFocusHandOff } from "../../frame/kit/focusReturn";
 import { Kbd } from "../../frame/kit/Kbd";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { Tooltip } from "../../frame/kit/Tooltip";
@@ -29,8 +28,6 @@ const narrowTitle = `Не больше ${formatNumber(countLimit)} компан�
 
 export function RegistrySelectionBar(props: RegistrySelectionBarProps) {
   const { mode } = props;
-  // The number that takes "Повторить"'s place takes the keyboard with it.
-  const handOff = useFocusHandOff<HTMLButtonElement>();
   if (mode.kind === "none") return null;
   if (mode.kind === "result") {
     const counting = props.countState === "loading";
@@ -43,7 +40,7 @@ export function RegistrySelectionBar(props: RegistrySelectionBarProps) {
             {props.total !== null ? formatNumber(props.total) : unknown ? "—" : <Skeleton className="inline-block h-4 w-12" />}
           </span>
           {props.total === null && unknown && (
-            <ButtonRoot ref={handOff} variant="neutral" mode="ghost" size="xsmall" onClick={props.onRecount}>
+            <ButtonRoot variant="neutral" mode="ghost" size="xsmall" onClick={props.onRecount}>
               Повторить
             </ButtonRoot>
           )}

@@ -123,7 +123,7 @@ export const AlertRow = memo(function AlertRow({ alert, now, showCaller = true, 
         variant={error ? "error" : "neutral"}
         mode={error ? "lighter" : "stroke"}
         size="xxsmall"
-        disabled={mine !== null}
+        busy={mine !== null}
         onClick={() => onResolve(alert, kind)}
       >
         {mine === kind && <Spinner />}

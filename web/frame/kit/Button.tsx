@@ -149,7 +149,9 @@ export function ButtonRoot({ asChild, busy, children, variant, mode, size, class
       onClick={
         busy
           ? (event: MouseEvent<HTMLButtonElement>) => {
+              // Nothing happens, as with a disabled button: not even the row's own click.
               event.preventDefault();
+              event.stopPropagation();
             }
           : onClick
       }

@@ -64,7 +64,7 @@ export function ConfirmDialog({
             mode="filled"
             size="small"
             className="flex-1"
-            disabled={busy}
+            busy={busy}
             onClick={onConfirm}
           >
             {busy ? busyLabel : confirmLabel}

@@ -4,7 +4,6 @@ import { Link } from "react-router";
 import { connectionKind, failureTitle } from "../../lib/apiError";
 import { AlertIcon, AlertRoot, type AlertStatus } from "./Alert";
 import { busyLabel, ButtonRoot } from "./Button";
-import { useFocusHandOff } from "./focusReturn";
 import { LinkButtonRoot } from "./LinkButton";
 
 export type NoticeTone = AlertStatus;
@@ -24,8 +23,6 @@ const toneIcon = (tone: NoticeTone): ElementType => (tone === "information" ? In
 // A one-line notice with an optional action: a link to a route, or a button
 // that reads "Минутку…" while its work runs (and keeps the focus it has).
 export function InlineNotice({ tone, children, icon, action, className }: InlineNoticeProps) {
-  // A notice that goes once its action has worked hands the keyboard to what follows.
-  const handOff = useFocusHandOff<HTMLButtonElement>();
   return (
     <AlertRoot data-slot="inline-notice" role="status" variant="lighter" size="large" status={tone} className={className}>
       <AlertIcon as={icon ?? toneIcon(tone)} />
@@ -38,7 +35,6 @@ export function InlineNotice({ tone, children, icon, action, className }: Inline
         )}
         {action && "onClick" in action && (
           <ButtonRoot
-            ref={handOff}
             variant="neutral"
             mode="stroke"
             size="xsmall"

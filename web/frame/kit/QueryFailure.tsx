@@ -4,7 +4,6 @@ import { useCallback, useLayoutEffect, useRef, useState, type ElementType } from
 import { failureTitle } from "../../lib/apiError";
 import { busyLabel, ButtonIcon, ButtonRoot } from "./Button";
 import { EmptyState, type EmptyStateSize } from "./EmptyState";
-import { useFocusHandOff } from "./focusReturn";
 
 // What the failure rules need of a query of the query layer.
 export interface FailureSource {
@@ -85,8 +84,6 @@ export function QueryFailure({
   variant,
   className,
 }: QueryFailureProps) {
-  // Data that arrives on "Повторить" takes the failure's place, and the keyboard with it.
-  const handOff = useFocusHandOff<HTMLButtonElement>();
   return (
     <EmptyState
       size={size}
@@ -95,7 +92,7 @@ export function QueryFailure({
       className={className}
       title={failureTitle(error, fallback, { ownSentence })}
       action={
-        <ButtonRoot ref={handOff} variant="neutral" mode="stroke" size="small" busy={busy} onClick={onRetry}>
+        <ButtonRoot variant="neutral" mode="stroke" size="small" busy={busy} onClick={onRetry}>
           <ButtonIcon as={RotateCw} />
           {busy ? busyLabel : "Повторить"}
         </ButtonRoot>

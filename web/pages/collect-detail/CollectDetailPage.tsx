@@ -87,7 +87,8 @@ function TargetView({ target, robotWorking }: { target: PlacesTarget; robotWorki
                   variant="neutral"
                   mode="stroke"
                   size="small"
-                  disabled={working || places === 0}
+                  busy={working}
+                  disabled={!working && places === 0}
                   onClick={() => exporter.start("xlsx")}
                 >
                   {working ? (

@@ -90,7 +90,10 @@ describe("staff parts", () => {
     fireEvent.click(screen.getAllByRole("button", { name: "Заблокировать" }).at(-1) as HTMLElement);
     await waitFor(() => expect(server).toHaveBeenCalledTimes(1));
     expect(server.mock.calls[0]?.[0].options.body).toEqual({ action: "block" });
-    expect(screen.getByRole<HTMLButtonElement>("button", { name: "Всё в порядке", hidden: true }).disabled).toBe(true);
+    const ok = screen.getByRole("button", { name: "Всё в порядке", hidden: true });
+    expect(ok.getAttribute("aria-disabled")).toBe("true");
+    fireEvent.click(ok);
+    expect(server).toHaveBeenCalledTimes(1);
     await act(async () => finish({}));
     await screen.findByText("Вера: доступ закрыт, базы — в общем пуле");
   });

@@ -152,7 +152,7 @@ function Loaded({ id, detail, switching, period, onPeriod, now, botUsername }: L
           variant="neutral"
           mode="stroke"
           size="xsmall"
-          disabled={pause.isPending}
+          busy={pause.isPending}
           onClick={() => void act(() => pause.mutateAsync({ id: caller.id }), "На паузе — бот не выдаёт номера")}
         >
           Пауза
@@ -163,14 +163,14 @@ function Loaded({ id, detail, switching, period, onPeriod, now, botUsername }: L
           variant="neutral"
           mode="stroke"
           size="xsmall"
-          disabled={resume.isPending}
+          busy={resume.isPending}
           onClick={() => void act(() => resume.mutateAsync(caller.id), "Пауза снята")}
         >
           Снять паузу
         </ButtonRoot>
       )}
       {caller.state === "invited" && (
-        <ButtonRoot variant="neutral" mode="stroke" size="xsmall" disabled={reinvite.isPending} onClick={() => void askInvite()}>
+        <ButtonRoot variant="neutral" mode="stroke" size="xsmall" busy={reinvite.isPending} onClick={() => void askInvite()}>
           Новое приглашение
         </ButtonRoot>
       )}
@@ -179,7 +179,7 @@ function Loaded({ id, detail, switching, period, onPeriod, now, botUsername }: L
           variant="neutral"
           mode="stroke"
           size="xsmall"
-          disabled={unblock.isPending}
+          busy={unblock.isPending}
           onClick={() => void act(() => unblock.mutateAsync(caller.id), "Доступ открыт")}
         >
           Разблокировать

@@ -76,7 +76,14 @@ export function SettingsCard({ caller }: { caller: Caller }) {
           {error}
         </p>
       )}
-      <ButtonRoot variant="primary" mode="filled" size="small" disabled={!change || update.isPending} onClick={() => void save()}>
+      <ButtonRoot
+        variant="primary"
+        mode="filled"
+        size="small"
+        busy={update.isPending}
+        disabled={!update.isPending && !change}
+        onClick={() => void save()}
+      >
         {update.isPending ? busyLabel : "Сохранить"}
       </ButtonRoot>
     </Card>

@@ -116,7 +116,7 @@ export function AdminsDialog({
                         mode="stroke"
                         size="xxsmall"
                         aria-label={`Отключить @${admin.username}`}
-                        disabled={running}
+                        busy={running}
                         onClick={() => void turnOff(admin.username)}
                       >
                         Отключить

@@ -34,13 +34,18 @@ function show(busy: boolean) {
 }
 
 describe("ConfirmDialog", () => {
-  it("while busy ignores Escape and clicks outside, and disables both buttons", async () => {
-    const { onOpenChange, dialog } = show(true);
+  it("while busy ignores Escape, clicks outside and presses, and its busy button keeps the focus", async () => {
+    const { onOpenChange, onConfirm, dialog } = show(true);
     await settle();
     fireEvent.keyDown(dialog, { key: "Escape" });
     await pressOutside();
     expect(onOpenChange).not.toHaveBeenCalled();
-    expect(screen.getByRole("button", { name: "Минутку…" })).toHaveProperty("disabled", true);
+    const busy = screen.getByRole("button", { name: "Минутку…" });
+    expect(busy.getAttribute("aria-disabled")).toBe("true");
+    busy.focus();
+    fireEvent.click(busy);
+    expect(onConfirm).not.toHaveBeenCalled();
+    expect(document.activeElement).toBe(busy);
     expect(screen.getByRole("button", { name: "Остаться" })).toHaveProperty("disabled", true);
   });
 

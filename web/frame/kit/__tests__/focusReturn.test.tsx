@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { useState, type ReactNode } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { ConfirmDialog } from "../ConfirmDialog";
+import { FocusKeeper } from "../focusKeeper";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../DropdownMenu";
 import { ModalContent, ModalRoot, ModalTitle } from "../Modal";
 import { Popover, PopoverAnchor, PopoverContent } from "../Popover";
@@ -183,11 +184,13 @@ describe("focus after an overlay closes", () => {
   });
 });
 
-// A card whose failure, with its "Повторить", gives way to what came after it.
+// A card whose failure, with its "Повторить", gives way to what came after it, under the
+// root's keeper of the focus.
 function RetryCard({ after }: { after: ReactNode }) {
   const [failed, setFailed] = useState(true);
   return (
     <section data-testid="card">
+      <FocusKeeper />
       <button type="button">Неделя</button>
       {failed ? (
         <QueryFailure error={new Error("нет")} onRetry={() => setFailed(false)} busy={false} fallback="Список не загрузился" />
