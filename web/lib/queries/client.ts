@@ -1,4 +1,13 @@
-import { MutationCache, QueryCache, QueryClient, type Query, type QueryKey } from "@tanstack/react-query";
+import {
+  MutationCache,
+  QueryCache,
+  QueryClient,
+  type DefaultError,
+  type DefaultedQueryObserverOptions,
+  type Query,
+  type QueryKey,
+  type QueryObserverOptions,
+} from "@tanstack/react-query";
 import { ApiError, isTooLargeAnswer } from "../apiError";
 import { freshMs, queryKeys } from "./keys";
 
@@ -25,12 +34,42 @@ export function placeLookupRetry(failureCount: number, error: unknown): boolean 
   return !(error instanceof ApiError && error.status === 404) && !isTooLargeAnswer(error) && failureCount < 2;
 }
 
+// Every observer's options pass through here, whatever query they come from: the one place
+// where every polled query learns to stop once its last answer was refused for its size. The same
+// answer would cost the same parse of megabytes every period; «Повторить» (a refetch) or a new
+// mount still asks, and a good answer clears the refusal, so polling resumes.
+class PollingQueryClient extends QueryClient {
+  override defaultQueryOptions<
+    TQueryFnData = unknown,
+    TError = DefaultError,
+    TData = TQueryFnData,
+    TQueryData = TQueryFnData,
+    TQueryKey extends QueryKey = QueryKey,
+    TPageParam = never,
+  >(
+    options:
+      | QueryObserverOptions<TQueryFnData, TError, TData, TQueryData, TQueryKey, TPageParam>
+      | DefaultedQueryObserverOptions<TQueryFnData, TError, TData, TQueryData, TQueryKey>,
+  ): DefaultedQueryObserverOptions<TQueryFnData, TError, TData, TQueryData, TQueryKey> {
+    const defaulted = super.defaultQueryOptions(options);
+    const interval = defaulted.refetchInterval;
+    if (options._defaulted || interval === undefined || interval === false) return defaulted;
+    return {
+      ...defaulted,
+      refetchInterval: (query) => {
+        if (isTooLargeAnswer(query.state.error)) return false;
+        return typeof interval === "function" ? interval(query) : interval;
+      },
+    };
+  }
+}
+
 // The one query cache of a page load. A rejected key anywhere sends the
 // sign-in gate to ask "me" again; a 401 of "me" itself is the gate's own
 // business, and comparing the whole first element keeps "methods" out of it.
 export function createQueryClient(): QueryClient {
   const recheckMe = () => client.invalidateQueries({ queryKey: queryKeys.me(), exact: true }, { cancelRefetch: false });
-  const client: QueryClient = new QueryClient({
+  const client: QueryClient = new PollingQueryClient({
     queryCache: new QueryCache({
       onError: (error, query) => {
         if (isUnauthorized(error) && query.queryKey[0] !== queryKeys.me()[0]) void recheckMe();
