@@ -34,10 +34,11 @@ export function placeLookupRetry(failureCount: number, error: unknown): boolean 
   return !(error instanceof ApiError && error.status === 404) && !isTooLargeAnswer(error) && failureCount < 2;
 }
 
-// Every observer's options pass through here, whatever query they come from: the one place
-// where every polled query learns to stop once its last answer was refused for its size. The same
-// answer would cost the same parse of megabytes every period; «Повторить» (a refetch) or a new
-// mount still asks, and a good answer clears the refusal, so polling resumes.
+// Every observer's options pass through here, whatever query they come from: the one place where
+// every query learns to stop asking by itself once its last answer was refused for its size, by
+// polling, on the window's focus or on reconnecting. The same answer would cost the same parse of
+// megabytes each time; «Повторить» (a refetch) or a new mount still asks, and a good answer
+// clears the refusal, so the query goes on as before.
 class PollingQueryClient extends QueryClient {
   override defaultQueryOptions<
     TQueryFnData = unknown,
@@ -52,14 +53,18 @@ class PollingQueryClient extends QueryClient {
       | DefaultedQueryObserverOptions<TQueryFnData, TError, TData, TQueryData, TQueryKey>,
   ): DefaultedQueryObserverOptions<TQueryFnData, TError, TData, TQueryData, TQueryKey> {
     const defaulted = super.defaultQueryOptions(options);
-    const interval = defaulted.refetchInterval;
-    if (options._defaulted || interval === undefined || interval === false) return defaulted;
+    if (options._defaulted) return defaulted;
+    const { refetchInterval: interval, refetchOnWindowFocus: onFocus, refetchOnReconnect: onReconnect } = defaulted;
     return {
       ...defaulted,
-      refetchInterval: (query) => {
-        if (isTooLargeAnswer(query.state.error)) return false;
-        return typeof interval === "function" ? interval(query) : interval;
-      },
+      refetchInterval:
+        interval === undefined || interval === false
+          ? interval
+          : (query) => !isTooLargeAnswer(query.state.error) && (typeof interval === "function" ? interval(query) : interval),
+      refetchOnWindowFocus: (query) =>
+        !isTooLargeAnswer(query.state.error) && (typeof onFocus === "function" ? onFocus(query) : (onFocus ?? true)),
+      refetchOnReconnect: (query) =>
+        !isTooLargeAnswer(query.state.error) && (typeof onReconnect === "function" ? onReconnect(query) : onReconnect),
     };
   }
 }

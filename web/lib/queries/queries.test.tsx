@@ -1,4 +1,4 @@
-import { InfiniteQueryObserver, QueryObserver, type QueryClient } from "@tanstack/react-query";
+import { focusManager, InfiniteQueryObserver, onlineManager, QueryObserver, type QueryClient } from "@tanstack/react-query";
 import { renderHook } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { ApiError, isTooLargeAnswer, tooLargeAnswerError } from "../apiError";
@@ -135,6 +135,8 @@ describe("polling after a refusal for size", () => {
       if (refused) throw tooLargeAnswerError("GET: a body over 33554432 bytes");
       return good();
     };
+    // Mounted, as the page's provider does: it hears the window's focus and the connection.
+    client.mount();
     const observer = observe(client);
     const stop = watch(observer);
     await vi.advanceTimersByTimeAsync(period * 2 + 10);
@@ -145,6 +147,14 @@ describe("polling after a refusal for size", () => {
     expect(server.callsTo(path)).toBe(4);
     await vi.advanceTimersByTimeAsync(period * 6);
     expect(server.callsTo(path), "asked again by polling after the refusal").toBe(4);
+    // Nor when the window comes back to the front or the connection comes back.
+    focusManager.setFocused(false);
+    focusManager.setFocused(true);
+    onlineManager.setOnline(false);
+    onlineManager.setOnline(true);
+    await vi.advanceTimersByTimeAsync(10);
+    focusManager.setFocused(undefined);
+    expect(server.callsTo(path), "asked again on focus or reconnecting after the refusal").toBe(4);
 
     // «Повторить» while the answer is still too large: asked once, then quiet again.
     await settle(observer.refetch());
@@ -158,6 +168,7 @@ describe("polling after a refusal for size", () => {
     await vi.advanceTimersByTimeAsync(period * 3 + 10);
     expect(server.callsTo(path), "polling resumed after a good answer").toBe(9);
     stop();
+    client.unmount();
   });
 
   it("keeps polling through other failures", async () => {
