@@ -5,9 +5,10 @@
 // longer than the cut.
 import assert from "node:assert/strict";
 import { after, before, it } from "node:test";
-import { withPage } from "./harness.mjs";
+import { eventually, withPage } from "./harness.mjs";
 import { routeToHostile, startHostileServer } from "./hostileServer.mjs";
 import { apiQuery, demoGet, startDemoServer } from "./loopbackDemo.mjs";
+import { key } from "./session.mjs";
 
 // A hang guard, not a speed test: a page that hangs never answers at all.
 const answerWithin = 10_000;
@@ -97,6 +98,49 @@ export function hostileSizesTests() {
     ids = { dataset: firstId(datasets), target: firstId(targets), caller: firstId(callers) };
   });
   after(() => demo?.stop());
+
+  // The staff page polls its callers and its alerts every 5 s. Only the callers list is hostile;
+  // the alerts answer as the demo does, and each of their polls shows the page's time has moved
+  // on a period. The page's clock is driven, so no test waits the periods out.
+  it("a list refused for its size is not asked again by the page's polling", { timeout: 2 * slow }, async () => {
+    const upstream = /** @type {NonNullable<typeof demo>} */ (demo).origin;
+    const hostile = await startHostileServer(upstream, "rows");
+    const period = 5000;
+    try {
+      await withPage("/", { allowConsoleErrors: true }, async ({ page, context, url }) => {
+        const origin = new URL(url("/")).origin;
+        await context.route(`${origin}/v1/**`, (route) => {
+          const address = new URL(route.request().url());
+          const to = address.pathname === "/v1/staff/callers" ? hostile.origin : upstream;
+          const headers = { ...route.request().headers(), authorization: `Bearer ${key}` };
+          return route.continue({ url: `${to}${address.pathname}${address.search}`, headers });
+        });
+        const asked = { callers: 0, alertsAnswered: 0 };
+        page.on("request", (request) => {
+          if (new URL(request.url()).pathname === "/v1/staff/callers") asked.callers += 1;
+        });
+        page.on("requestfinished", (request) => {
+          if (new URL(request.url()).pathname === "/v1/staff/alerts") asked.alertsAnswered += 1;
+        });
+        await page.clock.install();
+        await page.goto(url(`/staff?${apiQuery(origin)}`));
+        const callers = page.locator("[data-slot=callers-card]");
+        await callers.getByText(badAnswerText).waitFor({ timeout: slow });
+        const refused = asked.callers;
+        assert.ok(hostile.changed.includes("/v1/staff/callers"), "the callers list was served hostile");
+
+        for (let n = 1; n <= 4; n += 1) {
+          const alerts = asked.alertsAnswered;
+          await page.clock.runFor(period);
+          await eventually(() => asked.alertsAnswered > alerts, true, `the alerts polled in period ${n}`, slow);
+        }
+        assert.equal(asked.callers, refused, `the refused callers list was asked again over 4 periods`);
+        await callers.getByText(badAnswerText).waitFor();
+      });
+    } finally {
+      await hostile.stop();
+    }
+  });
 
   for (const [route, address] of routes) {
     for (const [what, hostility] of answers) {

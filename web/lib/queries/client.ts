@@ -1,4 +1,13 @@
-import { MutationCache, QueryCache, QueryClient, type Query, type QueryKey } from "@tanstack/react-query";
+import {
+  MutationCache,
+  QueryCache,
+  QueryClient,
+  type DefaultError,
+  type DefaultedQueryObserverOptions,
+  type Query,
+  type QueryKey,
+  type QueryObserverOptions,
+} from "@tanstack/react-query";
 import { ApiError, isTooLargeAnswer } from "../apiError";
 import { freshMs, queryKeys } from "./keys";
 
@@ -25,12 +34,47 @@ export function placeLookupRetry(failureCount: number, error: unknown): boolean 
   return !(error instanceof ApiError && error.status === 404) && !isTooLargeAnswer(error) && failureCount < 2;
 }
 
+// Every observer's options pass through here, whatever query they come from: the one place where
+// every query learns to stop asking by itself once its last answer was refused for its size, by
+// polling, on the window's focus or on reconnecting. The same answer would cost the same parse of
+// megabytes each time; «Повторить» (a refetch) or a new mount still asks, and a good answer
+// clears the refusal, so the query goes on as before.
+class PollingQueryClient extends QueryClient {
+  override defaultQueryOptions<
+    TQueryFnData = unknown,
+    TError = DefaultError,
+    TData = TQueryFnData,
+    TQueryData = TQueryFnData,
+    TQueryKey extends QueryKey = QueryKey,
+    TPageParam = never,
+  >(
+    options:
+      | QueryObserverOptions<TQueryFnData, TError, TData, TQueryData, TQueryKey, TPageParam>
+      | DefaultedQueryObserverOptions<TQueryFnData, TError, TData, TQueryData, TQueryKey>,
+  ): DefaultedQueryObserverOptions<TQueryFnData, TError, TData, TQueryData, TQueryKey> {
+    const defaulted = super.defaultQueryOptions(options);
+    if (options._defaulted) return defaulted;
+    const { refetchInterval: interval, refetchOnWindowFocus: onFocus, refetchOnReconnect: onReconnect } = defaulted;
+    return {
+      ...defaulted,
+      refetchInterval:
+        interval === undefined || interval === false
+          ? interval
+          : (query) => !isTooLargeAnswer(query.state.error) && (typeof interval === "function" ? interval(query) : interval),
+      refetchOnWindowFocus: (query) =>
+        !isTooLargeAnswer(query.state.error) && (typeof onFocus === "function" ? onFocus(query) : (onFocus ?? true)),
+      refetchOnReconnect: (query) =>
+        !isTooLargeAnswer(query.state.error) && (typeof onReconnect === "function" ? onReconnect(query) : onReconnect),
+    };
+  }
+}
+
 // The one query cache of a page load. A rejected key anywhere sends the
 // sign-in gate to ask "me" again; a 401 of "me" itself is the gate's own
 // business, and comparing the whole first element keeps "methods" out of it.
 export function createQueryClient(): QueryClient {
   const recheckMe = () => client.invalidateQueries({ queryKey: queryKeys.me(), exact: true }, { cancelRefetch: false });
-  const client: QueryClient = new QueryClient({
+  const client: QueryClient = new PollingQueryClient({
     queryCache: new QueryCache({
       onError: (error, query) => {
         if (isUnauthorized(error) && query.queryKey[0] !== queryKeys.me()[0]) void recheckMe();

@@ -1,4 +1,4 @@
-import { QueryObserver, type QueryClient } from "@tanstack/react-query";
+import { focusManager, InfiniteQueryObserver, onlineManager, QueryObserver, type QueryClient } from "@tanstack/react-query";
 import { renderHook } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { ApiError, isTooLargeAnswer, tooLargeAnswerError } from "../apiError";
@@ -14,6 +14,7 @@ import {
   settle,
   settledFetch,
 } from "../__tests__/queryHarness";
+import { datasetsQuery } from "../../features/datasets";
 import { createQueryClient } from "./client";
 import { meQuery } from "./identity";
 import { queryKeys } from "./keys";
@@ -117,6 +118,84 @@ describe("retries", () => {
     const { result } = renderHook(() => useTelegramSchedule(), { wrapper: providerOf(client) });
     await expect(result.current.mutateAsync(true)).rejects.toBeInstanceOf(ApiError);
     expect(server.callsTo("/telegram/runtime/schedule")).toBe(1);
+  });
+});
+
+describe("polling after a refusal for size", () => {
+  type Polled = { refetch: () => Promise<unknown>; subscribe(listener: () => void): () => void };
+  // Polled queries of each kind: a plain list, a page of rows, a status asked seldom.
+  it.each<[string, (client: QueryClient) => Polled, string, number, () => unknown]>([
+    ["methods", (c) => new QueryObserver(c, methodsQuery()), "/methods", 10000, () => []],
+    ["datasets", (c) => new InfiniteQueryObserver(c, datasetsQuery()), "/datasets", 15000, () => ({ items: [], next_cursor: null })],
+  ])("%s stops asking until «Повторить», then polls again after a good answer", async (_, observe, path, period, good) => {
+    vi.useFakeTimers();
+    const client = createQueryClient();
+    let refused = false;
+    server.answer = () => {
+      if (refused) throw tooLargeAnswerError("GET: a body over 33554432 bytes");
+      return good();
+    };
+    // Mounted, as the page's provider does: it hears the window's focus and the connection.
+    client.mount();
+    const observer = observe(client);
+    const stop = watch(observer);
+    await vi.advanceTimersByTimeAsync(period * 2 + 10);
+    expect(server.callsTo(path)).toBe(3);
+
+    refused = true;
+    await vi.advanceTimersByTimeAsync(period);
+    expect(server.callsTo(path)).toBe(4);
+    await vi.advanceTimersByTimeAsync(period * 6);
+    expect(server.callsTo(path), "asked again by polling after the refusal").toBe(4);
+    // Nor when the window comes back to the front or the connection comes back.
+    focusManager.setFocused(false);
+    focusManager.setFocused(true);
+    onlineManager.setOnline(false);
+    onlineManager.setOnline(true);
+    await vi.advanceTimersByTimeAsync(10);
+    focusManager.setFocused(undefined);
+    expect(server.callsTo(path), "asked again on focus or reconnecting after the refusal").toBe(4);
+
+    // «Повторить» while the answer is still too large: asked once, then quiet again.
+    await settle(observer.refetch());
+    expect(server.callsTo(path)).toBe(5);
+    await vi.advanceTimersByTimeAsync(period * 6);
+    expect(server.callsTo(path)).toBe(5);
+
+    refused = false;
+    await observer.refetch();
+    expect(server.callsTo(path)).toBe(6);
+    await vi.advanceTimersByTimeAsync(period * 3 + 10);
+    expect(server.callsTo(path), "polling resumed after a good answer").toBe(9);
+    stop();
+    client.unmount();
+  });
+
+  it("keeps polling through other failures", async () => {
+    vi.useFakeTimers();
+    const client = createQueryClient();
+    server.answer = failingWith(503);
+    const stop = watch(new QueryObserver(client, methodsQuery()));
+    await vi.advanceTimersByTimeAsync(60000);
+    // Every period asks again, each ask with its one retry.
+    expect(server.callsTo("/methods")).toBeGreaterThanOrEqual(8);
+    stop();
+  });
+
+  it("a new mount asks again for an answer refused for its size", async () => {
+    vi.useFakeTimers();
+    const client = createQueryClient();
+    server.answer = () => {
+      throw tooLargeAnswerError("GET: a body over 33554432 bytes");
+    };
+    const first = watch(new QueryObserver(client, overviewQuery()));
+    await vi.advanceTimersByTimeAsync(30000);
+    expect(server.callsTo("/overview")).toBe(1);
+    first();
+    const again = watch(new QueryObserver(client, overviewQuery()));
+    await vi.advanceTimersByTimeAsync(30000);
+    expect(server.callsTo("/overview")).toBe(2);
+    again();
   });
 });
 
