@@ -7,6 +7,7 @@ import { readFile } from "node:fs/promises";
 import { after, before, it } from "node:test";
 import { firstLoad, toolbar, zipEntries } from "./collectPage.mjs";
 import { eventually, withPage } from "./harness.mjs";
+import { routeToHostile, startHostileServer } from "./hostileServer.mjs";
 import { apiQuery, demoGet, routeDemo, startDemoServer } from "./loopbackDemo.mjs";
 import { companyCard } from "./registryPage.mjs";
 
@@ -17,6 +18,11 @@ const drawnBound = 4_001;
 const cellBound = 32_767;
 // A hang guard, not a speed test.
 const answerWithin = 10_000;
+// A page that lays out or measures a megabyte blocks for seconds; one that draws it cut, well under
+// this even on a busy machine (parsing the answers themselves takes a good part of a second there).
+const longestTaskBound = 2_000;
+// Bodies of tens of megabytes are made, sent and parsed on a machine running other tests.
+const slow = 150_000;
 
 /**
  * A text of exactly `length` characters that starts with `tag`.
@@ -50,6 +56,28 @@ async function drawsCutAndAnswers(page) {
   assert.ok(longest <= drawnBound, `a text of ${longest} characters was laid out`);
 }
 
+/**
+ * Every attribute on the page longer than the bound, as `element[name]: length`.
+ * @param {import("playwright-core").Page} page
+ */
+const longAttributes = (page) =>
+  page.evaluate(
+    (bound) =>
+      [...document.querySelectorAll("*")].flatMap((element) =>
+        [...element.attributes]
+          .filter((attribute) => attribute.value.length > bound)
+          .map((attribute) => `${element.tagName.toLowerCase()}[${attribute.name}]: ${attribute.value.length}`),
+      ),
+    drawnBound,
+  );
+
+/** @type {[string, string[]][]} */
+const hostilePages = [
+  ["/", ["/overview", "/datasets"]],
+  ["/bases", ["/overview", "/datasets"]],
+  ["/dyxless", ["/overview", "/pipeline", "/campaigns"]],
+];
+
 export function longTextTests() {
   /** @type {Awaited<ReturnType<typeof startDemoServer>> | null} */
   let demo = null;
@@ -61,6 +89,45 @@ export function longTextTests() {
     target = Number(targets.items[0]?.id);
   });
   after(() => demo?.stop());
+
+  for (const [route, sources] of hostilePages) {
+    it(
+      `${route} with a dozen texts of 1 MiB in each answer puts none on the page whole and never blocks for long`,
+      { timeout: 2 * slow },
+      async () => {
+        const upstream = /** @type {NonNullable<typeof demo>} */ (demo).origin;
+        const hostile = await startHostileServer(upstream, "texts");
+        try {
+          await withPage("/", { allowConsoleErrors: true }, async ({ page, context, url }) => {
+            await context.addInitScript(() => {
+              window.__longestTask = 0;
+              new PerformanceObserver((list) => {
+                for (const task of list.getEntries()) window.__longestTask = Math.max(window.__longestTask ?? 0, task.duration);
+              }).observe({ type: "longtask" });
+            });
+            const origin = new URL(url("/")).origin;
+            await routeToHostile(context, origin, hostile.origin);
+            await page.goto(url(`${route}?${apiQuery(origin)}`));
+            // Settled: the answers this page draws came long, and the frame's launch strip and the page show them cut.
+            await page.locator("[data-slot=launch-pill]").first().waitFor({ timeout: slow });
+            await eventually(
+              () => sources.every((source) => hostile.changed.includes(`/v1${source}`)),
+              true,
+              "the long answers served",
+              slow,
+            );
+            await page.locator("main", { hasText: "…" }).waitFor({ timeout: slow });
+            await drawsCutAndAnswers(page);
+            assert.deepEqual(await longAttributes(page), [], "attributes put on the page whole");
+            const longest = await page.evaluate(() => window.__longestTask ?? 0);
+            assert.ok(longest < longestTaskBound, `the page was blocked for ${Math.round(longest)} ms at once`);
+          });
+        } finally {
+          await hostile.stop();
+        }
+      },
+    );
+  }
 
   it("long place texts are drawn cut and written whole into the workbook, up to a cell's limit", async () => {
     const upstream = /** @type {NonNullable<typeof demo>} */ (demo).origin;
