@@ -21,8 +21,6 @@ declare global {
     __failureLeft?: string | null;
     // Set by the long-text tests to every text the page put on the clipboard.
     __copied?: string[];
-    // Set by the long-text tests: the longest main-thread task since the page began, in ms.
-    __longestTask?: number;
     // Set by the staff dialog tests: where the focus stood outside an open dialog, and the stop.
     __focusLeft: () => string[];
     __stopFocusWatch: () => void;
