@@ -17,6 +17,9 @@ const slow = 150_000;
 const badAnswerText = "Сервер ответил непонятно — попробуйте ещё раз";
 // The longest text laid out: a few cut texts run together, far below a megabyte.
 const longestText = 32_768;
+// The longest attribute but a field's value: every one drawn as text is cut on its own, to 4,000
+// characters and "…".
+const longestAttribute = 4_001;
 
 /** @typedef {{ dataset: number, target: number, caller: number }} Ids */
 
@@ -70,7 +73,8 @@ async function answersPromptly(page, when) {
 }
 
 /**
- * What the page area shows, and the longest text laid out anywhere in the document.
+ * What the page area shows, the longest text laid out anywhere in the document, and its longest
+ * attribute with where it stands.
  * @param {import("playwright-core").Page} page
  */
 const pageState = (page) =>
@@ -79,7 +83,15 @@ const pageState = (page) =>
     let longest = 0;
     const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) longest = Math.max(longest, node.textContent?.length ?? 0);
-    return { text: main instanceof HTMLElement ? main.innerText : "", longest };
+    let attribute = { length: 0, at: "" };
+    for (const element of document.querySelectorAll("*")) {
+      for (const { name, value } of element.attributes) {
+        // What a field holds to be edited is kept whole.
+        if (name === "value" && element instanceof HTMLInputElement) continue;
+        if (value.length > attribute.length) attribute = { length: value.length, at: `${element.tagName.toLowerCase()}[${name}]` };
+      }
+    }
+    return { text: main instanceof HTMLElement ? main.innerText : "", longest, attribute };
   });
 
 export function hostileSizesTests() {
@@ -154,7 +166,7 @@ export function hostileSizesTests() {
             const path = address(ids);
             await page.goto(url(`${path}${path.includes("?") ? "&" : "?"}${apiQuery(origin)}`));
             const until = Date.now() + slow;
-            /** @type {{ text: string, longest: number }} */
+            /** @type {Awaited<ReturnType<typeof pageState>>} */
             let state;
             // Until the page has settled on what it shows for the hostile answers: its failure,
             // or its data with the long texts cut.
@@ -169,6 +181,10 @@ export function hostileSizesTests() {
             assert.ok(hostile.changed.length > 0, "a hostile answer was served");
             assert.match(state.text, /[А-Яа-яЁё]{3,}/, "the page area went blank");
             assert.ok(state.longest <= longestText, `a text of ${state.longest} characters was laid out`);
+            assert.ok(
+              state.attribute.length <= longestAttribute,
+              `an attribute of ${state.attribute.length} characters was put on the page: ${state.attribute.at}`,
+            );
             if (hostility === "rows") {
               assert.ok(state.text.includes(badAnswerText), `no failure sentence on ${route}: ${state.text.slice(0, 300)}`);
             }

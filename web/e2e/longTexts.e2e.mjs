@@ -4,9 +4,10 @@
 // (cut only at a cell's own limit) and a copy tile.
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
-import { after, before, it } from "node:test";
+import { after, before, describe, it } from "node:test";
 import { firstLoad, toolbar, zipEntries } from "./collectPage.mjs";
 import { eventually, withPage } from "./harness.mjs";
+import { routeToHostile, startHostileServer } from "./hostileServer.mjs";
 import { apiQuery, demoGet, routeDemo, startDemoServer } from "./loopbackDemo.mjs";
 import { companyCard } from "./registryPage.mjs";
 
@@ -17,6 +18,12 @@ const drawnBound = 4_001;
 const cellBound = 32_767;
 // A hang guard, not a speed test.
 const answerWithin = 10_000;
+// The processor time of the page's longest task. A page that lays out or measures a megabyte
+// spends seconds in one; one that draws it cut, well under this (reading and parsing the
+// megabytes of an answer takes the most, a few hundred milliseconds).
+const longestTaskBound = 2_000;
+// Bodies of tens of megabytes are made, sent and parsed on a machine running other tests.
+const slow = 150_000;
 
 /**
  * A text of exactly `length` characters that starts with `tag`.
@@ -50,6 +57,65 @@ async function drawsCutAndAnswers(page) {
   assert.ok(longest <= drawnBound, `a text of ${longest} characters was laid out`);
 }
 
+/**
+ * Every attribute on the page longer than the bound, as `element[name]: length`.
+ * @param {import("playwright-core").Page} page
+ */
+const longAttributes = (page) =>
+  page.evaluate(
+    (bound) =>
+      [...document.querySelectorAll("*")].flatMap((element) =>
+        [...element.attributes]
+          .filter((attribute) => attribute.value.length > bound)
+          .map((attribute) => `${element.tagName.toLowerCase()}[${attribute.name}]: ${attribute.value.length}`),
+      ),
+    drawnBound,
+  );
+
+/**
+ * Records the tasks the page's main thread runs from now on. `longest` stops recording and gives the
+ * longest one's processor time, with its time on the clock: a task's own processor time does not
+ * grow when other work on the machine keeps the thread waiting, where its clock time does.
+ * @param {import("playwright-core").Page} page
+ */
+async function mainThreadTasks(page) {
+  const session = await page.context().newCDPSession(page);
+  /** @type {{ name: string, ph: string, pid: number, tid: number, dur?: number, tdur?: number, args?: { name?: string } }[]} */
+  const events = [];
+  session.on("Tracing.dataCollected", ({ value }) => {
+    for (const event of /** @type {typeof events} */ (/** @type {unknown} */ (value))) {
+      if (event.name === "RunTask" || event.name === "thread_name") events.push(event);
+    }
+  });
+  await session.send("Tracing.start", { categories: "disabled-by-default-devtools.timeline", transferMode: "ReportEvents" });
+  return {
+    longest: async () => {
+      const complete = new Promise((resolve) => session.once("Tracing.tracingComplete", resolve));
+      await session.send("Tracing.end");
+      await complete;
+      await session.detach();
+      const main = new Set(
+        events.filter((e) => e.name === "thread_name" && e.args?.name === "CrRendererMain").map((e) => `${e.pid}:${e.tid}`),
+      );
+      let longest = { cpu: 0, wall: 0 };
+      for (const event of events) {
+        if (event.name !== "RunTask" || event.ph !== "X" || !main.has(`${event.pid}:${event.tid}`)) continue;
+        const cpu = Math.round((event.tdur ?? 0) / 1000);
+        if (cpu > longest.cpu) longest = { cpu, wall: Math.round((event.dur ?? 0) / 1000) };
+      }
+      assert.ok(main.size > 0, "no main thread was traced");
+      return longest;
+    },
+  };
+}
+
+/** @type {[string, string[]][]} */
+const hostilePages = [
+  ["/", ["/overview", "/datasets"]],
+  ["/bases", ["/overview", "/datasets"]],
+  ["/dyxless", ["/overview", "/pipeline", "/campaigns"]],
+];
+
 export function longTextTests() {
   /** @type {Awaited<ReturnType<typeof startDemoServer>> | null} */
   let demo = null;
@@ -61,6 +127,46 @@ export function longTextTests() {
     target = Number(targets.items[0]?.id);
   });
   after(() => demo?.stop());
+
+  // One at a time: the browser records one trace at once.
+  describe("pages fed megabyte texts", { concurrency: 1 }, () => {
+    for (const [route, sources] of hostilePages) {
+      it(
+        `${route} with a dozen texts of 1 MiB in each answer puts none on the page whole and never blocks for long`,
+        { timeout: 2 * slow },
+        async () => {
+          const upstream = /** @type {NonNullable<typeof demo>} */ (demo).origin;
+          const hostile = await startHostileServer(upstream, "texts");
+          try {
+            await withPage("/", { allowConsoleErrors: true }, async ({ page, context, url }) => {
+              const origin = new URL(url("/")).origin;
+              await routeToHostile(context, origin, hostile.origin);
+              const tasks = await mainThreadTasks(page);
+              await page.goto(url(`${route}?${apiQuery(origin)}`));
+              // Settled: the answers this page draws came long, and the frame's launch strip and the page show them cut.
+              await page.locator("[data-slot=launch-pill]").first().waitFor({ timeout: slow });
+              await eventually(
+                () => sources.every((source) => hostile.changed.includes(`/v1${source}`)),
+                true,
+                "the long answers served",
+                slow,
+              );
+              await page.locator("main", { hasText: "…" }).waitFor({ timeout: slow });
+              await drawsCutAndAnswers(page);
+              assert.deepEqual(await longAttributes(page), [], "attributes put on the page whole");
+              const longest = await tasks.longest();
+              assert.ok(
+                longest.cpu < longestTaskBound,
+                `one task held the page for ${longest.cpu} ms of processor time (${longest.wall} ms)`,
+              );
+            });
+          } finally {
+            await hostile.stop();
+          }
+        },
+      );
+    }
+  });
 
   it("long place texts are drawn cut and written whole into the workbook, up to a cell's limit", async () => {
     const upstream = /** @type {NonNullable<typeof demo>} */ (demo).origin;

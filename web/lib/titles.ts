@@ -26,11 +26,15 @@ function pickName(value: string | NamedCompany | null | undefined): string {
 export function companyDisplayName(value: string | NamedCompany | null | undefined): string {
   const text = collapse(pickName(value));
   if (text === "") return "Без названия";
+  // From quote to quote, not character by character: a name may be a megabyte long.
   let quoted = "";
-  for (const char of text) {
-    if (char !== '"') quoted += char;
-    else quoted += quoted === "" || quoteOpeners.has(quoted.slice(-1)) ? "«" : "»";
+  let from = 0;
+  for (let at = text.indexOf('"'); at !== -1; at = text.indexOf('"', from)) {
+    quoted += text.slice(from, at);
+    quoted += quoted === "" || quoteOpeners.has(quoted.slice(-1)) ? "«" : "»";
+    from = at + 1;
   }
+  quoted += text.slice(from);
   const named = quoted.replace(/^000(?=[ «»])/, "ООО").replace(new RegExp(`^(${legalForms})\\s*[«»]\\s*`), "$1 «");
   const opened = (named.match(/«/g) ?? []).length;
   const closed = (named.match(/»/g) ?? []).length;

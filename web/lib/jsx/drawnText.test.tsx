@@ -1,4 +1,9 @@
 import { render } from "@testing-library/react";
+import { LoaderCircle } from "lucide-react";
+import { motion } from "motion/react";
+import { Checkbox, Label, Progress, Tooltip } from "radix-ui";
+import type { ReactElement } from "react";
+import { MemoryRouter, Link } from "react-router";
 import { describe, expect, it } from "vitest";
 import { cutText, drawnTextBound } from "./drawnText";
 
@@ -69,5 +74,69 @@ describe("what an element draws", () => {
     expect(kept).toBe(long);
     expect((getByRole("textbox") as HTMLInputElement).value).toBe(long);
     expect(container.querySelector("a")?.getAttribute("href")).toHaveLength(`https://example.invalid/`.length + length);
+  });
+});
+
+// Every attribute of every element in the document, however long.
+const attributeLengths = () =>
+  [...document.querySelectorAll("*")].flatMap((element) =>
+    [...element.attributes].map((attribute) => [`${element.tagName.toLowerCase()}[${attribute.name}]`, attribute.value.length] as const),
+  );
+
+describe("attributes drawn as text, set through components that make their page element themselves", () => {
+  const long = "я".repeat(1 << 20);
+  const drawn = {
+    title: long,
+    "aria-label": long,
+    "aria-description": long,
+    "aria-valuetext": long,
+    placeholder: long,
+    alt: long,
+  };
+  it.each<[string, () => ReactElement]>([
+    ["a Radix primitive", () => <Label.Root {...drawn}>Повод</Label.Root>],
+    ["a Radix primitive with its own child", () => <Checkbox.Root {...drawn} />],
+    [
+      "a Radix primitive lending its props to a child",
+      () => (
+        <Progress.Root asChild {...drawn}>
+          <div />
+        </Progress.Root>
+      ),
+    ],
+    ["a motion element", () => <motion.div {...drawn} />],
+    [
+      "a router link",
+      () => (
+        <MemoryRouter>
+          <Link to="/bases" {...drawn}>
+            База
+          </Link>
+        </MemoryRouter>
+      ),
+    ],
+    ["an icon", () => <LoaderCircle {...drawn} />],
+    [
+      "an open tooltip",
+      () => (
+        <Tooltip.Provider>
+          <Tooltip.Root open>
+            <Tooltip.Trigger {...drawn}>База</Tooltip.Trigger>
+            <Tooltip.Portal>
+              <Tooltip.Content aria-label={long}>{long}</Tooltip.Content>
+            </Tooltip.Portal>
+          </Tooltip.Root>
+        </Tooltip.Provider>
+      ),
+    ],
+  ])("%s", (_, element) => {
+    render(element());
+    // Each drawn attribute that reached the page is cut, and nothing else there is a megabyte.
+    const drawnNames = /\[(title|aria-label|aria-description|aria-valuetext|placeholder|alt)\]$/;
+    const cut = attributeLengths().filter(([name]) => drawnNames.test(name));
+    expect(cut.length).toBeGreaterThan(0);
+    expect(cut).toEqual(cut.map(([name]) => [name, bound + 1]));
+    expect(attributeLengths().filter(([, length]) => length > bound + 1)).toEqual([]);
+    expect(longestDrawn(document.body)).toBeLessThanOrEqual(bound + 1);
   });
 });

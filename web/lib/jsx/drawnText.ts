@@ -29,14 +29,17 @@ function boundChildren(children: unknown): unknown {
   return bounded ?? children;
 }
 
-// Attributes of a page element that the browser draws as text.
-const drawnAttributes = ["title", "aria-label", "placeholder", "alt"] as const;
+// Props the browser draws or speaks as text, under the names page elements give
+// them. No component here takes a kept value under these names, so they are cut
+// on every element, whatever its kind: a Radix primitive, a motion element or a
+// router link makes its page element with React's own runtime, past this one.
+const drawnAttributes = ["title", "aria-label", "aria-description", "aria-valuetext", "placeholder", "alt"] as const;
 
-// An element's props with what it draws bounded: the texts among its children,
-// whatever its kind (a component passes them on to be drawn), and, on a page
-// element, the attributes drawn as text. Values meant to be kept or edited
-// (an input's value, a copy button's text, a link's address) are left whole.
-export function boundProps<P>(type: unknown, props: P): P {
+// An element's props with what it draws bounded: the texts among its children
+// and the attributes drawn as text, whatever its kind (a component passes them
+// on to be drawn). Values meant to be kept or edited (an input's value, a copy
+// button's text, a link's address) are left whole.
+export function boundProps<P>(props: P): P {
   if (typeof props !== "object" || props === null) return props;
   const given = props as Record<string, unknown>;
   let bounded: Record<string, unknown> | null = null;
@@ -44,13 +47,11 @@ export function boundProps<P>(type: unknown, props: P): P {
     const children = boundChildren(given.children);
     if (children !== given.children) bounded = { ...given, children };
   }
-  if (typeof type === "string") {
-    for (const name of drawnAttributes) {
-      const value = given[name];
-      if (typeof value === "string" && value.length > drawnTextBound) {
-        bounded ??= { ...given };
-        bounded[name] = cutText(value);
-      }
+  for (const name of drawnAttributes) {
+    const value = given[name];
+    if (typeof value === "string" && value.length > drawnTextBound) {
+      bounded ??= { ...given };
+      bounded[name] = cutText(value);
     }
   }
   return (bounded ?? given) as P;

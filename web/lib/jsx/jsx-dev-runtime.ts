@@ -6,4 +6,4 @@ export { Fragment } from "react/jsx-dev-runtime";
 export type { JSX } from "react/jsx-dev-runtime";
 
 export const jsxDEV: typeof reactJsxDEV = (type, props, key, isStatic, source, self) =>
-  reactJsxDEV(type, boundProps(type, props), key, isStatic, source, self);
+  reactJsxDEV(type, boundProps(props), key, isStatic, source, self);

@@ -6,5 +6,5 @@ import { boundProps } from "./drawnText";
 export { Fragment } from "react/jsx-runtime";
 export type { JSX } from "react/jsx-runtime";
 
-export const jsx: typeof reactJsx = (type, props, key) => reactJsx(type, boundProps(type, props), key);
-export const jsxs: typeof reactJsxs = (type, props, key) => reactJsxs(type, boundProps(type, props), key);
+export const jsx: typeof reactJsx = (type, props, key) => reactJsx(type, boundProps(props), key);
+export const jsxs: typeof reactJsxs = (type, props, key) => reactJsxs(type, boundProps(props), key);
