@@ -44,16 +44,18 @@ export interface FocusReturn<T extends HTMLElement, O extends Event> {
 // leaves out onInteractOutside, as a press on its overlay moves no focus.
 export function useFocusReturn<T extends HTMLElement, O extends Event = Event>(options: FocusReturnOptions<T, O> = {}): FocusReturn<T, O> {
   // The content element the opener was taken for: a new element is a new showing.
-  const shown = useRef<{ content: HTMLElement | null; opener: HTMLElement | null; outside: boolean }>({
+  const shown = useRef<{ content: HTMLElement | null; opener: HTMLElement | null; stood: Stood; outside: boolean }>({
     content: null,
     opener: null,
+    stood: [],
     outside: false,
   });
 
   const remember = useCallback((content: HTMLElement, candidate: EventTarget | null) => {
     if (shown.current.content === content) return;
     const fromOutside = candidate instanceof HTMLElement && candidate !== content.ownerDocument.body && !content.contains(candidate);
-    shown.current = { content, opener: fromOutside ? lastingOpener(candidate) : null, outside: false };
+    const opener = fromOutside ? lastingOpener(candidate) : null;
+    shown.current = { content, opener, stood: opener ? whereItStands(opener) : [], outside: false };
   }, []);
 
   // Usually the content appears before focus moves into it; an autofocused
@@ -78,10 +80,12 @@ export function useFocusReturn<T extends HTMLElement, O extends Event = Event>(o
     },
     onCloseAutoFocus: (event) => {
       options.onCloseAutoFocus?.(event);
-      const { opener, outside } = shown.current;
-      shown.current = { ...shown.current, opener: null };
+      const { opener, stood, outside } = shown.current;
+      shown.current = { ...shown.current, opener: null, stood: [] };
       if (event.defaultPrevented || outside) return;
-      if (refocus(opener)) event.preventDefault();
+      // An opener taken away meanwhile (a bar that went with the selection the dialog used up)
+      // hands focus to where it stood.
+      if (refocus(opener) || landWhereItStood(stood)) event.preventDefault();
     },
   };
 }
@@ -108,6 +112,29 @@ function landAfter(place: HTMLElement, before: readonly Element[]) {
   place.focus({ preventScroll: true });
 }
 
+// Each part of the page around an element, with the children that stood ahead of it there.
+type Stood = { place: HTMLElement; before: Element[] }[];
+
+function whereItStands(element: HTMLElement): Stood {
+  const stood: Stood = [];
+  for (let child: HTMLElement = element, place = element.parentElement; place; child = place, place = place.parentElement) {
+    const before: Element[] = [];
+    for (let sibling = child.previousElementSibling; sibling; sibling = sibling.previousElementSibling) before.unshift(sibling);
+    stood.push({ place, before });
+  }
+  return stood;
+}
+
+// Focus goes where a control taken away stood, in the closest part of the page that stays;
+// says whether there was one.
+function landWhereItStood(stood: Stood): boolean {
+  const document = stood[0]?.place.ownerDocument;
+  const step = stood.find(({ place }) => place.isConnected && place !== document?.body && place !== document?.documentElement);
+  if (!step) return false;
+  landAfter(step.place, step.before);
+  return true;
+}
+
 // A control taken away while it has focus (a retry whose answer replaces the failure, a
 // notice whose action is done) would drop focus to the page body. Focus goes instead to what
 // took its place: the first control after where it stood, in the closest part of the page
@@ -119,17 +146,11 @@ export function useFocusHandOff<T extends HTMLElement>(): RefCallback<T> {
       const document = element.ownerDocument;
       if (!element.contains(document.activeElement)) return;
       // The control is still in the page here; what stays is known once the change is done.
-      const steps: { place: HTMLElement; before: Element[] }[] = [];
-      for (let child: HTMLElement = element, place = element.parentElement; place; child = place, place = place.parentElement) {
-        const before: Element[] = [];
-        for (let sibling = child.previousElementSibling; sibling; sibling = sibling.previousElementSibling) before.unshift(sibling);
-        steps.push({ place, before });
-      }
+      const stood = whereItStands(element);
       queueMicrotask(() => {
         const active = document.activeElement;
         if (active !== null && active !== document.body) return;
-        const step = steps.find(({ place }) => place.isConnected && place !== document.body && place !== document.documentElement);
-        if (step) landAfter(step.place, step.before);
+        landWhereItStood(stood);
       });
     };
   }, []);
