@@ -124,4 +124,57 @@ export function launchTests() {
       await dialog.getByText("Запущено").waitFor();
     });
   });
+
+  it("launch: every way of closing by keyboard gives the keyboard back to the opener, or to where it stood once it went", async () => {
+    /**
+     * Launches by Enter and closes with «Готово» by Enter.
+     * @param {import("playwright-core").Page} page
+     */
+    const launchAndFinish = async (page) => {
+      const dialog = launchDialog(page);
+      const start = dialog.getByRole("button", { name: "Запустить", exact: true });
+      await eventually(() => start.isEnabled(), true, "«Запустить» enabled", 60_000);
+      await tabTo(page, "button: Запустить");
+      await page.keyboard.press("Enter");
+      await dialog.getByText("Запущено").waitFor();
+      await tabTo(page, "button: Готово");
+      await page.keyboard.press("Enter");
+    };
+    /** @type {[string, (page: import("playwright-core").Page) => Promise<void>][]} */
+    const closings = [
+      ["Escape", (page) => page.keyboard.press("Escape")],
+      [
+        "the close button",
+        async (page) => {
+          await tabTo(page, "button: Закрыть");
+          await page.keyboard.press("Enter");
+        },
+      ],
+      ["«Готово» after «Запущено»", launchAndFinish],
+    ];
+    await withPage("/bases/detail?id=301&fixture=demo", {}, async ({ page }) => {
+      await page.getByRole("button", { name: "Запустить ещё раз" }).waitFor();
+      await tabTo(page, "button: Запустить ещё раз", 40);
+      for (const [way, close] of closings) {
+        await page.keyboard.press("Enter");
+        await launchDialog(page).waitFor();
+        await close(page);
+        await launchDialog(page).waitFor({ state: "detached" });
+        await eventually(() => focused(page), "button: Запустить ещё раз", `the keyboard after ${way}`);
+      }
+    });
+    // The bar of the chosen rows goes with the launch that used them: the keyboard stays in the register.
+    await withPage("/registry?fixture=demo", {}, async ({ page }) => {
+      await page.locator("[data-slot=registry-row]").first().waitFor();
+      await page.keyboard.press("ArrowDown");
+      await page.keyboard.press("Space");
+      await tabTo(page, "button: Запустить", 20);
+      await page.keyboard.press("Enter");
+      await launchDialog(page).waitFor();
+      await launchAndFinish(page);
+      await launchDialog(page).waitFor({ state: "detached" });
+      await page.getByRole("toolbar", { name: "Выбранные компании" }).waitFor({ state: "detached" });
+      await eventually(() => focused(page), "registry-page", "the keyboard after «Готово» with the bar gone");
+    });
+  });
 }

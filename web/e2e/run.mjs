@@ -11,6 +11,7 @@ import { datasetsFailureTests } from "./datasetsFailures.e2e.mjs";
 import { frameTests } from "./frame.e2e.mjs";
 import { setUp, tearDown } from "./harness.mjs";
 import { launchTests } from "./launch.e2e.mjs";
+import { listRefreshTests } from "./listRefresh.e2e.mjs";
 import { methodsFailureTests } from "./methodsFailures.e2e.mjs";
 import { overviewTests } from "./overview.e2e.mjs";
 import { paletteTests } from "./palette.e2e.mjs";
@@ -56,6 +57,7 @@ describe("places collection on demo data", { concurrency: 2 }, () => {
 
 describe("staff pages on demo data", { concurrency: 2 }, () => {
   staffTests();
+  listRefreshTests();
 });
 
 describe("staff dialogs by keyboard against a slow and refusing server", { concurrency: 2 }, () => {

@@ -1,5 +1,16 @@
 import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
-import { useCallback, useRef, useState, type FocusEvent, type Key, type ReactNode, type RefObject } from "react";
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type FocusEvent,
+  type Key,
+  type ReactNode,
+  type RefObject,
+} from "react";
 import { cn } from "./utils";
 
 // Up to this many rows a list is drawn whole; a longer one only around what its box shows.
@@ -14,6 +25,13 @@ export function rowsToDraw(range: Range, focused: number | null): number[] {
   if (focused === null || focused >= range.count) return rows;
   const near = [focused - 1, focused, focused + 1].filter((row) => row >= 0 && row < range.count && !rows.includes(row));
   return near.length === 0 ? rows : [...rows, ...near].sort((a, b) => a - b);
+}
+
+// Where the row with this key stands now: a refresh may have added or taken away rows around it
+// since it took the focus. None once the row itself has left the list.
+export function rowIndexOf(key: Key, count: number, keyOf: (index: number) => Key): number | null {
+  for (let index = 0; index < count; index++) if (keyOf(index) === key) return index;
+  return null;
 }
 
 export interface VirtualRowsOptions {
@@ -50,26 +68,71 @@ const rowOf = (target: EventTarget | null) => (target instanceof Element ? targe
 // Short lists are drawn whole, as they are.
 export function useVirtualRows({ count, scroller, estimate, keyOf, overscan = 8 }: VirtualRowsOptions): VirtualRows {
   const whole = count <= drawnWhole;
-  // State, not a ref: a focus event's update is drawn before the next key is handled, so the
-  // focused row's neighbours are there for it.
-  const [focused, setFocused] = useState<number | null>(null);
+  // The focused row by its key, not its place: a refresh that adds or takes away rows above it
+  // moves its index, and the row must stay drawn (and keep the focus) wherever it went. State, not
+  // a ref: a focus event's update is drawn before the next key is handled, so the focused row's
+  // neighbours are there for it.
+  const [focused, setFocused] = useState<Key | null>(null);
+  const focusedIndex = useMemo(() => (focused === null ? null : rowIndexOf(focused, count, keyOf)), [focused, count, keyOf]);
   const virtualizer = useVirtualizer({
     count: whole ? 0 : count,
     getScrollElement: () => scroller.current,
     estimateSize: () => estimate,
     getItemKey: keyOf,
     overscan,
-    rangeExtractor: (range) => rowsToDraw(range, focused),
+    rangeExtractor: (range) => rowsToDraw(range, focusedIndex),
   });
 
-  const onFocus = useCallback((event: FocusEvent) => {
-    const row = rowOf(event.target);
-    setFocused(row ? Number(row.getAttribute("data-index")) : null);
-  }, []);
+  const onFocus = useCallback(
+    (event: FocusEvent) => {
+      const row = rowOf(event.target);
+      setFocused(row ? keyOf(Number(row.getAttribute("data-index"))) : null);
+    },
+    [keyOf],
+  );
   const onBlur = useCallback((event: FocusEvent) => {
     if (!rowOf(event.relatedTarget)) setFocused(null);
   }, []);
   const focusHandlers = { onFocus, onBlur };
+
+  // A refresh that adds or takes away rows above the focused row (else above the first row shown)
+  // moves it down or up the list; the box then scrolls as far, so the row stays where it was seen.
+  // The browser's own anchoring is off in the box: it moved the box too, or not, as the rows'
+  // gaps changed.
+  const held = useRef<{ key: Key; start: number; offset: number; keyOf: (index: number) => Key } | null>(null);
+  useLayoutEffect(() => {
+    const box = scroller.current;
+    if (whole || !box) {
+      held.current = null;
+      return;
+    }
+    box.style.overflowAnchor = "none";
+    // Brings the measurements up to date with the rows this commit measured.
+    virtualizer.getVirtualItems();
+    const last = held.current;
+    if (last && last.keyOf !== keyOf) {
+      const index = rowIndexOf(last.key, count, keyOf);
+      const start = index === null ? undefined : virtualizer.measurementsCache[index]?.start;
+      if (start !== undefined) box.scrollTop = start - last.offset;
+    }
+    const row =
+      focusedIndex !== null
+        ? virtualizer.measurementsCache[focusedIndex]
+        : box.scrollTop > 0
+          ? virtualizer.getVirtualItemForOffset(box.scrollTop)
+          : undefined;
+    held.current = row ? { key: row.key, start: row.start, offset: row.start - box.scrollTop, keyOf } : null;
+  });
+  // A scroll between two drawings moves the held row in the box.
+  useEffect(() => {
+    const box = scroller.current;
+    if (whole || !box) return;
+    const onScroll = () => {
+      if (held.current) held.current.offset = held.current.start - box.scrollTop;
+    };
+    box.addEventListener("scroll", onScroll, { passive: true });
+    return () => box.removeEventListener("scroll", onScroll);
+  }, [whole, scroller]);
 
   if (whole) {
     return {

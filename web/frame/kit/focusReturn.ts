@@ -1,4 +1,5 @@
 import { useCallback, useRef, type FocusEvent, type RefCallback } from "react";
+import { landAfter, trailOf } from "./focusKeeper";
 
 // A menu item that opens an overlay disappears with its menu; the lasting
 // opener is the button the menu belongs to (a sub-menu's, its parent's).
@@ -44,16 +45,18 @@ export interface FocusReturn<T extends HTMLElement, O extends Event> {
 // leaves out onInteractOutside, as a press on its overlay moves no focus.
 export function useFocusReturn<T extends HTMLElement, O extends Event = Event>(options: FocusReturnOptions<T, O> = {}): FocusReturn<T, O> {
   // The content element the opener was taken for: a new element is a new showing.
-  const shown = useRef<{ content: HTMLElement | null; opener: HTMLElement | null; outside: boolean }>({
+  const shown = useRef<{ content: HTMLElement | null; opener: HTMLElement | null; stood: Stood; outside: boolean }>({
     content: null,
     opener: null,
+    stood: [],
     outside: false,
   });
 
   const remember = useCallback((content: HTMLElement, candidate: EventTarget | null) => {
     if (shown.current.content === content) return;
     const fromOutside = candidate instanceof HTMLElement && candidate !== content.ownerDocument.body && !content.contains(candidate);
-    shown.current = { content, opener: fromOutside ? lastingOpener(candidate) : null, outside: false };
+    const opener = fromOutside ? lastingOpener(candidate) : null;
+    shown.current = { content, opener, stood: opener ? trailOf(opener) : [], outside: false };
   }, []);
 
   // Usually the content appears before focus moves into it; an autofocused
@@ -78,10 +81,23 @@ export function useFocusReturn<T extends HTMLElement, O extends Event = Event>(o
     },
     onCloseAutoFocus: (event) => {
       options.onCloseAutoFocus?.(event);
-      const { opener, outside } = shown.current;
-      shown.current = { ...shown.current, opener: null };
+      const { opener, stood, outside } = shown.current;
+      shown.current = { ...shown.current, opener: null, stood: [] };
       if (event.defaultPrevented || outside) return;
-      if (refocus(opener)) event.preventDefault();
+      // An opener taken away meanwhile (a bar that went with the selection the dialog used up)
+      // hands focus to where it stood.
+      if (refocus(opener) || landWhereItStood(stood)) event.preventDefault();
     },
   };
+}
+
+type Stood = ReturnType<typeof trailOf>;
+
+// Focus goes where a control taken away stood, in the closest part of the page that stays;
+// says whether there was one.
+function landWhereItStood(stood: Stood): boolean {
+  const step = stood.find(({ place }) => place.isConnected);
+  if (!step) return false;
+  landAfter(step.place, step.before);
+  return true;
 }

@@ -96,6 +96,34 @@ describe("focus after an overlay closes", () => {
     errors.mockRestore();
   });
 
+  it.each(overlays)("the %s gives focus to where its opener stood when the opener went meanwhile", async (_, Overlay) => {
+    // A bar of the chosen rows opens the overlay, and goes once what it opened has used the choice.
+    function Bar({ chosen }: { chosen: boolean }) {
+      const [open, setOpen] = useState(false);
+      return (
+        <>
+          <button type="button">Раньше</button>
+          {chosen && (
+            <button type="button" onClick={() => setOpen(true)}>
+              Открыть
+            </button>
+          )}
+          <button type="button">Позже</button>
+          <Overlay open={open} onOpenChange={setOpen} />
+        </>
+      );
+    }
+    const { rerender } = render(<Bar chosen />);
+    openFromButton();
+    await settle();
+    const dialog = screen.getByRole("dialog");
+    await waitFor(() => expect(dialog.contains(document.activeElement)).toBe(true));
+    rerender(<Bar chosen={false} />);
+    fireEvent.keyDown(document.activeElement ?? dialog, { key: "Escape" });
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole("button", { name: "Позже" })));
+  });
+
   it("knows the opener even when a field inside the dialog takes focus first", async () => {
     const [, dialog] = overlays[0] as [string, Overlay];
     render(<Opened overlay={dialog} inside={<input aria-label="Город" autoFocus />} />);
