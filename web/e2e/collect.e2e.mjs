@@ -6,6 +6,7 @@ import { eventually, withPage } from "./harness.mjs";
 import { standIn } from "./bench.mjs";
 import { firstLoad, manyCities, newTargetServer, robotCaption, robotStatus, sourceTexts } from "./collectPage.mjs";
 import { key } from "./session.mjs";
+import { typeKeys } from "./typing.mjs";
 
 export function collectTests() {
   it("shows the robot, spend and sources on the dashboard and switches the robot off and on", async () => {
@@ -184,6 +185,45 @@ export function collectTests() {
       await page.keyboard.press("Enter");
       await list.waitFor({ state: "detached", ...promptly });
       assert.equal(await field.innerText(), "Жуков-4214");
+    });
+  });
+
+  it("keeps every key typed on the closed city field, however fast or slow the keys come", async () => {
+    // Real names the filter must find, among a long list that takes the popover a while to draw.
+    const named = [
+      { code: "korolev", name: "Королёв" },
+      { code: "orel", name: "Орёл" },
+      { code: "korkino", name: "Коркино" },
+      { code: "moscow", name: "Москва" },
+    ];
+    const cities = [...manyCities(1100), ...named];
+    await withPage("/", { allowConsoleErrors: true, session: { "arkvel.fixture.key": key } }, async ({ page, context, url }) => {
+      const origin = new URL(url("/")).origin;
+      await standIn(context, origin, newTargetServer(cities));
+      await page.goto(url(`/collect?fixture=off&api=${encodeURIComponent(origin)}`));
+      const add = page.getByRole("button", { name: "Добавить сбор" });
+      await add.waitFor(firstLoad);
+      await add.click();
+      const dialog = page.getByRole("dialog", { name: "Новый сбор" });
+      const field = dialog.getByRole("combobox", { name: "Город" });
+      await dialog.locator("#new-target-city:not([disabled])").waitFor({ timeout: 15_000 });
+      const list = page.getByRole("listbox", { name: "Город" });
+      const filter = page.getByRole("combobox", { name: "Найти по названию" });
+      for (const delay of [40, 150, 250]) {
+        for (const { text, city } of [
+          { text: "Кор", city: "Королёв" },
+          { text: "Орёл", city: "Орёл" },
+        ]) {
+          const what = `"${text}" at ${delay} ms a key`;
+          await field.focus();
+          await typeKeys(page, text, delay);
+          await eventually(() => filter.inputValue(), text, `the filter holds ${what}`);
+          await eventually(() => list.getByRole("option").first().innerText(), city, `the city found by ${what}`);
+          await page.keyboard.press("Enter");
+          await list.waitFor({ state: "detached" });
+          assert.equal(await field.innerText(), city, `Enter takes the city found by ${what}`);
+        }
+      }
     });
   });
 

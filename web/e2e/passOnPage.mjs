@@ -83,3 +83,71 @@ export function passOnServer(count) {
     return null;
   };
 }
+
+/** The one collection target the give-pack stand-in offers, chosen at once by the dialog. */
+const target = {
+  id: 7,
+  city_code: "moscow",
+  city_name: "Москва",
+  business_type_code: "dentistry",
+  business_type_label: "Стоматологии",
+  state: "active",
+  priority: 1,
+  created_at: now,
+  collect: { state: "done", tiles_total: 10, tiles_done: 10, tiles_incomplete: 0, last_collected_at: now, next_at: null },
+  counts: {
+    places: 300,
+    with_site: 0,
+    reviews_done: 0,
+    sites_done: 0,
+    egrul_done: 0,
+    director_found: 0,
+    director_phone: 0,
+    director_email: 0,
+    director_personal: 0,
+    any_mobile: 0,
+    org_mobile: 0,
+    reliable_a: 0,
+    reliable_b: 0,
+    reliable_c: 0,
+    closed: 0,
+  },
+  spent_usd: null,
+  work_left: null,
+};
+
+/**
+ * What the server would hand out to `callerIds`: 120 numbers shared between them.
+ * @param {number[]} callerIds
+ */
+export const givePreview = (callerIds) => ({
+  will_add: 120,
+  selected: 300,
+  too_many: false,
+  suggested_name: "Стоматологии · Москва",
+  by_kind: { director_mobile: 120, director_direct: 0, person_mobile: 0, office: 0 },
+  per_caller: callerIds.map((id) => ({ caller_id: id, name: callerName(id - 1000), count: Math.floor(120 / callerIds.length) })),
+  skipped_with_callers: [],
+  skipped_in_pool: 0,
+  no_phone: 0,
+  archived: 0,
+  closed: 0,
+  duplicates: 0,
+});
+
+/**
+ * Answers for /staff with `count` callers as `passOnServer` does, and for the give-pack dialog:
+ * one collection target with places, no datasets, and a preview for whoever is chosen.
+ * @param {number} count
+ */
+export function givePackServer(count) {
+  const staff = passOnServer(count);
+  /** @param {URL} url */
+  return (url) => {
+    const path = url.pathname.replace(/^\/v1/, "");
+    if (path === "/places/targets") return { items: [target] };
+    if (path === "/datasets") return { items: [], next_cursor: null };
+    if (path === "/staff/packs/preview") return givePreview([]);
+    return staff(url);
+  };
+}

@@ -21,7 +21,7 @@ import { shellTests } from "./shell.e2e.mjs";
 import { staffTests } from "./staff.e2e.mjs";
 import { staffDialogTests } from "./staffDialogs.e2e.mjs";
 import { staffFailureTests } from "./staffFailures.e2e.mjs";
-import { staffPassOnTests } from "./staffPassOn.e2e.mjs";
+import { staffGivePackTests, staffPassOnTests } from "./staffPassOn.e2e.mjs";
 import { wrongShapeTests } from "./wrongShape.e2e.mjs";
 import { statusContrastTests } from "./statusContrast.e2e.mjs";
 import { placesFailuresTests } from "./placesFailures.e2e.mjs";
@@ -64,8 +64,9 @@ describe("staff dialogs by keyboard against a slow and refusing server", { concu
   staffDialogTests();
 });
 
-describe("staff pass-on dialog with thousands of callers", () => {
+describe("staff pass-on and give-pack dialogs with thousands of callers", () => {
   staffPassOnTests();
+  staffGivePackTests();
 });
 
 describe("start page and method pages on demo data", { concurrency: 4 }, () => {

@@ -3,7 +3,7 @@ import { type ReactNode } from "react";
 import { Skeleton } from "../../frame/kit/Skeleton";
 import { StatusDot } from "../../frame/kit/Status";
 import { cn } from "../../frame/kit/utils";
-import { callerDisplay, callerStatus, useStaffCallers } from "../staff";
+import { callerDisplay, callerStatus, ReceiverList, shortListLimit, useStaffCallers } from "../staff";
 import type { Caller } from "../../lib/records";
 import { RetryLine } from "./SourceSection";
 
@@ -39,8 +39,19 @@ export function ReceiversSection({ callers, receivers, chosen, pool, disabled, o
         : chosen.length === 1
           ? null
           : "Поровну между выбранными — у каждого и мобильные, и городские";
-    body = (
-      <>
+    // Past a few dozen callers, chips would fill screens: a list filtered as typed instead.
+    const list =
+      receivers.length > shortListLimit ? (
+        <ReceiverList
+          receivers={receivers}
+          poolValue={null}
+          chosen={chosen.map(String)}
+          onPick={(value) => onToggle(Number(value))}
+          multiple={!pool}
+          disabled={disabled}
+          now={now}
+        />
+      ) : (
         <div role="group" aria-label="Кому" className="flex flex-wrap gap-2">
           {receivers.map((caller) => {
             const on = chosen.includes(caller.id);
@@ -68,6 +79,10 @@ export function ReceiversSection({ callers, receivers, chosen, pool, disabled, o
             );
           })}
         </div>
+      );
+    body = (
+      <>
+        {list}
         {hint && <p className="text-paragraph-xs text-text-sub-600">{hint}</p>}
       </>
     );

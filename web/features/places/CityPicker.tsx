@@ -1,12 +1,12 @@
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { Check, ChevronDown, Search } from "lucide-react";
-import { useId, useRef, useState, type KeyboardEvent } from "react";
+import { useId, useLayoutEffect, useRef, useState, type KeyboardEvent, type RefObject } from "react";
 import type { City } from "../../lib/records";
 import { InputEl, InputIcon, InputRoot, InputWrapper } from "../../frame/kit/Input";
 import { Popover, PopoverContent, PopoverTrigger } from "../../frame/kit/Popover";
 import { selectTriggerVariants } from "../../frame/kit/Select";
 import { cn } from "../../frame/kit/utils";
-import { movedRow } from "../../frame/kit/listKeys";
+import { focusAfterText, movedRow, typedWithKey } from "../../frame/kit/listKeys";
 import { matchingCities } from "./model/cityList";
 
 // The city list runs to thousands of names, more than a select can draw at once: the field
@@ -27,32 +27,46 @@ export interface CityPickerProps {
 
 export function CityPicker({ id, cities, value, onValueChange, disabled }: CityPickerProps) {
   const [open, setOpen] = useState(false);
-  // A letter typed on the closed field opens the list already filtered by it.
-  const [firstTyped, setFirstTyped] = useState("");
+  // The filter's text lives here, not in the list: the keys typed on the field while the list
+  // opens land in it, however long the list takes to take the keyboard.
+  const [typed, setTyped] = useState("");
+  const filter = useRef<HTMLInputElement | null>(null);
+  // Read when a closed list hands the keyboard back, a moment after it went.
+  const openNow = useRef(false);
+  useLayoutEffect(() => {
+    openNow.current = open;
+  }, [open]);
   const listId = useId();
   const chosen = cities.find((city) => city.code === value);
   const { root, value: valueClass, arrow } = selectTriggerVariants();
 
-  const show = (typed: string) => {
-    setFirstTyped(typed);
+  const show = (text: string) => {
+    setTyped(text);
     setOpen(true);
   };
 
   const onTriggerKey = (event: KeyboardEvent<HTMLButtonElement>) => {
     if (event.key === "ArrowDown" || event.key === "ArrowUp") {
       event.preventDefault();
-      show("");
-    } else if (event.key.length === 1 && event.key !== " " && !event.ctrlKey && !event.metaKey && !event.altKey) {
-      event.preventDefault();
-      show(event.key);
+      if (!open) show("");
+      return;
     }
+    // Space on the closed field opens the list as a press does.
+    if (event.key === " " && !open) return;
+    // A letter typed on the closed field opens the list already filtered by it; one typed while
+    // it opens goes on the filter's text.
+    const next = typedWithKey(open ? typed : "", event.nativeEvent);
+    if (next === null || (!open && event.key === "Backspace")) return;
+    event.preventDefault();
+    if (open) setTyped(next);
+    else show(next);
   };
 
   return (
     <Popover
       open={open}
       onOpenChange={(next) => {
-        if (next) setFirstTyped("");
+        if (next) setTyped("");
         setOpen(next);
       }}
     >
@@ -81,12 +95,26 @@ export function CityPicker({ id, cities, value, onValueChange, disabled }: CityP
         role={undefined}
         data-slot="city-picker"
         className="flex w-(--radix-popover-trigger-width) max-w-[max(var(--radix-popover-trigger-width),320px)] flex-col gap-0 p-0"
+        // The popover's own focus scope hands the keyboard to the filter once it stands (focused
+        // as it mounts, the field would be outside the dialog's scope, which takes the focus
+        // back), after what was typed so far rather than selecting it.
+        onOpenAutoFocus={(event) => {
+          event.preventDefault();
+          focusAfterText(filter.current);
+        }}
+        // A list closed and opened again at once (a city taken with Enter, then a letter) hands
+        // the keyboard back to the field after the new list took it: the new list keeps it.
+        onCloseAutoFocus={(event) => {
+          if (openNow.current) event.preventDefault();
+        }}
       >
         <CityList
           listId={listId}
+          filterRef={filter}
           cities={cities}
           value={value}
-          firstTyped={firstTyped}
+          typed={typed}
+          onTypedChange={setTyped}
           pick={(code) => {
             onValueChange(code);
             setOpen(false);
@@ -100,16 +128,17 @@ export function CityPicker({ id, cities, value, onValueChange, disabled }: CityP
 
 interface CityListProps {
   listId: string;
+  filterRef: RefObject<HTMLInputElement | null>;
   cities: readonly City[];
   value: string;
-  firstTyped: string;
+  typed: string;
+  onTypedChange: (typed: string) => void;
   pick: (code: string) => void;
   close: () => void;
 }
 
-// Mounted while the list is open: the typed text and the highlighted row start afresh each time.
-function CityList({ listId, cities, value, firstTyped, pick, close }: CityListProps) {
-  const [typed, setTyped] = useState(firstTyped);
+// Mounted while the list is open: the highlighted row starts afresh each time.
+function CityList({ listId, filterRef, cities, value, typed, onTypedChange, pick, close }: CityListProps) {
   // The highlighted city; none means the chosen one when it is shown, else the first.
   const [activeCode, setActiveCode] = useState<string | null>(null);
   const scroller = useRef<HTMLDivElement | null>(null);
@@ -165,9 +194,8 @@ function CityList({ listId, cities, value, firstTyped, pick, close }: CityListPr
         <InputRoot size="xsmall">
           <InputWrapper>
             <InputIcon as={Search} />
-            {/* The popover's own focus scope puts the keyboard here once it stands: focused as it
-                mounts, the field would be outside the dialog's scope, which takes the focus back. */}
             <InputEl
+              ref={filterRef}
               value={typed}
               placeholder="Найти"
               aria-label="Найти по названию"
@@ -177,7 +205,7 @@ function CityList({ listId, cities, value, firstTyped, pick, close }: CityListPr
               aria-controls={listId}
               aria-activedescendant={activeCity ? optionId(active) : undefined}
               onChange={(event) => {
-                setTyped(event.target.value);
+                onTypedChange(event.target.value);
                 setActiveCode(null);
                 virtualizer.scrollToOffset(0);
               }}

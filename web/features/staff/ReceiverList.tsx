@@ -9,9 +9,10 @@ import { movedRow } from "../../frame/kit/listKeys";
 import { matchingReceivers } from "./receivers";
 import { CallerStatusBadge } from "./StaffBits";
 
-// A staff list runs to thousands of callers, more than radio options can draw at once: the
-// receivers are a list filtered as typed, with only the rows in view drawn. The keyboard stays
-// in the filter field; the arrows move the highlight and Enter chooses.
+// A staff list runs to thousands of callers, more than radio options or chips can draw at once:
+// the receivers are a list filtered as typed, with only the rows in view drawn. The keyboard
+// stays in the filter field; the arrows move the highlight and Enter chooses (or, where several
+// can be chosen, adds or takes away).
 
 const rowHeight = 36;
 const listHeight = 288;
@@ -22,15 +23,30 @@ export interface ReceiverListProps {
   receivers: readonly Caller[];
   // The value of the extra "В общий пул" row, shown below whatever is typed; none for giving.
   poolValue: string | null;
-  value: string;
-  onValueChange: (value: string) => void;
+  // The chosen rows' values; the dialog decides what a press on a row does to them.
+  chosen: readonly string[];
+  onPick: (value: string) => void;
+  // Several receivers can be chosen at once.
+  multiple?: boolean;
+  // The filter takes the keyboard as the list appears (a dialog that is only this choice).
+  autoFocus?: boolean;
   disabled: boolean;
   now: Date;
 }
 
-export function ReceiverList({ receivers, poolValue, value, onValueChange, disabled, now }: ReceiverListProps) {
+export function ReceiverList({
+  receivers,
+  poolValue,
+  chosen,
+  onPick,
+  multiple = false,
+  autoFocus = false,
+  disabled,
+  now,
+}: ReceiverListProps) {
   const [typed, setTyped] = useState("");
-  // The highlighted row; none means the chosen one when it is shown, else the first.
+  // The highlighted row; none means the first chosen one until something is typed, else the
+  // first row (the best match).
   const [activeValue, setActiveValue] = useState<string | null>(null);
   const scroller = useRef<HTMLDivElement | null>(null);
   const listId = useId();
@@ -40,10 +56,12 @@ export function ReceiverList({ receivers, poolValue, value, onValueChange, disab
   const active =
     found >= 0
       ? found
-      : Math.max(
-          0,
-          rows.findIndex((row) => row.value === value),
-        );
+      : typed === ""
+        ? Math.max(
+            0,
+            rows.findIndex((row) => chosen.includes(row.value)),
+          )
+        : 0;
   const activeRow = rows[active];
   const optionId = (index: number) => `${listId}-${index}`;
 
@@ -58,7 +76,7 @@ export function ReceiverList({ receivers, poolValue, value, onValueChange, disab
   const choose = (row: Row | undefined) => {
     if (!row || disabled) return;
     setActiveValue(row.value);
-    onValueChange(row.value);
+    onPick(row.value);
   };
 
   const onKey = (event: KeyboardEvent<HTMLInputElement>) => {
@@ -81,7 +99,7 @@ export function ReceiverList({ receivers, poolValue, value, onValueChange, disab
         <InputWrapper>
           <InputIcon as={Search} />
           <InputEl
-            autoFocus
+            autoFocus={autoFocus}
             value={typed}
             disabled={disabled}
             placeholder="Найти"
@@ -105,6 +123,7 @@ export function ReceiverList({ receivers, poolValue, value, onValueChange, disab
         id={listId}
         role="listbox"
         aria-label="Кому"
+        aria-multiselectable={multiple || undefined}
         aria-disabled={disabled || undefined}
         // The keyboard works the list from the filter field; Tab goes on to the buttons.
         tabIndex={-1}
@@ -119,13 +138,13 @@ export function ReceiverList({ receivers, poolValue, value, onValueChange, disab
               const row = rows[item.index];
               if (!row) return null;
               const highlighted = item.index === active;
-              const chosen = row.value === value;
+              const on = chosen.includes(row.value);
               return (
                 <div
                   key={row.value}
                   id={optionId(item.index)}
                   role="option"
-                  aria-selected={chosen}
+                  aria-selected={on}
                   aria-disabled={disabled || undefined}
                   aria-setsize={rows.length}
                   aria-posinset={item.index + 1}
@@ -145,7 +164,7 @@ export function ReceiverList({ receivers, poolValue, value, onValueChange, disab
                   style={{ height: rowHeight, transform: `translateY(${item.start}px)` }}
                 >
                   <span className="flex size-5 shrink-0 items-center justify-center" aria-hidden="true">
-                    {chosen && <Check className="size-5 text-primary-base" />}
+                    {on && <Check className="size-5 text-primary-base" />}
                   </span>
                   {row.caller ? (
                     <>

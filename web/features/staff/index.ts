@@ -25,6 +25,8 @@ export { giveErrorText } from "./staffErrors";
 // Parts the staff pages compose.
 export { AddCallerDialog, type CallerPrefill } from "./AddCallerDialog";
 export { CallerStatusBadge, CardBoundary, StaffListSkeleton } from "./StaffBits";
+export { ReceiverList } from "./ReceiverList";
+export { shortListLimit } from "./receivers";
 export { AdminsDialog } from "./console/AdminsDialog";
 export { AlertsCard } from "./console/AlertsCard";
 export { ArchiveCard } from "./console/ArchiveCard";

@@ -285,8 +285,9 @@ function PassOnDialog({ pack, give, error, running, onCancel, onPass }: PassOnDi
       <ReceiverList
         receivers={options}
         poolValue={give ? null : poolValue}
-        value={choice}
-        onValueChange={setChoice}
+        chosen={choice === "" ? [] : [choice]}
+        onPick={setChoice}
+        autoFocus
         disabled={running}
         now={now}
       />

@@ -1,5 +1,6 @@
 import { ApiError } from "../../lib/apiError";
 import { charactersOf } from "../../lib/characters";
+import { typedCharacter } from "../kit/listKeys";
 
 // The search palette's rules, apart from drawing.
 
@@ -43,7 +44,7 @@ export function pendingStep(pending: string, state: SearchState, firstId: number
 export function earlyKey(event: Pick<KeyboardEvent, "key" | "ctrlKey" | "metaKey" | "altKey" | "isComposing">): string | null {
   if (event.isComposing || event.ctrlKey || event.metaKey || event.altKey) return null;
   if (event.key === "Backspace" || event.key === "Enter" || event.key === "Escape") return event.key;
-  return charactersOf(event.key).length === 1 ? event.key : null;
+  return typedCharacter(event);
 }
 
 // The keys held for the box while the palette opens: a listener hears all of them so far at

@@ -38,7 +38,9 @@ export type ModalContentProps = ComponentProps<typeof DialogPrimitive.Content> &
   overlayClassName?: string;
 };
 
-// On close, focus goes back to whatever opened the dialog.
+// On close, focus goes back to whatever opened the dialog. A dialog is never taller than the
+// window: its body scrolls inside, while its header and footer stay in view (a form around body
+// and footer passes the bound on).
 export function ModalContent({
   className,
   overlayClassName,
@@ -57,7 +59,8 @@ export function ModalContent({
         <DialogPrimitive.Content
           data-slot="modal-content"
           className={cn(
-            "relative w-full max-w-[400px] rounded-20 bg-bg-white-0 shadow-regular-md outline-none",
+            "relative flex max-h-full w-full max-w-[400px] shrink-0 flex-col rounded-20 bg-bg-white-0 shadow-regular-md outline-none",
+            "[&>form]:flex [&>form]:min-h-0 [&>form]:flex-col",
             "data-[state=open]:animate-dialog-in motion-reduce:animate-none",
             className,
           )}
@@ -116,7 +119,7 @@ export function ModalDescription({ className, ...rest }: ComponentProps<typeof D
 }
 
 export function ModalBody({ className, ...rest }: ComponentProps<"div">) {
-  return <div data-slot="modal-body" className={cn("p-5", className)} {...rest} />;
+  return <div data-slot="modal-body" className={cn("min-h-0 overflow-y-auto overscroll-contain p-5", className)} {...rest} />;
 }
 
 export function ModalFooter({ className, ...rest }: ComponentProps<"div">) {

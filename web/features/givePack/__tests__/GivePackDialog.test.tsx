@@ -123,6 +123,33 @@ describe("give-pack dialog", () => {
     expect(chip("Сотрудник 11").getAttribute("aria-checked")).toBe("false");
   });
 
+  // Past thirty callers the chips give way to a list filtered as typed; the limits and hints stay.
+  it("chooses receivers from a long list by typing and Enter, and never an eleventh", async () => {
+    const many = Array.from({ length: 40 }, (_, i) => caller(i + 1, `Сотрудник ${i + 1}`));
+    const server = installFakeServer({ "GET /staff/callers": { items: many }, "POST /staff/packs/preview": () => preview(2) });
+    show(archive);
+    fireEvent.click(screen.getByText("открыть"));
+    const filter = await screen.findByRole("combobox", { name: "Найти сотрудника" });
+    expect(screen.queryAllByRole("checkbox")).toHaveLength(0);
+    expect(screen.getByRole("listbox", { name: "Кому" }).getAttribute("aria-multiselectable")).toBe("true");
+    expect(screen.getByText("Никого не выбрали — база уйдёт в общий пул, выдадите позже")).toBeTruthy();
+    const choose = (name: string) => {
+      fireEvent.change(filter, { target: { value: name } });
+      fireEvent.keyDown(filter, { key: "Enter" });
+    };
+    const lastAsked = async (ids: number[]) =>
+      waitFor(() => expect(previewBodies(server).at(-1)).toEqual({ source: { kind: "archive", lead_ids: [7, 3] }, caller_ids: ids }));
+    choose("Сотрудник 31");
+    await lastAsked([31]);
+    expect(screen.queryByText(/^Поровну/)).toBeNull();
+    for (let i = 32; i <= 41; i++) choose(`Сотрудник ${i === 41 ? 30 : i}`);
+    await lastAsked([31, 32, 33, 34, 35, 36, 37, 38, 39, 40]);
+    expect(screen.getByText("Поровну между выбранными — у каждого и мобильные, и городские")).toBeTruthy();
+    // Enter on a chosen caller takes it away.
+    choose("Сотрудник 35");
+    await lastAsked([31, 32, 33, 34, 36, 37, 38, 39, 40]);
+  });
+
   it("repeats the key for the same choice in one dialog and makes a new one for a new dialog", async () => {
     let creates = 0;
     const server = installFakeServer({

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { foldForSearch, movedRow } from "../listKeys";
+import { foldForSearch, movedRow, typedWithKey } from "../listKeys";
 
 describe("where a list key moves", () => {
   it.each([
@@ -48,5 +48,32 @@ describe("a text as typing is matched against it", () => {
     ["", ""],
   ])("%j reads as %j", (text, folded) => {
     expect(foldForSearch(text)).toBe(folded);
+  });
+});
+
+describe("a key that reaches a list before its filter field does", () => {
+  const press = (key: string, modifiers: Partial<Record<"ctrlKey" | "metaKey" | "altKey" | "isComposing", boolean>> = {}) => ({
+    key,
+    ctrlKey: false,
+    metaKey: false,
+    altKey: false,
+    isComposing: false,
+    ...modifiers,
+  });
+  it.each([
+    ["", press("К"), "К"],
+    ["К", press("о"), "Ко"],
+    ["Нижний", press(" "), "Нижний "],
+    ["Ко", press("Backspace"), "К"],
+    ["Ор👍🏽", press("Backspace"), "Ор"],
+    ["", press("Backspace"), ""],
+    ["Ко", press("ArrowDown"), null],
+    ["Ко", press("Enter"), null],
+    ["Ко", press("a", { ctrlKey: true }), null],
+    ["Ко", press("р", { altKey: true }), null],
+    ["Ко", press("р", { isComposing: true }), null],
+    ["Ко", press("Dead"), null],
+  ])("%j and %o give %j", (text, key, expected) => {
+    expect(typedWithKey(text, key)).toBe(expected);
   });
 });
