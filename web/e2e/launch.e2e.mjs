@@ -174,7 +174,12 @@ export function launchTests() {
       await launchAndFinish(page);
       await launchDialog(page).waitFor({ state: "detached" });
       await page.getByRole("toolbar", { name: "Выбранные компании" }).waitFor({ state: "detached" });
-      await eventually(() => focused(page), "registry-page", "the keyboard after «Готово» with the bar gone");
+      // Nothing to press follows where the bar stood: the register's title takes the keyboard.
+      await eventually(
+        () => page.evaluate(() => document.activeElement?.matches("[data-slot=registry-page] h1") ?? false),
+        true,
+        "the keyboard after «Готово» with the bar gone",
+      );
     });
   });
 }

@@ -218,10 +218,13 @@ export function staffFailureTests() {
 
             answer = null;
             // «Повторить» is pressed once it may be; a background refetch may heal the page first.
-            const press = place.getByRole("button", { name: "Повторить" }).first();
+            // Another part asking the same endpoint (a caller's touches beside the talks) failed
+            // too, and heals by its own «Повторить».
+            const main = page.getByRole("main");
+            const press = main.getByRole("button", { name: "Повторить" }).first();
             await eventually(
               async () => {
-                if (await page.locator(sample.healed).first().isVisible()) return true;
+                if ((await page.locator(sample.healed).first().isVisible()) && !said.test(await main.innerText())) return true;
                 if ((await press.isVisible()) && (await press.getAttribute("aria-disabled")) !== "true") {
                   await press.click({ timeout: 1000 }).catch(() => {});
                 }
